@@ -1,0 +1,54 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace Engine {
+
+class Backend;
+
+struct AppOptions {
+  bool headless = false;
+  /// Reads automation commands on standard input.
+  bool control = false;
+  /// Frames run only when the automation interface asks for them.
+  bool manualClock = false;
+  std::filesystem::path profile;
+  std::string logFile;
+  std::string firstScreen;
+  std::string assetFolder;
+  std::string title = "Zentoro";
+  int width = 540;
+  int height = 960;
+  /// Frame duration of the manual clock.
+  double frameStep = 1.0 / 60.0;
+};
+
+/// The running program: backend, clock, frame loop and automation.
+class Application {
+ public:
+  /// Runs the app until it quits; returns the process exit code. Screens
+  /// must be registered with the runtime before.
+  static int Run(const AppOptions& options);
+  /// Leaves the frame loop after the current frame.
+  static void Quit();
+
+  static bool NetworkReachable() { return networkReachable; }
+  static void SetNetworkReachable(bool reachable) { networkReachable = reachable; }
+  static const std::string& AssetFolder() { return assetFolder; }
+  static bool IsHeadless();
+  static void Vibrate(int milliseconds);
+  /// Rendering quality level (the desktop has one).
+  static int QualityLevel() { return 0; }
+
+ private:
+  friend class Automation;
+  static void RunFrames(long count, double step);
+  static bool Screenshot(const std::string& file, std::string& error);
+
+  static inline bool networkReachable = true;
+  static inline std::string assetFolder;
+  static inline bool quitting = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Transform.h"
+
+namespace Engine {
+
+/// A named object of a screen with a transform and components.
+class GameObject {
+ public:
+  explicit GameObject(std::string objectName) : name(std::move(objectName)), transform(*this) {}
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  std::string name;
+  Transform transform;
+  /// Physics layer for ray casts (0 to 31).
+  int layer = 0;
+
+  bool ActiveSelf() const { return activeSelf; }
+  /// Active itself and all of its parents.
+  bool ActiveInHierarchy() const;
+  void SetActive(bool value);
+
+  template <typename T, typename... Args>
+  T* AddComponent(Args&&... args) {
+    auto component = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = component.get();
+    Attach(std::move(component));
+    return raw;
+  }
+
+  template <typename T>
+  T* GetComponent() const {
+    for (const auto& c : components)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+
+  /// The first component of type T on this object or below it, depth first.
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* child : transform.Children())
+      if (T* t = child->gameObject.GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+
+  template <typename T>
+  T* GetComponentInParent() const {
+    for (const Transform* t = &transform; t; t = t->Parent())
+      if (T* c = t->gameObject.GetComponent<T>()) return c;
+    return nullptr;
+  }
+
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+  bool IsDestroyed() const { return destroyed; }
+
+ private:
+  friend class Runtime;
+  friend class Transform;
+
+  void Attach(std::unique_ptr<Component> component);
+  void HierarchyChanged();
+
+  bool activeSelf = true;
+  bool destroyed = false;
+  bool persistent = false;
+  std::vector<std::unique_ptr<Component>> components;
+};
+
+}  // namespace Engine

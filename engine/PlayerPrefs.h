@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
+namespace Engine {
+
+/// The preference store: integers and strings under text keys, kept in one
+/// file (prefs.json) in the profile folder and rewritten atomically on every
+/// change. A file that cannot be read is moved aside and reported, never
+/// overwritten.
+class PlayerPrefs {
+ public:
+  static constexpr const char* FILE_NAME = "prefs.json";
+
+  /// Uses `folder` (created if missing) and loads what it holds. Without a
+  /// call the store lives in memory only.
+  static void Open(const std::filesystem::path& folder);
+  /// Forgets the folder and every value (tests).
+  static void Close();
+  static const std::filesystem::path& Folder() { return folder; }
+
+  static bool HasKey(const std::string& key);
+  static int GetInt(const std::string& key, int defaultValue = 0);
+  static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+  static void SetInt(const std::string& key, int value);
+  static void SetString(const std::string& key, const std::string& value);
+  static void DeleteKey(const std::string& key);
+  static void DeleteAll();
+
+  /// Every value, integers as numbers and strings as strings.
+  static nlohmann::ordered_json AsJson();
+
+ private:
+  using Value = std::variant<int, std::string>;
+  static void Load();
+  static void Save();
+
+  static inline std::filesystem::path folder;
+  static inline std::map<std::string, Value> values;
+};
+
+}  // namespace Engine

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Engine {
+
+/// What the frame loop needs of a platform: one small set of verbs that the
+/// window backend and the headless backend both implement.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  /// Opens the platform. Returns false, with the reason logged, on failure.
+  virtual bool Start(const std::string& title, int width, int height) = 0;
+  /// Feeds this frame's input to the engine. Returns false once the user
+  /// asked to close the app.
+  virtual bool PollEvents() = 0;
+  /// Draws the current frame and shows it.
+  virtual void Present() = 0;
+  /// Draws the current frame into a PNG file.
+  virtual bool Screenshot(const std::string& file, std::string& error) = 0;
+  /// A short vibration, or what stands for one here.
+  virtual void Vibrate(int milliseconds) = 0;
+  virtual void Stop() = 0;
+  virtual bool IsHeadless() const = 0;
+};
+
+std::unique_ptr<Backend> MakeSdlBackend(const std::string& assetFolder);
+std::unique_ptr<Backend> MakeHeadlessBackend(const std::string& assetFolder);
+
+}  // namespace Engine

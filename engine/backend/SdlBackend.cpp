@@ -1,0 +1,192 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <memory>
+
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Time.h"
+#include "engine/backend/Backend.h"
+#include "engine/backend/Snapshot.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/EventSystem.h"
+
+namespace Engine {
+namespace {
+
+class SdlBackend : public Backend {
+ public:
+  explicit SdlBackend(std::string assets) : imageFolder(std::move(assets) + "/images") {}
+
+  bool Start(const std::string& title, int width, int height) override {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+      Debug::LogError("cannot open the window system: {}", SDL_GetError());
+      return false;
+    }
+    TTF_Init();
+    window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+      Debug::LogError("cannot open a window: {}", SDL_GetError());
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window, 270, 480);
+    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl) {
+      Debug::LogError("cannot draw into the window: {}", SDL_GetError());
+      return false;
+    }
+    SDL_RendererInfo info;
+    SDL_GetRendererInfo(sdl, &info);
+    Debug::Log("window {}x{} drawn by {}", width, height, info.name);
+    renderer = std::make_unique<Renderer>(sdl, imageFolder);
+    SDL_StopTextInput();
+    UpdateSize();
+    return true;
+  }
+
+  bool PollEvents() override {
+    bool keepRunning = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: keepRunning = false; break;
+        case SDL_MOUSEMOTION: Input::PointerMove(ToScreen(e.motion.x, e.motion.y)); break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT) Input::PointerDown(ToScreen(e.button.x, e.button.y));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button == SDL_BUTTON_LEFT) Input::PointerUp(ToScreen(e.button.x, e.button.y));
+          break;
+        case SDL_MOUSEWHEEL: Input::Scrolled(e.wheel.preciseY); break;
+        case SDL_TEXTINPUT: Input::TextTyped(e.text.text); break;
+        case SDL_KEYDOWN: KeyDown(e.key.keysym.sym); break;
+        case SDL_CONTROLLERDEVICEADDED:
+          if (!controller) controller = SDL_GameControllerOpen(e.cdevice.which);
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Runtime::Get().SetFocus(true);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Runtime::Get().SetFocus(false);
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+          break;
+      }
+    }
+    bool wantText = EventSystem::FocusedInput() != nullptr;
+    if (wantText != static_cast<bool>(SDL_IsTextInputActive())) wantText ? SDL_StartTextInput() : SDL_StopTextInput();
+    return keepRunning;
+  }
+
+  void Present() override {
+    UpdateSize();
+    // The stand-in for vibration without a controller: the view shakes.
+    if (Time::realtimeSinceStartup < shakeUntil) {
+      int dx = (Time::frameCount % 2 == 0) ? 6 : -6;
+      SDL_Rect viewport{dx, 0, Screen::width, Screen::height};
+      SDL_RenderSetViewport(sdl, &viewport);
+    } else {
+      SDL_RenderSetViewport(sdl, nullptr);
+    }
+    renderer->Draw(CollectDrawList(), Camera::main() ? Camera::main()->backgroundColor : Color::Hex(0x1B1036));
+    SDL_RenderPresent(sdl);
+  }
+
+  bool Screenshot(const std::string& file, std::string& error) override {
+    renderer->Draw(CollectDrawList(), Camera::main() ? Camera::main()->backgroundColor : Color::Hex(0x1B1036));
+    bool ok = SaveRendererSnapshot(sdl, file, error);
+    SDL_RenderPresent(sdl);
+    return ok;
+  }
+
+  void Vibrate(int milliseconds) override {
+    if (controller && SDL_GameControllerRumble(controller, 0xC000, 0xC000, milliseconds) == 0) return;
+    shakeUntil = Time::realtimeSinceStartup + milliseconds / 1000.0;
+  }
+
+  void Stop() override {
+    renderer.reset();
+    if (controller) SDL_GameControllerClose(controller);
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (window) SDL_DestroyWindow(window);
+    controller = nullptr;
+    sdl = nullptr;
+    window = nullptr;
+    TTF_Quit();
+    SDL_Quit();
+  }
+
+  bool IsHeadless() const override { return false; }
+
+ private:
+  void UpdateSize() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl, &w, &h);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    Screen::width = w;
+    Screen::height = h;
+    pixelRatio = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
+  }
+
+  Vec2 ToScreen(int x, int y) const { return {x * pixelRatio, y * pixelRatio}; }
+
+  static void KeyDown(SDL_Keycode key) {
+    switch (key) {
+      case SDLK_BACKSPACE: Input::KeyPressed(Input::Key::Backspace); break;
+      case SDLK_DELETE: Input::KeyPressed(Input::Key::Delete); break;
+      case SDLK_RETURN:
+      case SDLK_KP_ENTER: Input::KeyPressed(Input::Key::Enter); break;
+      case SDLK_ESCAPE: Input::KeyPressed(Input::Key::Escape); break;
+      case SDLK_TAB: Input::KeyPressed(Input::Key::Tab); break;
+      default: break;
+    }
+  }
+
+  std::string imageFolder;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  SDL_GameController* controller = nullptr;
+  std::unique_ptr<Renderer> renderer;
+  float pixelRatio = 1;
+  double shakeUntil = 0;
+};
+
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(std::string assets) : imageFolder(std::move(assets) + "/images") {}
+
+  bool Start(const std::string&, int width, int height) override {
+    Screen::width = width;
+    Screen::height = height;
+    Debug::Log("headless screen {}x{}", width, height);
+    return true;
+  }
+  bool PollEvents() override { return true; }
+  void Present() override {}
+  bool Screenshot(const std::string& file, std::string& error) override {
+    return SaveSoftwareSnapshot(imageFolder, file, error);
+  }
+  void Vibrate(int milliseconds) override { Debug::Log("vibrate {} ms", milliseconds); }
+  void Stop() override {
+    if (TTF_WasInit()) TTF_Quit();
+  }
+  bool IsHeadless() const override { return true; }
+
+ private:
+  std::string imageFolder;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend(const std::string& assetFolder) {
+  return std::make_unique<SdlBackend>(assetFolder);
+}
+
+std::unique_ptr<Backend> MakeHeadlessBackend(const std::string& assetFolder) {
+  return std::make_unique<HeadlessBackend>(assetFolder);
+}
+
+}  // namespace Engine

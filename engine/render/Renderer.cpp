@@ -1,0 +1,203 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/GameObject.h"
+
+namespace Engine {
+namespace {
+
+SDL_Color ToSdl(Color c) {
+  auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
+  return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+// A point of the rectangle r, given in its unrotated frame relative to the
+// centre, turned by `rotation` degrees counter-clockwise on screen.
+SDL_FPoint Turn(Rect r, float dx, float dy, float rotation) {
+  Vec2 c = r.Center();
+  float a = -rotation * DEG2RAD;
+  return {c.x + dx * std::cos(a) - dy * std::sin(a), c.y + dx * std::sin(a) + dy * std::cos(a)};
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* target, const std::string& imageFolder)
+    : renderer(target), sprites(target, imageFolder), texts(target) {
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::Draw(const std::vector<DrawItem>& items, Color background) {
+  SDL_Color bg = ToSdl(background);
+  SDL_RenderSetClipRect(renderer, nullptr);
+  SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer);
+  for (const DrawItem& item : items) {
+    if (item.tint.a <= 0) continue;
+    SetClip(item);
+    if (auto* image = dynamic_cast<const Image*>(item.graphic)) DrawImage(*image, item);
+    else if (auto* text = dynamic_cast<const Text*>(item.graphic)) DrawText(*text, item);
+  }
+  SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+void Renderer::SetClip(const DrawItem& item) {
+  if (!item.clip) {
+    SDL_RenderSetClipRect(renderer, nullptr);
+    return;
+  }
+  SDL_Rect clip{static_cast<int>(std::floor(item.clip->x)), static_cast<int>(std::floor(item.clip->y)),
+                static_cast<int>(std::ceil(item.clip->w)), static_cast<int>(std::ceil(item.clip->h))};
+  SDL_RenderSetClipRect(renderer, &clip);
+}
+
+void Renderer::DrawImage(const Image& image, const DrawItem& item) {
+  Rect r = item.place.rect;
+  if (r.w < 0.5f || r.h < 0.5f) return;
+  float fill = image.fillMethod == Image::FillMethod::None ? 1.0f : std::clamp(image.fillAmount, 0.0f, 1.0f);
+  if (fill <= 0) return;
+  SDL_Color color = ToSdl(item.tint);
+  if (!image.sprite) {
+    Rect part = r;
+    if (image.fillMethod == Image::FillMethod::Horizontal) {
+      part.w = r.w * fill;
+      if (image.fillOrigin == Image::Origin::End) part.x = r.x + r.w - part.w;
+    } else if (image.fillMethod == Image::FillMethod::Vertical) {
+      part.h = r.h * fill;
+      if (image.fillOrigin == Image::Origin::Start) part.y = r.y + r.h - part.h;
+    }
+    if (image.fillMethod == Image::FillMethod::Radial360)
+      DrawRadial(nullptr, r, item.place.rotation, color, fill, image.fillOrigin == Image::Origin::Start);
+    else
+      DrawRounded(part, item.place.rotation, color, image.cornerRadius * item.place.pixelsPerUnit);
+    return;
+  }
+  if (image.preserveAspect) {
+    Vec2 natural = sprites.NaturalSize(image.sprite.name);
+    if (natural.x > 0 && natural.y > 0) {
+      float s = std::min(r.w / natural.x, r.h / natural.y);
+      Vec2 c = r.Center();
+      r = {c.x - natural.x * s / 2, c.y - natural.y * s / 2, natural.x * s, natural.y * s};
+    }
+  }
+  SDL_Texture* texture = sprites.Get(image.sprite.name, static_cast<int>(std::lround(r.w)),
+                                     static_cast<int>(std::lround(r.h)));
+  if (!texture) return;
+  switch (image.fillMethod) {
+    case Image::FillMethod::None: DrawQuad(texture, r, item.place.rotation, color); break;
+    case Image::FillMethod::Horizontal: {
+      Rect part = r;
+      part.w = r.w * fill;
+      if (image.fillOrigin == Image::Origin::End) part.x = r.x + r.w - part.w;
+      // Crop the picture, not squeeze it: the texture coordinates follow the part.
+      SDL_Vertex v[4];
+      float u0 = image.fillOrigin == Image::Origin::End ? 1 - fill : 0;
+      float u1 = u0 + fill;
+      SDL_FPoint p[4] = {{part.x, part.y}, {part.x + part.w, part.y}, {part.x + part.w, part.y + part.h},
+                         {part.x, part.y + part.h}};
+      float uv[4][2] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
+      for (int i = 0; i < 4; ++i) v[i] = {p[i], color, {uv[i][0], uv[i][1]}};
+      int idx[6] = {0, 1, 2, 0, 2, 3};
+      SDL_RenderGeometry(renderer, texture, v, 4, idx, 6);
+      break;
+    }
+    case Image::FillMethod::Vertical: {
+      Rect part = r;
+      part.h = r.h * fill;
+      float v0 = 0, v1 = fill;
+      if (image.fillOrigin == Image::Origin::Start) {
+        part.y = r.y + r.h - part.h;
+        v0 = 1 - fill;
+        v1 = 1;
+      }
+      SDL_Vertex v[4] = {{{part.x, part.y}, color, {0, v0}},
+                         {{part.x + part.w, part.y}, color, {1, v0}},
+                         {{part.x + part.w, part.y + part.h}, color, {1, v1}},
+                         {{part.x, part.y + part.h}, color, {0, v1}}};
+      int idx[6] = {0, 1, 2, 0, 2, 3};
+      SDL_RenderGeometry(renderer, texture, v, 4, idx, 6);
+      break;
+    }
+    case Image::FillMethod::Radial360:
+      DrawRadial(texture, r, item.place.rotation, color, fill, image.fillOrigin == Image::Origin::Start);
+      break;
+  }
+}
+
+void Renderer::DrawQuad(SDL_Texture* texture, Rect r, float rotation, SDL_Color color, float u1, float v0) {
+  float hw = r.w / 2, hh = r.h / 2;
+  SDL_Vertex v[4] = {{Turn(r, -hw, -hh, rotation), color, {0, v0}},
+                     {Turn(r, hw, -hh, rotation), color, {u1, v0}},
+                     {Turn(r, hw, hh, rotation), color, {u1, 1}},
+                     {Turn(r, -hw, hh, rotation), color, {0, 1}}};
+  int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(renderer, texture, v, 4, idx, 6);
+}
+
+void Renderer::DrawRadial(SDL_Texture* texture, Rect r, float rotation, SDL_Color color, float fill, bool clockwise) {
+  // A fan from the centre, starting at the top; points beyond the corners
+  // are pushed out to the rectangle's edge so the picture is cut, not bent.
+  const int steps = std::max(8, static_cast<int>(64 * fill));
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  float hw = r.w / 2, hh = r.h / 2;
+  v.push_back({Turn(r, 0, 0, rotation), color, {0.5f, 0.5f}});
+  for (int i = 0; i <= steps; ++i) {
+    float a = fill * 2 * 3.14159265f * i / steps;
+    float dx = std::sin(a) * (clockwise ? 1 : -1), dy = -std::cos(a);
+    float k = 1 / std::max(std::abs(dx), std::abs(dy));
+    float x = dx * k * hw, y = dy * k * hh;
+    v.push_back({Turn(r, x, y, rotation), color, {0.5f + x / r.w, 0.5f + y / r.h}});
+    if (i > 0) idx.insert(idx.end(), {0, i, i + 1});
+  }
+  SDL_RenderGeometry(renderer, texture, v.data(), static_cast<int>(v.size()), idx.data(),
+                     static_cast<int>(idx.size()));
+}
+
+void Renderer::DrawRounded(Rect r, float rotation, SDL_Color color, float radius) {
+  radius = std::clamp(radius, 0.0f, std::min(r.w, r.h) / 2);
+  if (radius < 0.5f && rotation == 0) {
+    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+    SDL_FRect f{r.x, r.y, r.w, r.h};
+    SDL_RenderFillRectF(renderer, &f);
+    return;
+  }
+  const int arc = 10;
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  float hw = r.w / 2, hh = r.h / 2;
+  v.push_back({Turn(r, 0, 0, rotation), color, {0, 0}});
+  const float corners[4][3] = {{hw - radius, -hh + radius, -90},
+                               {hw - radius, hh - radius, 0},
+                               {-hw + radius, hh - radius, 90},
+                               {-hw + radius, -hh + radius, 180}};
+  for (const auto& c : corners) {
+    for (int i = 0; i <= arc; ++i) {
+      float a = (c[2] + 90.0f * i / arc) * DEG2RAD;
+      v.push_back({Turn(r, c[0] + std::cos(a) * radius, c[1] + std::sin(a) * radius, rotation), color, {0, 0}});
+    }
+  }
+  int n = static_cast<int>(v.size()) - 1;
+  for (int i = 1; i <= n; ++i) idx.insert(idx.end(), {0, i, i % n + 1});
+  SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+}
+
+void Renderer::DrawText(const Text& text, const DrawItem& item) {
+  Rect r = item.place.rect;
+  auto block = texts.Render(text, item.tint, static_cast<int>(r.w), static_cast<int>(r.h), item.place.pixelsPerUnit);
+  if (!block.texture) return;
+  int align = static_cast<int>(text.alignment);
+  int h = align % 3, v = align / 3;
+  float x = h == 0 ? r.x : h == 1 ? r.x + (r.w - block.w) / 2 : r.x + r.w - block.w;
+  float y = v == 0 ? r.y : v == 1 ? r.y + (r.h - block.h) / 2 : r.y + r.h - block.h;
+  Rect placed{std::round(x), std::round(y), static_cast<float>(block.w), static_cast<float>(block.h)};
+  if (item.place.rotation == 0) {
+    SDL_FRect dst{placed.x, placed.y, placed.w, placed.h};
+    SDL_RenderCopyF(renderer, block.texture, nullptr, &dst);
+  } else {
+    DrawQuad(block.texture, placed, item.place.rotation, {255, 255, 255, 255});
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,72 @@
+#include "engine/ui/DrawList.h"
+
+#include <algorithm>
+
+#include "engine/GameObject.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Button.h"
+
+namespace Engine {
+namespace {
+
+struct Walker {
+  std::vector<DrawItem> world;
+  std::vector<std::pair<Canvas*, std::vector<DrawItem>>> canvases;
+
+  void Visit(Transform* t, std::vector<DrawItem>* into, std::optional<Rect> clip) {
+    GameObject& o = t->gameObject;
+    if (!o.ActiveSelf() || o.IsDestroyed()) return;
+    if (into == &world) {
+      if (auto* canvas = o.GetComponent<Canvas>(); canvas && canvas->IsEnabled()) {
+        std::vector<DrawItem> items;
+        AddWithChildren(t, &items, clip);
+        canvases.push_back({canvas, std::move(items)});
+        return;
+      }
+    }
+    AddWithChildren(t, into, clip);
+  }
+
+  void AddWithChildren(Transform* t, std::vector<DrawItem>* into, std::optional<Rect> clip) {
+    GameObject& o = t->gameObject;
+    ScreenPlacement place = PlaceOnScreen(*t);
+    auto* button = o.GetComponent<Button>();
+    Color state = button ? button->StateTint() : Color::White();
+    for (const auto& c : o.Components()) {
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (!g || !g->IsEnabled()) continue;
+      Color tint{g->color.r * state.r, g->color.g * state.g, g->color.b * state.b, g->color.a * state.a};
+      into->push_back({g, place, clip, tint});
+    }
+    if (o.GetComponent<RectMask>()) clip = clip ? clip->Intersect(place.rect) : place.rect;
+    for (Transform* child : t->Children()) Visit(child, into, clip);
+  }
+};
+
+}  // namespace
+
+std::vector<DrawItem> CollectDrawList() {
+  Walker w;
+  for (Transform* root : Runtime::Get().Roots()) w.Visit(root, &w.world, std::nullopt);
+  std::stable_sort(w.world.begin(), w.world.end(),
+                   [](const DrawItem& a, const DrawItem& b) { return a.graphic->sortingOrder < b.graphic->sortingOrder; });
+  std::stable_sort(w.canvases.begin(), w.canvases.end(),
+                   [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
+  std::vector<DrawItem> out = std::move(w.world);
+  for (auto& [canvas, items] : w.canvases) out.insert(out.end(), items.begin(), items.end());
+  return out;
+}
+
+bool HitsItem(const DrawItem& item, Vec2 p) {
+  if (item.clip && !item.clip->Contains(p)) return false;
+  const Rect& r = item.place.rect;
+  Vec2 c = r.Center();
+  // Turn the point into the rectangle's unrotated frame (screen y points down).
+  float a = item.place.rotation * DEG2RAD;
+  float dx = p.x - c.x, dy = p.y - c.y;
+  float lx = dx * std::cos(a) - dy * std::sin(a);
+  float ly = dx * std::sin(a) + dy * std::cos(a);
+  return std::abs(lx) <= r.w / 2 && std::abs(ly) <= r.h / 2;
+}
+
+}  // namespace Engine

@@ -1,0 +1,100 @@
+#include "engine/ui/EventSystem.h"
+
+#include <cmath>
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace Engine {
+
+GameObject* EventSystem::HitTest(Vec2 screen) {
+  std::vector<DrawItem> items = CollectDrawList();
+  for (auto it = items.rbegin(); it != items.rend(); ++it) {
+    if (!it->graphic->raycastTarget) continue;
+    if (HitsItem(*it, screen)) return &it->graphic->gameObject();
+  }
+  return nullptr;
+}
+
+void EventSystem::Reset() {
+  pressedButton = nullptr;
+  pressedScroll = nullptr;
+  focused = nullptr;
+  pressing = dragging = false;
+}
+
+void EventSystem::DropDestroyed() {
+  if (pressedButton && pressedButton->gameObject().IsDestroyed()) pressedButton = nullptr;
+  if (pressedScroll && pressedScroll->gameObject().IsDestroyed()) pressedScroll = nullptr;
+  if (focused && focused->gameObject().IsDestroyed()) focused = nullptr;
+}
+
+void EventSystem::SetFocusedInput(InputField* field) {
+  if (focused && focused != field) {
+    InputField* previous = focused;
+    focused = nullptr;
+    previous->Unfocus();
+  }
+  focused = field;
+}
+
+void EventSystem::Process() {
+  Vec2 before = lastPosition;
+  for (const Input::PointerEvent& e : Input::PointerEvents()) {
+    if (e.down) Press(e.position);
+    else Release(e.position);
+  }
+  if (pressing && Input::GetMouseButton(0) && !(Input::mousePosition() == before)) Move(Input::mousePosition());
+  if (float wheel = Input::ScrollDelta(); wheel != 0) {
+    if (GameObject* hit = HitTest(Input::mousePosition()))
+      if (auto* scroll = hit->GetComponentInParent<ScrollRect>())
+        scroll->Drag({0, -wheel * scroll->scrollSensitivity});
+  }
+  lastPosition = Input::mousePosition();
+}
+
+void EventSystem::Press(Vec2 p) {
+  GameObject* hit = HitTest(p);
+  pressing = true;
+  dragging = false;
+  pressPosition = lastPosition = p;
+  pressedButton = hit ? hit->GetComponentInParent<Button>() : nullptr;
+  pressedScroll = hit ? hit->GetComponentInParent<ScrollRect>() : nullptr;
+  if (pressedButton) pressedButton->pressed = pressedButton->interactable;
+  InputField* field = hit ? hit->GetComponentInParent<InputField>() : nullptr;
+  if (field) field->Focus();
+  else SetFocusedInput(nullptr);
+}
+
+void EventSystem::Move(Vec2 p) {
+  if (!dragging && pressedScroll &&
+      std::hypot(p.x - pressPosition.x, p.y - pressPosition.y) >= DRAG_THRESHOLD) {
+    dragging = true;
+    if (pressedButton) pressedButton->pressed = false;
+  }
+  if (dragging && pressedScroll) {
+    float scale = Canvas::Scale();
+    // Screen y points down, interface y up.
+    pressedScroll->Drag({(p.x - lastPosition.x) / scale, -(p.y - lastPosition.y) / scale});
+  }
+  lastPosition = p;
+}
+
+void EventSystem::Release(Vec2 p) {
+  if (pressing && !dragging && pressedButton) {
+    if (pressedButton) pressedButton->pressed = false;
+    GameObject* hit = HitTest(p);
+    if (hit && hit->GetComponentInParent<Button>() == pressedButton) pressedButton->Click();
+  } else if (pressedButton) {
+    pressedButton->pressed = false;
+  }
+  pressing = dragging = false;
+  pressedButton = nullptr;
+  pressedScroll = nullptr;
+}
+
+}  // namespace Engine

@@ -1,0 +1,91 @@
+#include "engine/ui/InputField.h"
+
+#include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/ui/EventSystem.h"
+
+namespace Engine {
+
+size_t Utf8Length(const std::string& s) {
+  size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+namespace {
+
+void PopLastCharacter(std::string& s) {
+  while (!s.empty()) {
+    unsigned char c = static_cast<unsigned char>(s.back());
+    s.pop_back();
+    if ((c & 0xC0) != 0x80) break;
+  }
+}
+
+// The first `limit` characters of s.
+std::string Truncate(const std::string& s, int limit) {
+  if (limit <= 0) return s;
+  size_t n = 0, i = 0;
+  for (; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n++ == static_cast<size_t>(limit)) break;
+  }
+  return s.substr(0, i);
+}
+
+}  // namespace
+
+void InputField::Focus() {
+  if (focused) return;
+  focused = true;
+  caretTime = 0;
+  EventSystem::SetFocusedInput(this);
+  Show();
+}
+
+void InputField::Unfocus() {
+  if (!focused) return;
+  focused = false;
+  EventSystem::SetFocusedInput(nullptr);
+  Show();
+  onEndEdit.Invoke(text);
+}
+
+void InputField::SetTextAsTyped(const std::string& value) {
+  std::string next = Truncate(value, characterLimit);
+  if (next == text) return;
+  text = next;
+  Show();
+  onValueChanged.Invoke(text);
+}
+
+void InputField::Update(float deltaTime) {
+  if (!focused) {
+    Show();
+    return;
+  }
+  caretTime += deltaTime;
+  std::string next = text;
+  for (Input::Key key : Input::KeysDown()) {
+    if (key == Input::Key::Backspace) PopLastCharacter(next);
+    if (key == Input::Key::Enter || key == Input::Key::Escape) {
+      SetTextAsTyped(next);
+      Unfocus();
+      return;
+    }
+  }
+  next += Input::TypedText();
+  SetTextAsTyped(next);
+  Show();
+}
+
+void InputField::Show() {
+  if (textComponent) {
+    textComponent->richText = false;
+    bool caret = focused && static_cast<int>(caretTime * 2) % 2 == 0;
+    textComponent->text = text + (caret ? "|" : "");
+  }
+  if (placeholder) placeholder->gameObject().SetActive(text.empty() && !focused);
+}
+
+}  // namespace Engine
