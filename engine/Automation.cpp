@@ -26,7 +26,7 @@ using json = nlohmann::json;
 
 json Error(const std::string& message) { return {{"ok", false}, {"error", message}}; }
 
-float Round(float v) { return std::round(v * 1000.0f) / 1000.0f; }
+double Round(float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; }
 
 json ColorJson(Color c) { return json::array({Round(c.r), Round(c.g), Round(c.b), Round(c.a)}); }
 
@@ -90,12 +90,14 @@ json Automation::Describe(const GameObject& o) {
 
 json Automation::Tap(float x, float y) {
   Vec2 p{x, y};
+  // The name is read before the frame, which may destroy the object.
   GameObject* hit = EventSystem::HitTest(p);
+  json name = hit ? json(hit->name) : json(nullptr);
   Input::PointerMove(p);
   Input::PointerDown(p);
   Input::PointerUp(p);
   Application::RunFrames(1, 0);
-  return {{"ok", true}, {"hit", hit ? json(hit->name) : json(nullptr)}};
+  return {{"ok", true}, {"hit", name}};
 }
 
 json Automation::Execute(const std::string& line) {

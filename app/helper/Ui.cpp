@@ -1,0 +1,104 @@
+#include "app/helper/Ui.h"
+
+#include "engine/Camera.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Canvas.h"
+
+namespace Ui {
+
+using namespace Engine;
+
+const std::vector<Sprite>& AvatarSprites() {
+  static const std::vector<Sprite> avatars = [] {
+    std::vector<Sprite> list;
+    for (int i = 0; i < 8; ++i) list.push_back({"avatar_" + std::to_string(i)});
+    return list;
+  }();
+  return avatars;
+}
+
+Transform* MakeScreenRoot(Color background) {
+  Runtime& runtime = Runtime::Get();
+  GameObject* camera = runtime.CreateObject("Main Camera");
+  camera->transform.localPosition = {0, 0, -10};
+  camera->AddComponent<Camera>()->backgroundColor = background;
+  GameObject* canvas = runtime.CreateObject("Canvas");
+  canvas->AddComponent<Canvas>();
+  canvas->transform.size = {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT};
+  return &canvas->transform;
+}
+
+GameObject* Node(Transform* parent, const std::string& name, Vec2 position, Vec2 size) {
+  GameObject* o = Runtime::Get().CreateObject(name, parent);
+  o->transform.localPosition = {position.x, position.y, 0};
+  o->transform.size = size;
+  return o;
+}
+
+Image* Picture(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const Sprite& sprite,
+               Color tint) {
+  auto* image = Node(parent, name, position, size)->AddComponent<Image>();
+  image->sprite = sprite;
+  image->color = tint;
+  image->raycastTarget = false;
+  return image;
+}
+
+Image* Panel(Transform* parent, const std::string& name, Vec2 position, Vec2 size, Color color, float radius) {
+  auto* image = Node(parent, name, position, size)->AddComponent<Image>();
+  image->color = color;
+  image->cornerRadius = radius;
+  return image;
+}
+
+Text* Label(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const std::string& text,
+            float fontSize, Color color, bool bold, Text::Align align) {
+  auto* label = Node(parent, name, position, size)->AddComponent<Text>();
+  label->text = text;
+  label->fontSize = fontSize;
+  label->color = color;
+  label->bold = bold;
+  label->alignment = align;
+  label->autoShrink = true;
+  return label;
+}
+
+Button* TextButton(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const std::string& label,
+                   Color color, Color labelColor, float fontSize) {
+  Image* shadow = Panel(parent, name + "Shadow", {position.x, position.y - 5}, size, Color::Hex(0x000000, 0.3f),
+                        size.y / 2);
+  shadow->raycastTarget = false;
+  Image* backing = Panel(parent, name, position, size, color, size.y / 2);
+  auto* button = backing->gameObject().AddComponent<Button>();
+  Label(&backing->transform(), "Label", {0, 0}, {size.x - 24, size.y - 8}, label, fontSize, labelColor, true);
+  return button;
+}
+
+Button* IconButton(Transform* parent, const std::string& name, Vec2 position, float size, const Sprite& icon,
+                   Color backing, float radius) {
+  Image* back = Panel(parent, name, position, {size, size}, backing, radius < 0 ? size / 2 : radius);
+  auto* button = back->gameObject().AddComponent<Button>();
+  Picture(&back->transform(), "Icon", {0, 0}, {size * 0.62f, size * 0.62f}, icon);
+  return button;
+}
+
+InputField* TextInput(Transform* parent, const std::string& name, Vec2 position, Vec2 size,
+                      const std::string& placeholder, int characterLimit) {
+  Image* back = Panel(parent, name, position, size, Palette::FIELD, 18);
+  auto* field = back->gameObject().AddComponent<InputField>();
+  field->characterLimit = characterLimit;
+  Vec2 inner{size.x - 36, size.y - 8};
+  field->placeholder = Label(&back->transform(), "Placeholder", {0, 0}, inner, placeholder, 24,
+                             Color::Hex(0x8E7FB3), false, Text::Align::MiddleLeft);
+  field->textComponent = Label(&back->transform(), "Text", {0, 0}, inner, "", 26, Palette::INK, true,
+                               Text::Align::MiddleLeft);
+  field->textComponent->richText = false;
+  field->textComponent->wrap = false;
+  return field;
+}
+
+Image* Blocker(Transform* parent, const std::string& name, Color color) {
+  return Panel(parent, name, {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT}, color, 0);
+}
+
+}  // namespace Ui

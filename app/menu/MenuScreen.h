@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers the "Menu" screen and its data.
+void RegisterMenuScreen();

@@ -1,0 +1,72 @@
+#include "app/menu/UserProfileManager.h"
+
+#include "app/helper/Utils.h"
+#include "app/menu/MainMenuManager.h"
+#include "app/menu/User.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Runtime.h"
+
+void UserProfileManager::Start() {
+  InitializeUser();
+  InitCoins();
+}
+
+void UserProfileManager::InitializeUser() {
+  Engine::Sprite avatar = GetAvatarSprite(User::AvatarID);
+  for (Engine::Text* name : Usernames) {
+    // A typed name is shown as typed, never read as markup.
+    name->richText = false;
+    name->text = User::Username;
+  }
+  for (Engine::Image* image : UserAvatars) image->sprite = avatar;
+}
+
+void UserProfileManager::InitCoins() {
+  for (Engine::Text* coins : Coins) coins->text = std::to_string(User::Coins);
+}
+
+void UserProfileManager::EditProfileUI() {
+  if (UsernameInput) UsernameInput->SetTextAsTyped(User::Username);
+  avatarId = User::AvatarID;
+  if (EditProileAvatar) EditProileAvatar->sprite = GetAvatarSprite(User::AvatarID);
+}
+
+void UserProfileManager::SelectAvatar(int index) {
+  if (index < 0 || index >= static_cast<int>(Avatars.size())) return;
+  avatarId = index;
+  if (EditProileAvatar) EditProileAvatar->sprite = Avatars[index];
+}
+
+void UserProfileManager::UpdateUserDetails() {
+  std::string name = UsernameInput ? UsernameInput->text : std::string();
+  if (name.empty()) {
+    Utils::ShowToastMessage("Enter Username");
+    return;
+  }
+  User::UpdateUserData(name, avatarId);
+  if (MainMenuManager::Instance && MainMenuManager::Instance->EditProfilePanel)
+    MainMenuManager::Instance->EditProfilePanel->SetActive(false);
+  InitializeUser();
+}
+
+void UserProfileManager::UpdateCoins(int coins) {
+  User::UpdateCoins(User::Coins + coins);
+  InitCoins();
+}
+
+Engine::Sprite UserProfileManager::GetAvatarSprite(int index) const {
+  if (Avatars.empty()) return {};
+  if (index < 0 || index >= static_cast<int>(Avatars.size())) {
+    Engine::Debug::LogWarning("avatar number {} is not one of the {} avatars; showing avatar 0", index,
+                              Avatars.size());
+    return Avatars[0];
+  }
+  return Avatars[index];
+}
+
+void UserProfileManager::Logout() {
+  Engine::PlayerPrefs::DeleteAll();
+  Engine::Runtime::Get().LoadScene(StringConstants::SCENE_SPLASH);
+}

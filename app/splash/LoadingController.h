@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/ui/Graphic.h"
+
+/// A bar that waits delayTime seconds after it is shown, then fills evenly
+/// over animationTime seconds and stays full.
+class LoadingController : public Engine::Component {
+ public:
+  Engine::Image* LoadingImage = nullptr;
+  float animationTime = 2;
+  float delayTime = 1;
+
+ protected:
+  void OnEnable() override;
+  void Update(float deltaTime) override;
+  void OnDisable() override;
+
+ private:
+  Engine::Routine StartAfterDelay();
+
+  bool doAnimate = false;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
+
+/// The first screen: the splash picture, then the menu for a returning
+/// player, or the login panel for a new one.
+class SplashManager : public Engine::Component {
+ public:
+  Engine::GameObject* LoginPanel = nullptr;
+  Engine::GameObject* SplashPanel = nullptr;
+  Engine::InputField* UsernameInput = nullptr;
+  Engine::Image* ProfilePicture = nullptr;
+  std::vector<Engine::Sprite> Avatars;
+
+  void ChooseAvatar(int index);
+  void OnSubmit();
+
+ protected:
+  void Start() override;
+
+ private:
+  Engine::Routine LoadScene(float waitTime);
+  Engine::Routine ShowLoginPanel();
+  /// Keeps an unreadable stored profile in the profile folder.
+  static void KeepAside(const std::string& text);
+
+  int avatarId = 0;
+};

@@ -1,0 +1,76 @@
+#include "app/splash/SplashScreen.h"
+
+#include "app/helper/Ui.h"
+#include "app/helper/Utils.h"
+#include "app/splash/LoadingController.h"
+#include "app/splash/LoadingRotation.h"
+#include "app/splash/SplashManager.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Canvas.h"
+
+using namespace Engine;
+using namespace Ui;
+
+namespace {
+
+void BuildSplashPanel(Transform* canvas, SplashManager* manager) {
+  GameObject* panel = Node(canvas, "SplashPanel", {0, 0}, {540, 960});
+  manager->SplashPanel = panel;
+  Transform* p = &panel->transform;
+  Picture(p, "Background", {0, 0}, {540, 960}, {"bg_splash"});
+  Picture(p, "Logo", {0, 140}, {440, 168}, {"logo"});
+  Label(p, "Tagline", {0, 20}, {460, 44}, "Five games. Two players. One hub.", 24, Palette::MUTED);
+
+  GameObject* bar = Node(p, "LoadingBar", {0, -300}, {400, 32});
+  Picture(&bar->transform, "Frame", {0, 0}, {400, 32}, {"loading_bar_frame"});
+  Image* fill = Picture(&bar->transform, "Fill", {0, 0}, {400, 32}, {"loading_bar_fill"});
+  fill->fillMethod = Image::FillMethod::Horizontal;
+  fill->fillAmount = 0;
+  bar->AddComponent<LoadingController>()->LoadingImage = fill;
+  Label(p, "LoadingText", {0, -348}, {400, 36}, "Loading…", 22, Palette::MUTED);
+
+  Picture(p, "Spinner", {0, -410}, {48, 48}, {"spinner"})->gameObject().AddComponent<LoadingRotation>();
+}
+
+void BuildLoginPanel(Transform* canvas, SplashManager* manager) {
+  GameObject* panel = Node(canvas, "LoginPanel", {0, 0}, {540, 960});
+  manager->LoginPanel = panel;
+  Transform* p = &panel->transform;
+  Picture(p, "Background", {0, 0}, {540, 960}, {"bg_splash"});
+  Picture(p, "Logo", {0, 370}, {300, 115}, {"logo"});
+
+  Transform* card = &Panel(p, "Card", {0, -40}, {492, 660}, Palette::CARD, 32)->transform();
+  Label(card, "Title", {0, 282}, {440, 48}, "Create your player", 34, Color::White(), true);
+  Label(card, "Subtitle", {0, 244}, {440, 30}, "Pick a face and a name your rivals will see", 19,
+        Palette::MUTED);
+
+  Panel(card, "ProfileRing", {0, 140}, {164, 164}, Palette::GOLD, 82);
+  manager->ProfilePicture = Picture(card, "ProfilePicture", {0, 140}, {150, 150}, AvatarSprites()[0]);
+
+  Label(card, "AvatarsTitle", {0, 40}, {440, 30}, "Choose your avatar", 22, Color::White(), true);
+  for (int i = 0; i < static_cast<int>(AvatarSprites().size()); ++i) {
+    float x = -168 + 112.0f * (i % 4);
+    float y = -26 - 100.0f * static_cast<float>(i / 4);
+    auto* image = Picture(card, "Avatar[" + std::to_string(i) + "]", {x, y}, {88, 88}, AvatarSprites()[i]);
+    image->raycastTarget = true;
+    image->gameObject().AddComponent<Button>()->onClick.AddListener([manager, i] { manager->ChooseAvatar(i); });
+  }
+
+  manager->UsernameInput = TextInput(card, "UsernameInput", {0, -210}, {420, 68}, "Enter your name", 0);
+  manager->UsernameInput->gameObject().AddComponent<RectMask>();
+  TextButton(card, "SubmitButton", {0, -292}, {320, 72}, "Let's Play", Palette::GOLD, Palette::INK, 30)
+      ->onClick.AddListener([manager] { manager->OnSubmit(); });
+  panel->SetActive(false);
+}
+
+void BuildSplashScreen() {
+  Transform* canvas = MakeScreenRoot(Palette::NIGHT);
+  auto* manager = canvas->gameObject.AddComponent<SplashManager>();
+  manager->Avatars = AvatarSprites();
+  BuildSplashPanel(canvas, manager);
+  BuildLoginPanel(canvas, manager);
+}
+
+}  // namespace
+
+void RegisterSplashScreen() { Runtime::Get().RegisterScene(StringConstants::SCENE_SPLASH, BuildSplashScreen); }

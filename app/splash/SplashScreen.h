@@ -1,0 +1,4 @@
+#pragma once
+
+/// Registers the "Splash" screen and its data.
+void RegisterSplashScreen();

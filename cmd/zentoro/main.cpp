@@ -1,0 +1,70 @@
+#include <CLI/CLI.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+
+#include "app/helper/Utils.h"
+#include "app/menu/MenuScreen.h"
+#include "app/splash/SplashScreen.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+namespace {
+
+std::filesystem::path DefaultProfile() {
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return std::filesystem::path(data) / "zentoro";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::filesystem::path(home) / ".local" / "share" / "zentoro";
+  return std::filesystem::current_path() / "zentoro-profile";
+}
+
+std::string AssetFolder() {
+  if (const char* env = std::getenv("ZENTORO_ASSETS"); env && *env) return env;
+  return ZENTORO_ASSET_DIR;
+}
+
+void RegisterScreens() {
+  RegisterSplashScreen();
+  RegisterMenuScreen();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Engine::AppOptions options;
+  std::string clock = "real";
+  std::string profile;
+  std::string screen = StringConstants::SCENE_SPLASH;
+
+  CLI::App cli{"Zentoro: two-player games, online against a friend or a stranger."};
+  cli.add_flag("--headless", options.headless, "Run without a window or audio");
+  cli.add_flag("--control", options.control, "Read automation commands on standard input (see docs/automation.md)");
+  cli.add_option("--clock", clock, "real (default) or manual: frames run only when the automation asks")
+      ->check(CLI::IsMember({"real", "manual"}));
+  cli.add_option("--profile", profile, "Folder of the player's stored data (default: " + DefaultProfile().string() + ")");
+  cli.add_option("--log-file", options.logFile, "Also write the debug log to this file");
+  cli.add_option("--screen", screen, "Screen to open first (default: Splash)");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "zentoro: " << e.what() << "\nRun 'zentoro --help' for the list of flags.\n";
+    return 2;
+  }
+
+  options.manualClock = clock == "manual";
+  options.profile = profile.empty() ? DefaultProfile() : std::filesystem::path(profile);
+  options.assetFolder = AssetFolder();
+  options.firstScreen = screen;
+  Engine::Debug::Init(options.logFile);
+
+  RegisterScreens();
+  if (!Engine::Runtime::Get().HasScene(screen)) {
+    std::cerr << "zentoro: there is no screen named '" << screen << "'\n";
+    return 2;
+  }
+  return Engine::Application::Run(options);
+}
