@@ -5,19 +5,30 @@
 //
 //   svgpreview [--scale F] [--size WxH] [--only PREFIX] [--width PX] FOLDER OUT.png
 //
-// Exit code 0 when every picture loaded, 1 when one failed (it is drawn as a red
-// cell and named on standard error), 2 on a usage or output error.
+// Each file is also checked for what the rasteriser silently drops or gets wrong: text,
+// filters, clip paths, masks, patterns, <use>, stylesheets, embedded images, a root
+// without viewBox/width/height or whose width/height disagree with the viewBox, and
+// bounding-box gradients with plain-number coordinates (nanosvg reads those as user
+// units, so such a gradient comes out as one flat colour; use percentages).
+//
+// Exit code 0 when every picture loaded and passed the checks, 1 when one failed (a
+// picture that did not load is drawn as a red cell; every problem is named on standard
+// error), 2 on a usage or output error.
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "LabelFont.h"
+#include "SvgCheck.h"
+
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,10 +37,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using namespace svgpreview;
+
 constexpr int Pad = 8;
 constexpr int LabelScale = 2;
-constexpr int GlyphW = 5;
-constexpr int GlyphH = 7;
 constexpr int LabelH = GlyphH * LabelScale + 6;
 
 constexpr Uint32 SheetRgb = 0x101014;
@@ -56,62 +67,6 @@ struct Picture {
     int x = 0;
     int y = 0;
 };
-
-// A 5x7 capital font for the labels, so the tool needs nothing but SDL2 and SDL2_image.
-struct Glyph {
-    char c;
-    std::array<const char*, GlyphH> rows;
-};
-
-constexpr Glyph Font[] = {
-    {'A', {".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####."}},
-    {'C', {".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."}},
-    {'D', {"####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."}},
-    {'E', {"#####", "#....", "#....", "####.", "#....", "#....", "#####"}},
-    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#...."}},
-    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
-    {'H', {"#...#", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"}},
-    {'I', {".###.", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'J', {"..###", "...#.", "...#.", "...#.", "...#.", "#..#.", ".##.."}},
-    {'K', {"#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"}},
-    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
-    {'M', {"#...#", "##.##", "#.#.#", "#.#.#", "#...#", "#...#", "#...#"}},
-    {'N', {"#...#", "#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#"}},
-    {'O', {".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#...."}},
-    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
-    {'R', {"####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"}},
-    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####."}},
-    {'T', {"#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."}},
-    {'U', {"#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."}},
-    {'V', {"#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
-    {'W', {"#...#", "#...#", "#...#", "#.#.#", "#.#.#", "#.#.#", ".#.#."}},
-    {'X', {"#...#", "#...#", ".#.#.", "..#..", ".#.#.", "#...#", "#...#"}},
-    {'Y', {"#...#", "#...#", ".#.#.", "..#..", "..#..", "..#..", "..#.."}},
-    {'Z', {"#####", "....#", "...#.", "..#..", ".#...", "#....", "#####"}},
-    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
-    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
-    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
-    {'3', {"####.", "....#", "....#", ".###.", "....#", "....#", "####."}},
-    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
-    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
-    {'6', {".###.", "#....", "#....", "####.", "#...#", "#...#", ".###."}},
-    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
-    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
-    {'9', {".###.", "#...#", "#...#", ".####", "....#", "....#", ".###."}},
-    {'_', {".....", ".....", ".....", ".....", ".....", ".....", "#####"}},
-    {'-', {".....", ".....", ".....", ".###.", ".....", ".....", "....."}},
-    {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
-};
-
-const Glyph* FindGlyph(char c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    for (const Glyph& g : Font) {
-        if (g.c == c) return &g;
-    }
-    return nullptr;
-}
 
 Uint32 MapRgb(const SDL_Surface* s, Uint32 rgb) {
     return SDL_MapRGB(s->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
@@ -213,6 +168,15 @@ SDL_Surface* LoadPicture(const fs::path& file, const Options& opt) {
     return surface;
 }
 
+bool ReadFile(const fs::path& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
 int CellWidth(const Picture& p) {
     return std::max(2 * p.w + 3 * Pad, TextWidth(p.name) + 2 * Pad);
 }
@@ -290,9 +254,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    bool allLoaded = true;
+    bool allLoaded = true;  // and every file passed the checks
     std::vector<Picture> pictures;
     for (const fs::path& file : files) {
+        std::string text;
+        if (!ReadFile(file, text)) {
+            std::fprintf(stderr, "svgpreview: cannot read %s\n", file.string().c_str());
+            allLoaded = false;
+        }
+        for (const std::string& problem : CheckSvg(text)) {
+            std::fprintf(stderr, "svgpreview: %s %s\n", file.string().c_str(), problem.c_str());
+            allLoaded = false;
+        }
         Picture p;
         p.surface = LoadPicture(file, opt);
         if (p.surface) {
