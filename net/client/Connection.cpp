@@ -1,0 +1,196 @@
+#include "net/client/Connection.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/post.hpp>
+
+#include "net/proto/Wire.h"
+
+namespace Net {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace pb = zentoro::proto;
+
+namespace {
+
+DisconnectCause CauseOfGoodbye(pb::ErrorCode code) {
+  switch (code) {
+    case pb::INVALID_APP_ID:
+      return DisconnectCause::Refused;
+    case pb::SERVER_SHUTDOWN:
+      return DisconnectCause::ServerShutdown;
+    default:
+      return DisconnectCause::ProtocolError;
+  }
+}
+
+}  // namespace
+
+Connection::Connection(const ConnectionSettings& settings)
+    : settings(settings), resolver(io), ws(io) {
+  pb::ClientMessage hello;
+  hello.mutable_hello()->set_app_id(settings.AppId);
+  hello.mutable_hello()->set_app_version(settings.AppVersion);
+  hello.mutable_hello()->set_region(settings.Region);
+  queue.push_back(hello.SerializeAsString());
+  resolver.async_resolve(settings.Host, std::to_string(settings.Port),
+                         beast::bind_front_handler(&Connection::OnResolve, this));
+  thread = std::thread([this] {
+    io.run();
+    finished = true;
+  });
+}
+
+Connection::~Connection() {
+  io.stop();
+  thread.join();
+}
+
+void Connection::Send(const pb::ClientMessage& message) {
+  boost::asio::post(io, [this, frame = message.SerializeAsString()]() mutable {
+    if (closing || ended) {
+      return;
+    }
+    queue.push_back(std::move(frame));
+    if (open && queue.size() == 1) {
+      Write();
+    }
+  });
+}
+
+void Connection::Close() {
+  boost::asio::post(io, [this] {
+    if (closing || ended) {
+      return;
+    }
+    closing = true;
+    if (!open) {
+      resolver.cancel();
+      Finish(DisconnectCause::ClientRequest, "disconnected before the connection was up");
+    } else if (queue.empty()) {
+      CloseNow();
+    }
+  });
+}
+
+std::vector<Connection::Incoming> Connection::Take() {
+  std::lock_guard lock(mutex);
+  return std::exchange(inbox, {});
+}
+
+void Connection::OnResolve(beast::error_code ec, boost::asio::ip::tcp::resolver::results_type results) {
+  if (ec) {
+    return Finish(DisconnectCause::ConnectFailed, "cannot resolve " + settings.Host + ": " + ec.message());
+  }
+  beast::get_lowest_layer(ws).expires_after(std::chrono::milliseconds(settings.KeepAliveMs));
+  beast::get_lowest_layer(ws).async_connect(results, beast::bind_front_handler(&Connection::OnConnect, this));
+}
+
+void Connection::OnConnect(beast::error_code ec, boost::asio::ip::tcp::endpoint) {
+  if (ec) {
+    return Finish(DisconnectCause::ConnectFailed, "cannot connect to " + settings.Host + ":" +
+                                                      std::to_string(settings.Port) + ": " + ec.message());
+  }
+  beast::get_lowest_layer(ws).expires_never();
+  auto keepAlive = std::chrono::milliseconds(settings.KeepAliveMs);
+  ws.set_option(websocket::stream_base::timeout{keepAlive, keepAlive, true});
+  ws.binary(true);
+  ws.async_handshake(settings.Host, "/", beast::bind_front_handler(&Connection::OnHandshake, this));
+}
+
+void Connection::OnHandshake(beast::error_code ec) {
+  if (ec) {
+    return Finish(DisconnectCause::ConnectFailed, "WebSocket handshake with " + settings.Host + " failed: " +
+                                                      ec.message());
+  }
+  open = true;
+  Write();
+  Read();
+}
+
+void Connection::Read() { ws.async_read(buffer, beast::bind_front_handler(&Connection::OnRead, this)); }
+
+void Connection::OnRead(beast::error_code ec, std::size_t bytes) {
+  if (ec) {
+    return Fail(ec);
+  }
+  pb::ServerMessage message;
+  if (!ws.got_binary() || !message.ParseFromArray(buffer.data().data(), static_cast<int>(bytes)) ||
+      message.report_case() == pb::ServerMessage::REPORT_NOT_SET) {
+    return Finish(DisconnectCause::ProtocolError, "the server sent a frame that is not a server message");
+  }
+  buffer.consume(buffer.size());
+  if (message.has_goodbye()) {
+    goodbye = Ended{CauseOfGoodbye(message.goodbye().code()), message.goodbye().message()};
+  } else if (!goodbye) {
+    Collect(std::move(message));
+  }
+  Read();
+}
+
+void Connection::Write() {
+  ws.async_write(boost::asio::buffer(queue.front()), beast::bind_front_handler(&Connection::OnWrite, this));
+}
+
+void Connection::OnWrite(beast::error_code ec, std::size_t) {
+  if (ec) {
+    return Fail(ec);
+  }
+  queue.pop_front();
+  if (!queue.empty()) {
+    Write();
+  } else if (closing) {
+    CloseNow();
+  }
+}
+
+void Connection::CloseNow() {
+  ws.async_close(websocket::close_code::normal, [this](beast::error_code ec) {
+    if (ec) {
+      Fail(ec);
+    }
+  });
+}
+
+void Connection::Fail(beast::error_code ec) {
+  if (goodbye) {
+    return Finish(goodbye->Cause, goodbye->Message);
+  }
+  if (closing) {
+    return Finish(DisconnectCause::ClientRequest, "disconnected by the app");
+  }
+  if (ec == websocket::error::closed) {
+    const websocket::close_reason& reason = ws.reason();
+    std::string text = "the server closed the connection (code " + std::to_string(reason.code) +
+                       (reason.reason.empty() ? std::string(")") : ": " + std::string(reason.reason.data(), reason.reason.size()) + ")");
+    if (reason.code == websocket::close_code::too_big) {
+      return Finish(DisconnectCause::MessageTooLarge, "a request was larger than the server accepts; " + text);
+    }
+    if (reason.code == websocket::close_code::going_away) {
+      return Finish(DisconnectCause::ServerShutdown, text);
+    }
+    return Finish(DisconnectCause::ConnectionLost, text);
+  }
+  if (ec == beast::error::timeout) {
+    return Finish(DisconnectCause::Timeout,
+                  "nothing came from the server for " + std::to_string(settings.KeepAliveMs) + " ms");
+  }
+  Finish(DisconnectCause::ConnectionLost, "the connection broke: " + ec.message());
+}
+
+void Connection::Finish(DisconnectCause cause, std::string message) {
+  if (ended) {
+    return;
+  }
+  ended = true;
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws).socket().close(ignored);
+  Collect(Ended{cause, std::move(message)});
+}
+
+void Connection::Collect(Incoming incoming) {
+  std::lock_guard lock(mutex);
+  inbox.push_back(std::move(incoming));
+}
+
+}  // namespace Net

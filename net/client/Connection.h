@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "net/client/ServiceClient.h"
+#include "proto/zentoro.pb.h"
+
+namespace Net {
+
+/// One connection to the server with its own I/O thread: connects, says
+/// hello, writes queued requests, answers pings and collects what arrives
+/// until the owner takes it. The last item it collects is always an Ended.
+class Connection {
+ public:
+  struct Ended {
+    DisconnectCause Cause;
+    std::string Message;
+  };
+  using Incoming = std::variant<zentoro::proto::ServerMessage, Ended>;
+
+  explicit Connection(const ConnectionSettings& settings);
+  /// Stops the I/O thread at once, wherever it is.
+  ~Connection();
+
+  /// Thread-safe. Requests made before the connection is up wait for it.
+  void Send(const zentoro::proto::ClientMessage& message);
+  /// Thread-safe. Closes after the requests already queued have gone out.
+  void Close();
+  /// Thread-safe. Everything that arrived since the last call, oldest first.
+  std::vector<Incoming> Take();
+  /// The I/O thread has nothing left to do.
+  bool IsFinished() const { return finished; }
+
+ private:
+  void OnResolve(boost::beast::error_code ec, boost::asio::ip::tcp::resolver::results_type results);
+  void OnConnect(boost::beast::error_code ec, boost::asio::ip::tcp::endpoint endpoint);
+  void OnHandshake(boost::beast::error_code ec);
+  void Read();
+  void OnRead(boost::beast::error_code ec, std::size_t bytes);
+  void Write();
+  void OnWrite(boost::beast::error_code ec, std::size_t bytes);
+  void CloseNow();
+  void Fail(boost::beast::error_code ec);
+  void Finish(DisconnectCause cause, std::string message);
+  void Collect(Incoming incoming);
+
+  ConnectionSettings settings;
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::resolver resolver;
+  boost::beast::websocket::stream<boost::beast::tcp_stream> ws;
+  boost::beast::flat_buffer buffer;
+  // Touched on the I/O thread only.
+  std::deque<std::string> queue;
+  bool open = false;
+  bool closing = false;
+  bool ended = false;
+  std::optional<Ended> goodbye;
+  // Shared with the owner's thread.
+  std::mutex mutex;
+  std::vector<Incoming> inbox;
+  std::atomic<bool> finished = false;
+  std::thread thread;
+};
+
+}  // namespace Net

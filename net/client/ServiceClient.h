@@ -1,0 +1,168 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/ServiceDefaults.h"
+#include "net/Value.h"
+#include "net/client/RoomInfo.h"
+#include "net/client/ServiceHandler.h"
+
+namespace zentoro::proto {
+class ClientMessage;
+class ServerMessage;
+}  // namespace zentoro::proto
+
+namespace Net {
+
+class Connection;
+
+/// Where and as what to connect. Clients meet only if application id,
+/// version and region are all the same.
+struct ConnectionSettings {
+  std::string Host = DEFAULT_HOST;
+  std::uint16_t Port = DEFAULT_PORT;
+  std::string AppId = DEFAULT_APP_ID;
+  std::string AppVersion;
+  std::string Region;
+  /// The server is taken for gone when nothing came from it for this long;
+  /// it is pinged after half of it.
+  std::uint32_t KeepAliveMs = DEFAULT_KEEP_ALIVE_MS;
+};
+
+enum class Receivers {
+  /// Everyone in the room but the sender.
+  Others,
+  /// Everyone, the sender included.
+  All,
+};
+
+enum class ClientState { Disconnected, Connecting, Connected };
+
+/// The app's connection to the multiplayer service, used from one thread
+/// (the app's main thread). Requests go out at once; the network and its
+/// keep-alive run on a thread of their own, so an app that does not call
+/// Service for a while stays connected. Reports and events wait until the
+/// next Service, which hands them to the registered handlers.
+///
+/// Requests return false, and send nothing, when they cannot be sent: not
+/// connected, or (for room requests and events) not in a room. A request the
+/// server refuses is answered by a failure report.
+class ServiceClient {
+ public:
+  ServiceClient();
+  /// Drops the connection without waiting for the server.
+  ~ServiceClient();
+
+  ServiceClient(const ServiceClient&) = delete;
+  ServiceClient& operator=(const ServiceClient&) = delete;
+
+  /// Starts connecting; OnConnected or OnDisconnected (ConnectFailed,
+  /// Refused) follows. False if a connection already exists.
+  bool Connect(const ConnectionSettings& settings);
+  /// Ends the connection at once, as far as the app can tell: the client is
+  /// disconnected when this returns, requests already made still go out
+  /// before the close, and the next Service reports OnDisconnected
+  /// (ClientRequest). Nothing else of this connection is reported.
+  void Disconnect();
+  /// Hands every report that arrived since the last call to the handlers,
+  /// in arrival order. Call once per frame. Calls from inside a handler do
+  /// nothing.
+  void Service();
+
+  /// A handler registered during a report gets the reports after it; one
+  /// removed during a report gets nothing more, not even that report.
+  void AddHandler(ServiceHandler* handler);
+  void RemoveHandler(ServiceHandler* handler);
+
+  ClientState State() const { return state; }
+  bool IsConnected() const { return state == ClientState::Connected; }
+
+  /// Shown to the other players; kept across rooms.
+  bool SetNickname(const std::string& nickname);
+  /// The nickname last set on this connection.
+  const std::string& NickName() const { return nickName; }
+  /// Merges into this player's custom properties; kept across rooms.
+  bool SetPlayerProperties(const Properties& properties);
+
+  bool JoinLobby();
+  bool LeaveLobby();
+  bool InLobby() const { return inLobby; }
+
+  /// Joins the oldest open, visible, not full room whose lobby-listed
+  /// properties equal every expected one (same type and value) and whose
+  /// maximum is `maxPlayers` (0: any). Else OnRandomJoinFailed.
+  bool JoinRandomRoom(const Properties& expected, int maxPlayers = 0);
+  /// OnRoomCreated and OnRoomJoined, or OnRoomCreateFailed (the name is taken).
+  bool CreateRoom(const std::string& name, const RoomOptions& options);
+  /// OnRoomJoined, or OnRoomJoinFailed: no such room, closed or full.
+  bool JoinRoom(const std::string& name);
+  /// Joins the room if it exists (failing as JoinRoom does), else creates it
+  /// as CreateRoom does.
+  bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options);
+  /// With `becomeInactive` and a player time-to-live above 0, this player
+  /// keeps its place as inactive until the time-to-live ends. OnRoomLeft follows.
+  bool LeaveRoom(bool becomeInactive = false);
+
+  /// Changes of the current room, for every member; any member may make them.
+  bool SetRoomOpen(bool open);
+  bool SetRoomVisible(bool visible);
+  bool SetRoomPlayerTtl(int milliseconds);
+  bool SetRoomProperties(const Properties& properties);
+
+  /// Sends an event (code 0 to MAX_EVENT_CODE) to the room. Delivery is
+  /// reliable and in order per sender; a player who enters later does not
+  /// get it.
+  bool RaiseEvent(int code, const Value& payload, Receivers receivers = Receivers::Others);
+
+  /// Null when not in a room.
+  const RoomInfo* CurrentRoom() const { return room ? &*room : nullptr; }
+  /// This client's player in the current room, or null.
+  const PlayerInfo* LocalPlayer() const;
+  bool IsMaster() const;
+
+ private:
+  struct Ending {
+    DisconnectCause Cause;
+    std::string Message;
+  };
+
+  bool Send(const zentoro::proto::ClientMessage& message);
+  bool SendToRoom(const zentoro::proto::ClientMessage& message);
+  void Apply(const zentoro::proto::ServerMessage& message);
+  void ApplyRoomUpdate(const zentoro::proto::ServerMessage& message);
+  void End(const Ending& ending);
+  void Forget();
+  template <typename Call>
+  void Notify(Call call);
+
+  std::unique_ptr<Connection> connection;
+  std::vector<std::unique_ptr<Connection>> closing;
+  std::vector<Ending> localEndings;
+  std::vector<ServiceHandler*> handlers;
+  ClientState state = ClientState::Disconnected;
+  std::uint64_t epoch = 0;
+  std::string nickName;
+  bool inLobby = false;
+  std::optional<RoomInfo> room;
+  int localNumber = 0;
+  bool dispatching = false;
+};
+
+// Handlers may add or remove handlers while they run, so the call goes to a
+// copy of the list, skipping any removed meanwhile.
+template <typename Call>
+void ServiceClient::Notify(Call call) {
+  std::vector<ServiceHandler*> receivers = handlers;
+  for (ServiceHandler* handler : receivers) {
+    if (std::find(handlers.begin(), handlers.end(), handler) != handlers.end()) {
+      call(*handler);
+    }
+  }
+}
+
+}  // namespace Net

@@ -1,0 +1,71 @@
+#include "net/proto/Wire.h"
+
+namespace Net::Wire {
+
+namespace pb = zentoro::proto;
+
+static_assert(static_cast<int>(ErrorCode::InvalidAppId) == pb::INVALID_APP_ID);
+static_assert(static_cast<int>(ErrorCode::NoMatchingRoom) == pb::NO_MATCHING_ROOM);
+static_assert(static_cast<int>(ErrorCode::ServerShutdown) == pb::SERVER_SHUTDOWN);
+static_assert(static_cast<int>(ErrorCode::ServerShutdown) == pb::ErrorCode_MAX);
+
+std::optional<Value> FromWire(const pb::Value& value) {
+  switch (value.kind_case()) {
+    case pb::Value::kIntValue:
+      return Value{value.int_value()};
+    case pb::Value::kFloatValue:
+      return Value{value.float_value()};
+    case pb::Value::kBoolValue:
+      return Value{value.bool_value()};
+    case pb::Value::kTextValue:
+      return Value{value.text_value()};
+    case pb::Value::KIND_NOT_SET:
+      break;
+  }
+  return std::nullopt;
+}
+
+void ToWire(const Value& value, pb::Value* out) {
+  std::visit(
+      [out](const auto& v) {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, std::int32_t>) {
+          out->set_int_value(v);
+        } else if constexpr (std::is_same_v<T, float>) {
+          out->set_float_value(v);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          out->set_bool_value(v);
+        } else {
+          out->set_text_value(v);
+        }
+      },
+      value);
+}
+
+Properties FromWire(const PropertyList& list) {
+  Properties properties;
+  for (const pb::Property& property : list) {
+    if (auto value = FromWire(property.value())) {
+      properties.insert_or_assign(property.key(), std::move(*value));
+    }
+  }
+  return properties;
+}
+
+void ToWire(const Properties& properties, PropertyList* out) {
+  for (const auto& [key, value] : properties) {
+    pb::Property* property = out->Add();
+    property->set_key(key);
+    ToWire(value, property->mutable_value());
+  }
+}
+
+ErrorCode FromWire(pb::ErrorCode code) { return static_cast<ErrorCode>(code); }
+
+pb::ErrorCode ToWire(ErrorCode code) { return static_cast<pb::ErrorCode>(code); }
+
+std::shared_ptr<const std::string> Encode(const google::protobuf::MessageLite& message) {
+  return std::make_shared<const std::string>(message.SerializeAsString());
+}
+
+}  // namespace Net::Wire

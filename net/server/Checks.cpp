@@ -1,0 +1,72 @@
+#include "net/server/Checks.h"
+
+#include <set>
+
+#include <spdlog/fmt/fmt.h>
+
+namespace Net {
+
+namespace pb = zentoro::proto;
+
+std::optional<Failure> CheckName(std::string_view what, const std::string& name, const ServerLimits& limits) {
+  if (name.size() > limits.MaxNameBytes) {
+    return Failure{ErrorCode::NameTooLong,
+                   fmt::format("{} has {} bytes; the limit is {}", what, name.size(), limits.MaxNameBytes)};
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> CheckProperties(std::string_view owner, const Wire::PropertyList& changes,
+                                       const Properties& current, std::uint32_t maxCount,
+                                       const ServerLimits& limits) {
+  std::set<std::string_view> added;
+  for (const pb::Property& property : changes) {
+    if (property.key().empty()) {
+      return Failure{ErrorCode::InvalidRequest, fmt::format("a {} property has an empty name", owner)};
+    }
+    if (auto failure = CheckName(fmt::format("{} property name", owner), property.key(), limits)) {
+      return failure;
+    }
+    if (property.value().kind_case() == pb::Value::KIND_NOT_SET) {
+      return Failure{ErrorCode::InvalidRequest, fmt::format("{} property \"{}\" has no value", owner, property.key())};
+    }
+    if (property.value().has_text_value() && property.value().text_value().size() > limits.MaxTextBytes) {
+      return Failure{ErrorCode::ValueTooLong,
+                     fmt::format("{} property \"{}\" has {} bytes of text; the limit is {}", owner, property.key(),
+                                 property.value().text_value().size(), limits.MaxTextBytes)};
+    }
+    if (!current.contains(property.key())) {
+      added.insert(property.key());
+    }
+  }
+  if (current.size() + added.size() > maxCount) {
+    return Failure{ErrorCode::TooManyProperties,
+                   fmt::format("a {} may have at most {} properties", owner, maxCount)};
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> CheckRoomOptions(const std::string& name, const pb::RoomOptions& options,
+                                        const ServerLimits& limits) {
+  if (name.empty()) {
+    return Failure{ErrorCode::InvalidRequest, "the room name is empty"};
+  }
+  if (auto failure = CheckName("the room name", name, limits)) {
+    return failure;
+  }
+  if (auto failure = CheckProperties("room", options.properties(), {}, limits.MaxRoomProperties, limits)) {
+    return failure;
+  }
+  if (static_cast<std::uint32_t>(options.lobby_properties_size()) > limits.MaxRoomProperties) {
+    return Failure{ErrorCode::TooManyProperties,
+                   fmt::format("a room may list at most {} properties in the lobby", limits.MaxRoomProperties)};
+  }
+  for (const std::string& listed : options.lobby_properties()) {
+    if (auto failure = CheckName("a lobby property name", listed, limits)) {
+      return failure;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace Net

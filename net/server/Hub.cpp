@@ -1,0 +1,264 @@
+#include "net/server/Hub.h"
+
+#include <spdlog/spdlog.h>
+
+#include "net/server/Checks.h"
+#include "net/server/Room.h"
+#include "net/server/Session.h"
+
+namespace Net {
+
+namespace pb = zentoro::proto;
+
+namespace {
+
+using FailureField = pb::Failure* (pb::ServerMessage::*)();
+
+void Refuse(Session& session, FailureField field, const Failure& failure) {
+  pb::ServerMessage message;
+  pb::Failure* report = (message.*field)();
+  report->set_code(Wire::ToWire(failure.Code));
+  report->set_message(failure.Message);
+  session.Send(message);
+}
+
+void Error(Session& session, const Failure& failure) { Refuse(session, &pb::ServerMessage::mutable_error, failure); }
+
+// Text from a client quoted in a log line or an error, cut to a sane length.
+std::string Quote(const std::string& text) {
+  constexpr std::size_t MAX_QUOTED = 64;
+  return "\"" + text.substr(0, MAX_QUOTED) + (text.size() > MAX_QUOTED ? "...\"" : "\"");
+}
+
+}  // namespace
+
+Hub::Hub(boost::asio::io_context& io, const ServerSettings& settings) : io(io), settings(settings) {}
+
+void Hub::Enter(Session& session) {
+  sessions.insert(&session);
+  if (shuttingDown) {
+    session.Close(ErrorCode::ServerShutdown, "the server is shutting down");
+  }
+}
+
+void Hub::Handle(Session& session, const pb::ClientMessage& message) {
+  if (message.request_case() == pb::ClientMessage::kHello) {
+    return OnHello(session, message.hello());
+  }
+  if (!session.Client.CurrentWorld) {
+    return session.Close(ErrorCode::ProtocolViolation, "the first message must be a hello");
+  }
+  switch (message.request_case()) {
+    case pb::ClientMessage::kSetNickname:
+      return OnSetNickname(session, message.set_nickname().nickname());
+    case pb::ClientMessage::kSetPlayerProperties:
+      return OnSetPlayerProperties(session, message.set_player_properties());
+    case pb::ClientMessage::kJoinLobby: {
+      pb::ServerMessage joined;
+      joined.mutable_lobby_joined();
+      return session.Send(joined);
+    }
+    case pb::ClientMessage::kLeaveLobby: {
+      pb::ServerMessage left;
+      left.mutable_lobby_left();
+      return session.Send(left);
+    }
+    case pb::ClientMessage::kJoinRandomRoom:
+      return OnJoinRandomRoom(session, message.join_random_room());
+    case pb::ClientMessage::kCreateRoom:
+      return OnCreateRoom(session, message.create_room().name(), message.create_room().options());
+    case pb::ClientMessage::kJoinRoom:
+      return OnJoinRoom(session, message.join_room().name());
+    case pb::ClientMessage::kJoinOrCreateRoom:
+      return OnJoinOrCreateRoom(session, message.join_or_create_room());
+    case pb::ClientMessage::kLeaveRoom:
+      return OnLeaveRoom(session, message.leave_room());
+    case pb::ClientMessage::kUpdateRoom:
+      return OnUpdateRoom(session, message.update_room());
+    case pb::ClientMessage::kRaiseEvent:
+      return OnRaiseEvent(session, message.raise_event());
+    case pb::ClientMessage::kHello:
+    case pb::ClientMessage::REQUEST_NOT_SET:
+      break;
+  }
+}
+
+void Hub::Exit(Session& session) {
+  sessions.erase(&session);
+  if (Room* room = session.Client.CurrentRoom) {
+    room->Drop(session);
+  }
+  if (World* world = session.Client.CurrentWorld) {
+    session.Client.CurrentWorld = nullptr;
+    --world->Sessions;
+    if (world->IsEmpty()) {
+      worlds.erase(world->Key());
+    }
+  }
+  if (shuttingDown && sessions.empty() && onDrained) {
+    std::exchange(onDrained, nullptr)();
+  }
+}
+
+void Hub::Shutdown(std::function<void()> drained) {
+  shuttingDown = true;
+  for (auto& [key, world] : worlds) {
+    world->Shutdown();
+  }
+  for (Session* session : sessions) {
+    session->Close(ErrorCode::ServerShutdown, "the server is shutting down");
+  }
+  if (sessions.empty()) {
+    drained();
+  } else {
+    onDrained = std::move(drained);
+  }
+}
+
+void Hub::OnHello(Session& session, const pb::Hello& hello) {
+  if (session.Client.CurrentWorld) {
+    return session.Close(ErrorCode::ProtocolViolation, "hello was sent twice");
+  }
+  if (hello.app_id() != settings.AppId) {
+    return session.Close(ErrorCode::InvalidAppId, "unknown application id " + Quote(hello.app_id()));
+  }
+  for (auto [what, text] : {std::pair{"the application version", &hello.app_version()},
+                            std::pair{"the region", &hello.region()}}) {
+    if (auto failure = CheckName(what, *text, settings.Limits)) {
+      return session.Close(failure->Code, failure->Message);
+    }
+  }
+  WorldKey key{hello.app_id(), hello.app_version(), hello.region()};
+  auto& world = worlds[key];
+  if (!world) {
+    world = std::make_unique<World>(io, key);
+  }
+  ++world->Sessions;
+  session.Client.CurrentWorld = world.get();
+  spdlog::debug("{} entered world {} {} {}", session.Address(), Quote(hello.app_id()), Quote(hello.app_version()),
+                Quote(hello.region()));
+  pb::ServerMessage welcome;
+  welcome.mutable_welcome();
+  session.Send(welcome);
+}
+
+void Hub::OnSetNickname(Session& session, const std::string& nickname) {
+  if (auto failure = CheckName("the nickname", nickname, settings.Limits)) {
+    return Error(session, *failure);
+  }
+  session.Client.NickName = nickname;
+  if (Room* room = session.Client.CurrentRoom) {
+    room->UpdatePlayer(session, nickname, {});
+  }
+}
+
+void Hub::OnSetPlayerProperties(Session& session, const pb::SetPlayerProperties& request) {
+  Peer& client = session.Client;
+  if (auto failure = CheckProperties("player", request.properties(), client.CustomProperties,
+                                     settings.Limits.MaxPlayerProperties, settings.Limits)) {
+    return Error(session, *failure);
+  }
+  for (auto& [key, value] : Wire::FromWire(request.properties())) {
+    client.CustomProperties.insert_or_assign(key, std::move(value));
+  }
+  if (Room* room = client.CurrentRoom) {
+    room->UpdatePlayer(session, std::nullopt, request.properties());
+  }
+}
+
+void Hub::OnJoinRandomRoom(Session& session, const pb::JoinRandomRoom& request) {
+  constexpr FailureField FAILED = &pb::ServerMessage::mutable_join_random_failed;
+  if (Room* current = session.Client.CurrentRoom) {
+    return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  }
+  if (auto failure = CheckProperties("expected room", request.expected_properties(), {},
+                                     settings.Limits.MaxRoomProperties, settings.Limits)) {
+    return Refuse(session, FAILED, *failure);
+  }
+  Room* room = session.Client.CurrentWorld->FindRandom(Wire::FromWire(request.expected_properties()),
+                                                       request.max_players());
+  if (!room) {
+    return Refuse(session, FAILED, {ErrorCode::NoMatchingRoom, "no open room matches the expected properties"});
+  }
+  room->Admit(session, false);
+}
+
+void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::RoomOptions& options) {
+  constexpr FailureField FAILED = &pb::ServerMessage::mutable_create_room_failed;
+  if (Room* current = session.Client.CurrentRoom) {
+    return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  }
+  if (auto failure = CheckRoomOptions(name, options, settings.Limits)) {
+    return Refuse(session, FAILED, *failure);
+  }
+  World& world = *session.Client.CurrentWorld;
+  if (world.Find(name)) {
+    return Refuse(session, FAILED, {ErrorCode::RoomExists, "room " + Quote(name) + " already exists"});
+  }
+  spdlog::debug("{} created room {}", session.Address(), Quote(name));
+  world.Create(name, options).Admit(session, true);
+}
+
+void Hub::OnJoinRoom(Session& session, const std::string& name) {
+  constexpr FailureField FAILED = &pb::ServerMessage::mutable_join_room_failed;
+  if (Room* current = session.Client.CurrentRoom) {
+    return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  }
+  Room* room = session.Client.CurrentWorld->Find(name);
+  if (!room) {
+    return Refuse(session, FAILED, {ErrorCode::RoomNotFound, "there is no room " + Quote(name)});
+  }
+  if (auto refusal = room->RefusalOfJoin()) {
+    return Refuse(session, FAILED, *refusal);
+  }
+  room->Admit(session, false);
+}
+
+void Hub::OnJoinOrCreateRoom(Session& session, const pb::JoinOrCreateRoom& request) {
+  if (session.Client.CurrentWorld->Find(request.name()) || session.Client.CurrentRoom) {
+    OnJoinRoom(session, request.name());
+  } else {
+    OnCreateRoom(session, request.name(), request.options());
+  }
+}
+
+void Hub::OnLeaveRoom(Session& session, const pb::LeaveRoom& request) {
+  Room* room = session.Client.CurrentRoom;
+  if (!room) {
+    return Error(session, {ErrorCode::NotInRoom, "leave: not in a room"});
+  }
+  room->Leave(session, request.become_inactive());
+}
+
+void Hub::OnUpdateRoom(Session& session, const pb::UpdateRoom& request) {
+  Room* room = session.Client.CurrentRoom;
+  if (!room) {
+    return Error(session, {ErrorCode::NotInRoom, "room update: not in a room"});
+  }
+  if (auto failure = CheckProperties("room", request.properties(), room->CustomProperties(),
+                                     settings.Limits.MaxRoomProperties, settings.Limits)) {
+    return Error(session, *failure);
+  }
+  room->Update(request);
+}
+
+void Hub::OnRaiseEvent(Session& session, const pb::RaiseEvent& request) {
+  if (request.code() > static_cast<std::uint32_t>(MAX_EVENT_CODE)) {
+    return Error(session, {ErrorCode::ReservedEventCode,
+                           fmt::format("event code {} is reserved; codes go up to {}", request.code(), MAX_EVENT_CODE)});
+  }
+  if (request.payload().kind_case() == pb::Value::KIND_NOT_SET) {
+    return Error(session, {ErrorCode::InvalidRequest, fmt::format("event {} has no payload", request.code())});
+  }
+  if (!session.Client.Events.Take(RateLimiter::Clock::now())) {
+    return Error(session, {ErrorCode::EventRateLimited,
+                           fmt::format("more than {} events a second; event {} was dropped",
+                                       settings.Limits.MaxEventsPerSecond, request.code())});
+  }
+  // An event raised outside a room reaches nobody, and the sender is not told.
+  if (Room* room = session.Client.CurrentRoom) {
+    room->Raise(session, request);
+  }
+}
+
+}  // namespace Net

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_set>
+
+#include <boost/asio/io_context.hpp>
+
+#include "net/server/ServerSettings.h"
+#include "net/server/World.h"
+#include "proto/zentoro.pb.h"
+
+namespace Net {
+
+class Session;
+
+/// The server's shared state: the live sessions and the worlds they play in,
+/// kept apart by application id, version and region. Answers every request.
+class Hub {
+ public:
+  Hub(boost::asio::io_context& io, const ServerSettings& settings);
+
+  const ServerSettings& Settings() const { return settings; }
+
+  /// A session finished its handshake.
+  void Enter(Session& session);
+  void Handle(Session& session, const zentoro::proto::ClientMessage& message);
+  /// A session's connection ended; it leaves its room as a player who dropped off.
+  void Exit(Session& session);
+  /// Clears every room and says goodbye to every session; `onDrained` runs
+  /// once the last session has gone.
+  void Shutdown(std::function<void()> onDrained);
+
+ private:
+  void OnHello(Session& session, const zentoro::proto::Hello& hello);
+  void OnSetNickname(Session& session, const std::string& nickname);
+  void OnSetPlayerProperties(Session& session, const zentoro::proto::SetPlayerProperties& request);
+  void OnJoinRandomRoom(Session& session, const zentoro::proto::JoinRandomRoom& request);
+  void OnCreateRoom(Session& session, const std::string& name, const zentoro::proto::RoomOptions& options);
+  void OnJoinRoom(Session& session, const std::string& name);
+  void OnJoinOrCreateRoom(Session& session, const zentoro::proto::JoinOrCreateRoom& request);
+  void OnLeaveRoom(Session& session, const zentoro::proto::LeaveRoom& request);
+  void OnUpdateRoom(Session& session, const zentoro::proto::UpdateRoom& request);
+  void OnRaiseEvent(Session& session, const zentoro::proto::RaiseEvent& request);
+
+  boost::asio::io_context& io;
+  const ServerSettings& settings;
+  std::map<WorldKey, std::unique_ptr<World>> worlds;
+  std::unordered_set<Session*> sessions;
+  std::function<void()> onDrained;
+  bool shuttingDown = false;
+};
+
+}  // namespace Net

@@ -1,0 +1,232 @@
+#include "net/server/Room.h"
+
+#include <algorithm>
+
+#include <spdlog/spdlog.h>
+
+#include "net/server/Session.h"
+#include "net/server/World.h"
+
+namespace Net {
+
+namespace pb = zentoro::proto;
+
+Room::Room(World& world, boost::asio::io_context& io, std::string name, const pb::RoomOptions& options)
+    : world(world),
+      io(io),
+      name(std::move(name)),
+      visible(options.visible()),
+      open(options.open()),
+      maxPlayers(options.max_players()),
+      playerTtlMs(options.player_ttl_ms()),
+      properties(Wire::FromWire(options.properties())),
+      lobbyProperties(options.lobby_properties().begin(), options.lobby_properties().end()) {}
+
+bool Room::Matches(const Properties& expected, std::uint32_t expectedMaxPlayers) const {
+  if (!open || !visible || IsFull() || (expectedMaxPlayers != 0 && expectedMaxPlayers != maxPlayers)) {
+    return false;
+  }
+  return std::all_of(expected.begin(), expected.end(), [this](const auto& wanted) {
+    auto property = properties.find(wanted.first);
+    bool listed = std::find(lobbyProperties.begin(), lobbyProperties.end(), wanted.first) != lobbyProperties.end();
+    return listed && property != properties.end() && property->second == wanted.second;
+  });
+}
+
+std::optional<Failure> Room::RefusalOfJoin() const {
+  if (!open) {
+    return Failure{ErrorCode::RoomClosed, "room \"" + name + "\" is closed"};
+  }
+  if (IsFull()) {
+    return Failure{ErrorCode::RoomFull, "room \"" + name + "\" is full"};
+  }
+  return std::nullopt;
+}
+
+void Room::Admit(Session& session, bool created) {
+  Player& player = players.emplace_back(
+      Player{nextNumber++, &session, session.Client.NickName, session.Client.CustomProperties, nullptr});
+  // A room whose players are all inactive has no master; whoever comes next is.
+  if (masterNumber == 0) {
+    masterNumber = player.Number;
+  }
+  session.Client.CurrentRoom = this;
+  session.Client.Number = player.Number;
+  spdlog::debug("{} entered room \"{}\" as player {}", session.Address(), name, player.Number);
+
+  pb::ServerMessage entered;
+  Describe(player, entered.mutable_player_entered()->mutable_player());
+  Broadcast(entered, &session);
+
+  pb::ServerMessage joined;
+  *joined.mutable_room_joined()->mutable_room() = State();
+  joined.mutable_room_joined()->set_your_number(player.Number);
+  joined.mutable_room_joined()->set_created(created);
+  session.Send(joined);
+}
+
+void Room::Leave(Session& session, bool becomeInactive) {
+  if (Player* player = Find(session)) {
+    pb::ServerMessage left;
+    left.mutable_room_left();
+    session.Send(left);
+    Depart(*player, becomeInactive && playerTtlMs > 0);
+  }
+}
+
+void Room::Drop(Session& session) {
+  if (Player* player = Find(session)) {
+    Depart(*player, playerTtlMs > 0);
+  }
+}
+
+void Room::Depart(Player& player, bool keepInactive) {
+  player.Connection->Client.CurrentRoom = nullptr;
+  player.Connection->Client.Number = 0;
+  std::uint32_t number = player.Number;
+  if (keepInactive) {
+    player.Connection = nullptr;
+    player.Expiry = std::make_unique<boost::asio::steady_timer>(io, std::chrono::milliseconds(playerTtlMs));
+    player.Expiry->async_wait([this, number](boost::system::error_code ec) {
+      if (!ec) {
+        Expire(number);
+      }
+    });
+  } else {
+    std::erase_if(players, [number](const Player& p) { return p.Number == number; });
+  }
+
+  pb::ServerMessage left;
+  left.mutable_player_left()->set_number(number);
+  left.mutable_player_left()->set_inactive(keepInactive);
+  Broadcast(left);
+
+  if (number == masterNumber) {
+    auto next = std::find_if(players.begin(), players.end(), [](const Player& p) { return p.Connection != nullptr; });
+    masterNumber = next == players.end() ? 0 : next->Number;
+    if (masterNumber != 0) {
+      pb::ServerMessage switched;
+      switched.mutable_master_switched()->set_number(masterNumber);
+      Broadcast(switched);
+    }
+  }
+  if (players.empty()) {
+    spdlog::debug("room \"{}\" is empty and removed", name);
+    world.Release(*this);
+  }
+}
+
+void Room::Expire(std::uint32_t number) {
+  std::erase_if(players, [number](const Player& p) { return p.Number == number && p.Connection == nullptr; });
+  pb::ServerMessage removed;
+  removed.mutable_player_removed()->set_number(number);
+  Broadcast(removed);
+  if (players.empty()) {
+    spdlog::debug("room \"{}\" lost its last inactive player and is removed", name);
+    world.Release(*this);
+  }
+}
+
+void Room::Update(const pb::UpdateRoom& update) {
+  pb::ServerMessage updated;
+  pb::RoomUpdated* report = updated.mutable_room_updated();
+  if (update.has_open()) {
+    open = update.open();
+    report->set_open(open);
+  }
+  if (update.has_visible()) {
+    visible = update.visible();
+    report->set_visible(visible);
+  }
+  if (update.has_player_ttl_ms()) {
+    playerTtlMs = update.player_ttl_ms();
+    report->set_player_ttl_ms(playerTtlMs);
+  }
+  for (auto& [key, value] : Wire::FromWire(update.properties())) {
+    properties.insert_or_assign(key, std::move(value));
+  }
+  *report->mutable_properties() = update.properties();
+  Broadcast(updated);
+}
+
+void Room::UpdatePlayer(Session& session, const std::optional<std::string>& nickname,
+                        const Wire::PropertyList& changes) {
+  Player* player = Find(session);
+  if (!player) {
+    return;
+  }
+  pb::ServerMessage updated;
+  pb::PlayerUpdated* report = updated.mutable_player_updated();
+  report->set_number(player->Number);
+  if (nickname) {
+    player->NickName = *nickname;
+    report->set_nickname(*nickname);
+  }
+  for (auto& [key, value] : Wire::FromWire(changes)) {
+    player->CustomProperties.insert_or_assign(key, std::move(value));
+  }
+  *report->mutable_properties() = changes;
+  Broadcast(updated);
+}
+
+void Room::Raise(Session& sender, const pb::RaiseEvent& event) {
+  pb::ServerMessage message;
+  pb::Event* report = message.mutable_event();
+  report->set_code(event.code());
+  *report->mutable_payload() = event.payload();
+  report->set_sender(sender.Client.Number);
+  Broadcast(message, event.receivers() == pb::RECEIVERS_ALL ? nullptr : &sender);
+}
+
+void Room::Shutdown() {
+  for (Player& player : players) {
+    if (player.Connection) {
+      player.Connection->Client.CurrentRoom = nullptr;
+      player.Connection->Client.Number = 0;
+    }
+  }
+  players.clear();
+}
+
+bool Room::IsFull() const { return maxPlayers != 0 && players.size() >= maxPlayers; }
+
+Room::Player* Room::Find(const Session& session) {
+  auto it = std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.Connection == &session; });
+  return it == players.end() ? nullptr : &*it;
+}
+
+void Room::Broadcast(const pb::ServerMessage& message, const Session* except) {
+  auto frame = Wire::Encode(message);
+  for (const Player& player : players) {
+    if (player.Connection && player.Connection != except) {
+      player.Connection->Send(frame);
+    }
+  }
+}
+
+pb::RoomState Room::State() const {
+  pb::RoomState state;
+  state.set_name(name);
+  state.set_visible(visible);
+  state.set_open(open);
+  state.set_max_players(maxPlayers);
+  state.set_player_ttl_ms(playerTtlMs);
+  Wire::ToWire(properties, state.mutable_properties());
+  for (const std::string& listed : lobbyProperties) {
+    state.add_lobby_properties(listed);
+  }
+  state.set_master_number(masterNumber);
+  for (const Player& player : players) {
+    Describe(player, state.add_players());
+  }
+  return state;
+}
+
+void Room::Describe(const Player& player, pb::PlayerState* out) {
+  out->set_number(player.Number);
+  out->set_nickname(player.NickName);
+  Wire::ToWire(player.CustomProperties, out->mutable_properties());
+  out->set_inactive(player.Connection == nullptr);
+}
+
+}  // namespace Net

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+#include "net/Value.h"
+#include "net/proto/Wire.h"
+#include "net/server/Checks.h"
+#include "proto/zentoro.pb.h"
+
+namespace Net {
+
+class Session;
+class World;
+
+/// A room of one world: its options, its players and its master. The room
+/// knows its players' sessions only as pointers; a player who drops off keeps
+/// its place, without a session, until the room's player time-to-live ends.
+/// Calls marked "may release" can destroy the room: nothing may touch it after.
+class Room {
+ public:
+  Room(World& world, boost::asio::io_context& io, std::string name, const zentoro::proto::RoomOptions& options);
+
+  const std::string& Name() const { return name; }
+  const Properties& CustomProperties() const { return properties; }
+  /// Whether a random join with these expectations may pick this room.
+  bool Matches(const Properties& expected, std::uint32_t maxPlayers) const;
+  /// Why a join by name is refused, if it is.
+  std::optional<Failure> RefusalOfJoin() const;
+
+  void Admit(Session& session, bool created);
+  /// The player asked to leave. May release.
+  void Leave(Session& session, bool becomeInactive);
+  /// The player's connection ended. May release.
+  void Drop(Session& session);
+  /// Applies checked changes and tells every member.
+  void Update(const zentoro::proto::UpdateRoom& update);
+  /// Applies a checked change of the session's player and tells every member.
+  void UpdatePlayer(Session& session, const std::optional<std::string>& nickname,
+                    const Wire::PropertyList& changes);
+  void Raise(Session& sender, const zentoro::proto::RaiseEvent& event);
+  /// Forgets every session and stops the time-to-live timers.
+  void Shutdown();
+
+ private:
+  struct Player {
+    std::uint32_t Number;
+    Session* Connection;  // null while inactive
+    std::string NickName;
+    Properties CustomProperties;
+    std::unique_ptr<boost::asio::steady_timer> Expiry;
+  };
+
+  bool IsFull() const;
+  Player* Find(const Session& session);
+  void Depart(Player& player, bool keepInactive);
+  void Expire(std::uint32_t number);
+  void Broadcast(const zentoro::proto::ServerMessage& message, const Session* except = nullptr);
+  zentoro::proto::RoomState State() const;
+  static void Describe(const Player& player, zentoro::proto::PlayerState* out);
+
+  World& world;
+  boost::asio::io_context& io;
+  std::string name;
+  bool visible;
+  bool open;
+  std::uint32_t maxPlayers;
+  std::uint32_t playerTtlMs;
+  Properties properties;
+  std::vector<std::string> lobbyProperties;
+  std::uint32_t masterNumber = 0;
+  std::uint32_t nextNumber = 1;
+  std::vector<Player> players;  // by number
+};
+
+}  // namespace Net

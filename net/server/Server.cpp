@@ -1,0 +1,82 @@
+#include "net/server/Server.h"
+
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <spdlog/spdlog.h>
+
+#include "net/server/Hub.h"
+#include "net/server/Listener.h"
+
+namespace Net {
+
+// Members in the order they must be built; the hub's timers and the listener
+// go before the I/O context that they use.
+class Server::Runtime {
+ public:
+  explicit Runtime(const ServerSettings& settings)
+      : grace(io), hub(io, settings), listener(std::make_shared<Listener>(io, hub)) {}
+
+  boost::asio::io_context io;
+  boost::asio::steady_timer grace;
+  Hub hub;
+  std::shared_ptr<Listener> listener;
+  std::thread thread;
+};
+
+Server::Server(ServerSettings settings) : settings(std::move(settings)) {}
+
+Server::~Server() { Stop(); }
+
+std::uint16_t Server::Start() {
+  if (runtime) {
+    return port;
+  }
+  boost::system::error_code ec;
+  auto address = boost::asio::ip::make_address(settings.BindAddress, ec);
+  if (ec) {
+    spdlog::error("cannot listen: \"{}\" is not an IP address", settings.BindAddress);
+    return 0;
+  }
+  auto starting = std::make_unique<Runtime>(settings);
+  if (ec = starting->listener->Open({address, settings.Port}); ec) {
+    spdlog::error("cannot listen on {}:{}: {}", settings.BindAddress, settings.Port, ec.message());
+    return 0;
+  }
+  runtime = std::move(starting);
+  port = runtime->listener->Port();
+  spdlog::info("listening on {}:{}", settings.BindAddress, port);
+  runtime->listener->Accept();
+  runtime->thread = std::thread([io = &runtime->io] { io->run(); });
+  return port;
+}
+
+void Server::Stop() {
+  if (!runtime) {
+    return;
+  }
+  Runtime& r = *runtime;
+  boost::asio::post(r.io, [&r] {
+    r.listener->Stop();
+    r.grace.expires_after(std::chrono::milliseconds(SHUTDOWN_GRACE_MS));
+    r.grace.async_wait([&r](boost::system::error_code ec) {
+      if (!ec) {
+        spdlog::warn("some clients did not answer the goodbye; their connections are dropped");
+        r.io.stop();
+      }
+    });
+    r.hub.Shutdown([&r] { r.grace.cancel(); });
+  });
+  r.thread.join();
+  runtime.reset();
+  port = 0;
+  spdlog::info("server stopped");
+}
+
+bool Server::IsRunning() const { return runtime != nullptr; }
+
+std::uint16_t Server::Port() const { return port; }
+
+}  // namespace Net

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "net/server/ServerSettings.h"
+
+namespace Net {
+
+/// The multiplayer server, running on a thread of its own. A program runs it
+/// alone (zentoro-server) or embeds it beside its own work.
+class Server {
+ public:
+  explicit Server(ServerSettings settings);
+  /// Stops the server if it still runs.
+  ~Server();
+
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  /// Binds the listening socket and starts serving on a background thread.
+  /// Returns the bound port (useful with port 0), or 0 if the address cannot
+  /// be bound; the reason is logged. Calling it while running returns the port.
+  std::uint16_t Start();
+  /// Tells every client that the server is going away, closes the
+  /// connections (waiting at most SHUTDOWN_GRACE_MS for the peers to answer)
+  /// and joins the thread. Safe to call when not running.
+  void Stop();
+
+  bool IsRunning() const;
+  std::uint16_t Port() const;
+
+  static constexpr int SHUTDOWN_GRACE_MS = 1000;
+
+ private:
+  class Runtime;
+
+  ServerSettings settings;
+  std::unique_ptr<Runtime> runtime;
+  std::uint16_t port = 0;
+};
+
+}  // namespace Net

@@ -1,0 +1,137 @@
+#include "net/server/Session.h"
+
+#include <spdlog/spdlog.h>
+
+#include "net/proto/Wire.h"
+#include "net/server/Hub.h"
+
+namespace Net {
+
+namespace beast = boost::beast;
+namespace websocket = beast::websocket;
+namespace pb = zentoro::proto;
+
+namespace {
+
+// A close frame's reason must fit in a control frame.
+constexpr std::size_t MAX_CLOSE_REASON = 120;
+
+std::string AddressOf(const boost::asio::ip::tcp::socket& socket) {
+  boost::system::error_code ec;
+  auto endpoint = socket.remote_endpoint(ec);
+  return ec ? std::string("unknown peer") : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
+}
+
+}  // namespace
+
+Session::Session(boost::asio::ip::tcp::socket socket, Hub& hub)
+    : Client(hub.Settings().Limits.MaxEventsPerSecond), ws(std::move(socket)), hub(hub) {
+  address = AddressOf(beast::get_lowest_layer(ws).socket());
+}
+
+void Session::Run() {
+  const ServerSettings& settings = hub.Settings();
+  auto keepAlive = std::chrono::milliseconds(settings.KeepAliveMs);
+  beast::get_lowest_layer(ws).expires_never();
+  ws.set_option(websocket::stream_base::timeout{keepAlive, keepAlive, true});
+  ws.read_message_max(settings.Limits.MaxMessageBytes);
+  ws.binary(true);
+  ws.async_accept(beast::bind_front_handler(&Session::OnAccept, shared_from_this()));
+}
+
+void Session::OnAccept(beast::error_code ec) {
+  if (ec) {
+    return Fail(ec, "handshake");
+  }
+  entered = true;
+  hub.Enter(*this);
+  Read();
+}
+
+void Session::Read() { ws.async_read(buffer, beast::bind_front_handler(&Session::OnRead, shared_from_this())); }
+
+void Session::OnRead(beast::error_code ec, std::size_t bytes) {
+  if (ec) {
+    return Fail(ec, "read");
+  }
+  if (!closing) {
+    pb::ClientMessage message;
+    if (!ws.got_binary()) {
+      Close(ErrorCode::MalformedMessage, "text frames are not part of the protocol");
+    } else if (!message.ParseFromArray(buffer.data().data(), static_cast<int>(bytes))) {
+      Close(ErrorCode::MalformedMessage, "a frame could not be decoded as a client message");
+    } else if (message.request_case() == pb::ClientMessage::REQUEST_NOT_SET) {
+      Close(ErrorCode::MalformedMessage, "a client message holds no request");
+    } else {
+      hub.Handle(*this, message);
+    }
+  }
+  buffer.consume(buffer.size());
+  Read();
+}
+
+void Session::Send(std::shared_ptr<const std::string> frame) {
+  if (closing || ended) {
+    return;
+  }
+  queue.push_back(std::move(frame));
+  if (queue.size() == 1) {
+    Write();
+  }
+}
+
+void Session::Send(const pb::ServerMessage& message) { Send(Wire::Encode(message)); }
+
+void Session::Write() {
+  ws.async_write(boost::asio::buffer(*queue.front()), beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
+}
+
+void Session::OnWrite(beast::error_code ec, std::size_t) {
+  if (ec) {
+    return Fail(ec, "write");
+  }
+  queue.pop_front();
+  if (!queue.empty()) {
+    Write();
+  } else if (closing) {
+    ws.async_close(closeReason, [self = shared_from_this()](beast::error_code closeError) {
+      if (closeError) {
+        self->Fail(closeError, "close");
+      }
+    });
+  }
+}
+
+void Session::Close(ErrorCode code, const std::string& message) {
+  if (closing || ended) {
+    return;
+  }
+  spdlog::info("closing the connection from {}: {}", address, message);
+  pb::ServerMessage goodbye;
+  goodbye.mutable_goodbye()->set_code(Wire::ToWire(code));
+  goodbye.mutable_goodbye()->set_message(message);
+  Send(goodbye);
+  closing = true;
+  closeReason = websocket::close_reason(
+      code == ErrorCode::ServerShutdown ? websocket::close_code::going_away : websocket::close_code::policy_error,
+      message.substr(0, MAX_CLOSE_REASON));
+}
+
+void Session::Fail(beast::error_code ec, const char* what) {
+  if (ended) {
+    return;
+  }
+  ended = true;
+  if (ec == websocket::error::closed || ec == boost::asio::error::operation_aborted) {
+    spdlog::debug("connection from {} closed", address);
+  } else {
+    spdlog::info("connection from {} lost ({}: {})", address, what, ec.message());
+  }
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws).socket().close(ignored);
+  if (entered) {
+    hub.Exit(*this);
+  }
+}
+
+}  // namespace Net

@@ -1,0 +1,39 @@
+#include "net/server/World.h"
+
+#include <algorithm>
+
+#include "net/server/Room.h"
+
+namespace Net {
+
+World::World(boost::asio::io_context& io, WorldKey key) : io(io), key(std::move(key)) {}
+
+World::~World() = default;
+
+Room* World::Find(const std::string& name) {
+  auto it = std::find_if(rooms.begin(), rooms.end(), [&](const auto& room) { return room->Name() == name; });
+  return it == rooms.end() ? nullptr : it->get();
+}
+
+Room* World::FindRandom(const Properties& expected, std::uint32_t maxPlayers) {
+  auto it = std::find_if(rooms.begin(), rooms.end(),
+                         [&](const auto& room) { return room->Matches(expected, maxPlayers); });
+  return it == rooms.end() ? nullptr : it->get();
+}
+
+Room& World::Create(const std::string& name, const zentoro::proto::RoomOptions& options) {
+  return *rooms.emplace_back(std::make_unique<Room>(*this, io, name, options));
+}
+
+void World::Release(Room& room) {
+  std::erase_if(rooms, [&](const auto& owned) { return owned.get() == &room; });
+}
+
+void World::Shutdown() {
+  for (auto& room : rooms) {
+    room->Shutdown();
+  }
+  rooms.clear();
+}
+
+}  // namespace Net
