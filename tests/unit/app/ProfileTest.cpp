@@ -1,0 +1,162 @@
+// The stored profile record, the settings switches and the menu's profile
+// displays, on the manual clock with a real preference store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/helper/Utils.h"
+#include "app/menu/MainMenuManager.h"
+#include "app/menu/MenuScreen.h"
+#include "app/menu/SettingController.h"
+#include "app/menu/User.h"
+#include "app/menu/UserProfileManager.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Runtime.h"
+#include "engine/ui/InputField.h"
+
+namespace {
+
+using Engine::PlayerPrefs;
+using Engine::Runtime;
+
+class ProfileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() /
+             ("zentoro-profile-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    PlayerPrefs::Open(folder);
+    User("", 0, 0);
+    SettingController::soundValue = SettingController::vibrationValue = 1;
+  }
+  void TearDown() override {
+    Runtime::Reset();
+    PlayerPrefs::Close();
+    std::filesystem::remove_all(folder);
+  }
+
+  std::string Stored() const { return PlayerPrefs::GetString(StringConstants::PREFS_LOGIN); }
+
+  std::filesystem::path folder;
+};
+
+TEST(UserDetailsJson, RecordsRoundTrip) {
+  struct Case {
+    UserDetails details;
+    std::string json;
+  } cases[] = {
+      {{"Ann", 1, 1000}, R"({"username":"Ann","avatarId":1,"coins":1000})"},
+      {{"", 0, 0}, R"({"username":"","avatarId":0,"coins":0})"},
+      {{"a\"b\\c", 7, -5}, R"({"username":"a\"b\\c","avatarId":7,"coins":-5})"},
+      {{"Zoë 李", 3, 2147483647}, R"({"username":"Zoë 李","avatarId":3,"coins":2147483647})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    EXPECT_EQ(ToJson(c.details), c.json);
+    UserDetails back;
+    ASSERT_TRUE(FromJson(c.json, back));
+    EXPECT_EQ(back.username, c.details.username);
+    EXPECT_EQ(back.avatarId, c.details.avatarId);
+    EXPECT_EQ(back.coins, c.details.coins);
+  }
+}
+
+TEST(UserDetailsJson, MissingMembersAreEmptyAndUnknownOnesIgnored) {
+  UserDetails d;
+  ASSERT_TRUE(FromJson(R"({"coins":5,"extra":true})", d));
+  EXPECT_EQ(d.username, "");
+  EXPECT_EQ(d.avatarId, 0);
+  EXPECT_EQ(d.coins, 5);
+}
+
+TEST(UserDetailsJson, TextsThatAreNotARecordAreRefused) {
+  for (const char* text : {"", "{", "[1,2]", "\"Ann\"", "{\"username\":\"Ann\","}) {
+    UserDetails d;
+    EXPECT_FALSE(FromJson(text, d)) << text;
+  }
+}
+
+TEST_F(ProfileTest, EachChangeStoresTheWholeRecord) {
+  User::SaveUserData("Ann", 2, 1000);
+  EXPECT_EQ(Stored(), R"({"username":"Ann","avatarId":2,"coins":1000})");
+  User::UpdateCoins(900);
+  EXPECT_EQ(Stored(), R"({"username":"Ann","avatarId":2,"coins":900})");
+  User::UpdateUserData("Bo", 5);
+  EXPECT_EQ(Stored(), R"({"username":"Bo","avatarId":5,"coins":900})");
+  User("Cy", 1, 5);  // loading a profile stores nothing
+  EXPECT_EQ(Stored(), R"({"username":"Bo","avatarId":5,"coins":900})");
+  // And it survives a restart of the store.
+  PlayerPrefs::Close();
+  PlayerPrefs::Open(folder);
+  EXPECT_EQ(Stored(), R"({"username":"Bo","avatarId":5,"coins":900})");
+}
+
+TEST_F(ProfileTest, SwitchesStartOnAndFollowTheStoredValue) {
+  SettingController settings;
+  settings.InitSetting();
+  EXPECT_EQ(PlayerPrefs::GetInt(StringConstants::PREFS_SOUND), 1);
+  EXPECT_EQ(PlayerPrefs::GetInt(StringConstants::PREFS_VIBRATION), 1);
+
+  // A stored 5 counts as off; one press turns it on and stores 1.
+  PlayerPrefs::SetInt(StringConstants::PREFS_SOUND, 5);
+  settings.InitSetting();
+  EXPECT_EQ(SettingController::soundValue, 5);
+  settings.SetSoundToggle();
+  EXPECT_EQ(SettingController::soundValue, 1);
+  EXPECT_EQ(PlayerPrefs::GetInt(StringConstants::PREFS_SOUND), 1);
+
+  settings.SetVibrationToggle();
+  EXPECT_EQ(SettingController::vibrationValue, 0);
+  EXPECT_EQ(PlayerPrefs::GetInt(StringConstants::PREFS_VIBRATION), 0);
+  // The new state comes from the store, not the shared value.
+  SettingController::vibrationValue = 0;
+  PlayerPrefs::SetInt(StringConstants::PREFS_VIBRATION, 1);
+  settings.SetVibrationToggle();
+  EXPECT_EQ(SettingController::vibrationValue, 0);
+}
+
+class MenuProfileTest : public ProfileTest {
+ protected:
+  void SetUp() override {
+    ProfileTest::SetUp();
+    User::SaveUserData("Ann", 2, 1000);
+    RegisterMenuScreen();
+    Runtime::Get().LoadSceneNow(StringConstants::SCENE_MENU);
+    profile = UserProfileManager::Instance;
+    ASSERT_NE(profile, nullptr);
+  }
+  UserProfileManager* profile = nullptr;
+};
+
+TEST_F(MenuProfileTest, DisplaysShowTheCurrentPlayer) {
+  for (auto* t : profile->Usernames) EXPECT_EQ(t->text, "Ann");
+  for (auto* t : profile->Coins) EXPECT_EQ(t->text, "1000");
+  for (auto* i : profile->UserAvatars) EXPECT_EQ(i->sprite.name, "avatar_2");
+}
+
+TEST_F(MenuProfileTest, CoinChangeIsSignedAndShownEverywhere) {
+  profile->UpdateCoins(-100);
+  EXPECT_EQ(User::Coins, 900);
+  for (auto* t : profile->Coins) EXPECT_EQ(t->text, "900");
+  EXPECT_EQ(Stored(), R"({"username":"Ann","avatarId":2,"coins":900})");
+}
+
+TEST_F(MenuProfileTest, OutOfRangeStoredAvatarShowsTheFirstOne) {
+  User("Ann", 99, 10);
+  EXPECT_EQ(profile->GetAvatarSprite(99).name, "avatar_0");
+  EXPECT_EQ(profile->GetAvatarSprite(-1).name, "avatar_0");
+}
+
+TEST_F(MenuProfileTest, LogoutDeletesEverythingAndReturnsToTheSplash) {
+  PlayerPrefs::SetInt(StringConstants::PREFS_SOUND, 0);
+  PlayerPrefs::SetString(StringConstants::PREFS_SPIN, "638700000000000000");
+  Runtime::Get().RegisterScene(StringConstants::SCENE_SPLASH, [] {});
+  profile->Logout();
+  EXPECT_TRUE(PlayerPrefs::AsJson().empty());
+  EXPECT_EQ(Runtime::Get().ActiveScene(), "Menu");  // the load waits for the end of the frame
+  Runtime::Get().Frame(1.0 / 60);
+  EXPECT_EQ(Runtime::Get().ActiveScene(), "Splash");
+}
+
+}  // namespace
