@@ -38,6 +38,16 @@ void OneFrame(double seconds) {
   Runtime::Get().Frame(seconds);
 }
 
+// Holds the real-clock loop near 60 frames a second when presenting does not.
+void Pace() {
+  if (loop->backend->PacesItself()) return;
+  static auto next = std::chrono::steady_clock::now();
+  next += std::chrono::microseconds(16667);
+  auto now = std::chrono::steady_clock::now();
+  if (next < now) next = now;
+  std::this_thread::sleep_until(next);
+}
+
 }  // namespace
 
 bool Application::IsHeadless() { return !loop || loop->backend->IsHeadless(); }
@@ -58,7 +68,7 @@ void Application::RunFrames(long count, double seconds) {
       if (!loop->backend->PollEvents()) quitting = true;
       OneFrame(0);
       loop->backend->Present();
-      if (loop->backend->IsHeadless()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      Pace();
     }
     return;
   }
@@ -128,7 +138,7 @@ int Application::Run(const AppOptions& options) {
     state.backend->Present();
     while (options.control && !quitting && automation.NextCommand(command, 0))
       Automation::Answer(automation.Execute(command));
-    if (state.backend->IsHeadless()) std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    Pace();
   }
   Runtime::Reset();
   state.backend->Stop();

@@ -23,6 +23,8 @@ class Backend {
   virtual void Vibrate(int milliseconds) = 0;
   virtual void Stop() = 0;
   virtual bool IsHeadless() const = 0;
+  /// Whether presenting waits for the display, so the loop needs no pacing.
+  virtual bool PacesItself() const = 0;
 };
 
 std::unique_ptr<Backend> MakeSdlBackend(const std::string& assetFolder);

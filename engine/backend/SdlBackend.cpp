@@ -2,13 +2,17 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/Snapshot.h"
 #include "engine/render/Renderer.h"
@@ -17,11 +21,27 @@
 namespace Engine {
 namespace {
 
+// Without a GPU the accelerated path is a software GL rasteriser that costs
+// far more time and memory than SDL's own 2-D software renderer; a render
+// node under /dev/dri is the sign of a GPU. ZENTORO_RENDERER=software or
+// accelerated overrides the guess.
+bool UseSoftwareRenderer() {
+  if (const char* choice = std::getenv("ZENTORO_RENDERER"); choice && *choice)
+    return std::string(choice) == "software";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+    if (entry.path().filename().string().starts_with("renderD")) return false;
+  return true;
+}
+
 class SdlBackend : public Backend {
  public:
   explicit SdlBackend(std::string assets) : imageFolder(std::move(assets) + "/images") {}
 
   bool Start(const std::string& title, int width, int height) override {
+    bool software = UseSoftwareRenderer();
+    // Keeps the window's own framebuffer from being emulated through GL.
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
       Debug::LogError("cannot open the window system: {}", SDL_GetError());
       return false;
@@ -34,7 +54,7 @@ class SdlBackend : public Backend {
       return false;
     }
     SDL_SetWindowMinimumSize(window, 270, 480);
-    sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!software) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl) {
       Debug::LogError("cannot draw into the window: {}", SDL_GetError());
@@ -42,10 +62,12 @@ class SdlBackend : public Backend {
     }
     SDL_RendererInfo info;
     SDL_GetRendererInfo(sdl, &info);
+    vsync = !software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     Debug::Log("window {}x{} drawn by {}", width, height, info.name);
     renderer = std::make_unique<Renderer>(sdl, imageFolder);
     SDL_StopTextInput();
     UpdateSize();
+    AudioDevice::Open();
     return true;
   }
 
@@ -107,6 +129,7 @@ class SdlBackend : public Backend {
   }
 
   void Stop() override {
+    AudioDevice::Close();
     renderer.reset();
     if (controller) SDL_GameControllerClose(controller);
     if (sdl) SDL_DestroyRenderer(sdl);
@@ -119,6 +142,7 @@ class SdlBackend : public Backend {
   }
 
   bool IsHeadless() const override { return false; }
+  bool PacesItself() const override { return vsync; }
 
  private:
   void UpdateSize() {
@@ -151,6 +175,7 @@ class SdlBackend : public Backend {
   SDL_GameController* controller = nullptr;
   std::unique_ptr<Renderer> renderer;
   float pixelRatio = 1;
+  bool vsync = false;
   double shakeUntil = 0;
 };
 
@@ -174,6 +199,7 @@ class HeadlessBackend : public Backend {
     if (TTF_WasInit()) TTF_Quit();
   }
   bool IsHeadless() const override { return true; }
+  bool PacesItself() const override { return false; }
 
  private:
   std::string imageFolder;
