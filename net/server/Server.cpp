@@ -75,8 +75,4 @@ void Server::Stop() {
   spdlog::info("server stopped");
 }
 
-bool Server::IsRunning() const { return runtime != nullptr; }
-
-std::uint16_t Server::Port() const { return port; }
-
 }  // namespace Net

@@ -27,9 +27,6 @@ class Server {
   /// and joins the thread. Safe to call when not running.
   void Stop();
 
-  bool IsRunning() const;
-  std::uint16_t Port() const;
-
   static constexpr int SHUTDOWN_GRACE_MS = 1000;
 
  private:
