@@ -36,10 +36,14 @@ class Application {
   static bool NetworkReachable() { return networkReachable; }
   static void SetNetworkReachable(bool reachable) { networkReachable = reachable; }
   static const std::string& AssetFolder() { return assetFolder; }
+  /// Where pictures and sounds are read from, for code that runs outside Run.
+  static void SetAssetFolder(const std::string& folder) { assetFolder = folder; }
   static bool IsHeadless();
   static void Vibrate(int milliseconds);
-  /// Rendering quality level (the desktop has one).
-  static int QualityLevel() { return 0; }
+  /// Rendering quality level. The desktop renderer draws the same at every
+  /// level; the level is kept so the app can set and read it.
+  static int QualityLevel() { return qualityLevel; }
+  static void SetQualityLevel(int level) { qualityLevel = level; }
 
  private:
   friend class Automation;
@@ -49,6 +53,7 @@ class Application {
   static inline bool networkReachable = true;
   static inline std::string assetFolder;
   static inline bool quitting = false;
+  static inline int qualityLevel = 0;
 };
 
 }  // namespace Engine
