@@ -24,7 +24,7 @@ namespace Palette {
 inline constexpr Color NIGHT = Color::Hex(0x1B1036);
 inline constexpr Color DUSK = Color::Hex(0x2A1656);
 inline constexpr Color VIOLET = Color::Hex(0x5B2A9E);
-inline constexpr Color CARD = Color::Hex(0x2E1A5E, 0.96f);
+inline constexpr Color CARD = Color::Hex(0x2E1A5E);
 inline constexpr Color CARD_LIGHT = Color::Hex(0x3D2577);
 inline constexpr Color FIELD = Color::Hex(0xF4F0FF);
 inline constexpr Color GOLD = Color::Hex(0xFFC83D);
@@ -66,5 +66,10 @@ Engine::InputField* TextInput(Transform* parent, const std::string& name, Vec2 p
                               const std::string& placeholder, int characterLimit);
 /// A dimming full-screen layer that catches every tap under a popup.
 Engine::Image* Blocker(Transform* parent, const std::string& name, Color color = Palette::SHADE);
+
+/// A popup: a full-screen object `name` (hidden) holding a blocker and a
+/// card of `size` with a title ribbon; returns the card's transform.
+Transform* Dialog(Transform* parent, const std::string& name, Vec2 size, const std::string& title,
+                  GameObject** panel);
 
 }  // namespace Ui

@@ -3,6 +3,7 @@
 #include "app/helper/Ui.h"
 #include "app/helper/Utils.h"
 #include "app/menu/MainMenuManager.h"
+#include "app/menu/MenuPanels.h"
 #include "app/menu/UserProfileManager.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
@@ -12,18 +13,19 @@ using namespace Ui;
 
 namespace {
 
-void BuildHeader(Transform* parent, UserProfileManager* profile) {
-  Transform* bar = &Panel(parent, "ProfileBar", {0, 420}, {508, 96}, Palette::CARD, 48)->transform();
-  Panel(bar, "AvatarRing", {-206, 0}, {84, 84}, Palette::GOLD, 42)->raycastTarget = false;
-  profile->UserAvatars.push_back(Picture(bar, "UserAvatar", {-206, 0}, {76, 76}, AvatarSprites()[0]));
-  Text* name = Label(bar, "Username", {-40, 12}, {230, 36}, "", 26, Color::White(), true, Text::Align::MiddleLeft);
-  profile->Usernames.push_back(name);
-  Label(bar, "Greeting", {-40, -20}, {230, 26}, "Ready to play?", 18, Palette::MUTED, false,
-        Text::Align::MiddleLeft);
+void BuildMainPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
+  GameObject* main = Node(canvas, "MainPanel", {0, 0}, {540, 960});
+  menu->MainPanel = main;
+  Transform* p = &main->transform;
+  Picture(p, "Background", {0, 0}, {540, 960}, {"bg_menu"});
+  BuildProfileBar(p, menu, profile);
+  Picture(p, "Logo", {0, 300}, {300, 114}, {"logo"});
 
-  Transform* pill = &Panel(bar, "CoinPill", {164, 0}, {150, 52}, Color::Hex(0x140B2B, 0.8f), 26)->transform();
-  Picture(pill, "CoinIcon", {-50, 0}, {40, 40}, {"coin"});
-  profile->Coins.push_back(Label(pill, "Coins", {18, 0}, {90, 40}, "", 26, Palette::GOLD, true));
+  Transform* bottom = &Panel(p, "BottomBar", {0, -424}, {508, 92}, Palette::CARD, 46)->transform();
+  IconButton(bottom, "ProfileButton", {-180, 0}, 68, {"icon_profile"}, Palette::SKY)
+      ->onClick.AddListener([menu] { menu->OpenUserProfile(); });
+  IconButton(bottom, "QuitButton", {180, 0}, 68, {"icon_power"}, Palette::CORAL)
+      ->onClick.AddListener([menu] { menu->QuitPanel->SetActive(true); });
 }
 
 void BuildMenuScreen() {
@@ -32,12 +34,10 @@ void BuildMenuScreen() {
   auto* profile = canvas->gameObject.AddComponent<UserProfileManager>();
   profile->Avatars = AvatarSprites();
 
-  GameObject* main = Node(canvas, "MainPanel", {0, 0}, {540, 960});
-  menu->MainPanel = main;
-  Picture(&main->transform, "Background", {0, 0}, {540, 960}, {"bg_menu"});
-  BuildHeader(&main->transform, profile);
-  Picture(&main->transform, "Logo", {0, 150}, {360, 137}, {"logo"});
-  Label(&main->transform, "Welcome", {0, 20}, {460, 40}, "Welcome to Zentoro", 28, Color::White(), true);
+  BuildMainPanel(canvas, menu, profile);
+  BuildUserProfilePanel(canvas, menu, profile);
+  BuildEditProfilePanel(canvas, menu, profile);
+  BuildMenuDialogs(canvas, menu);
 }
 
 }  // namespace

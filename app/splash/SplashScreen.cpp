@@ -3,7 +3,7 @@
 #include "app/helper/Ui.h"
 #include "app/helper/Utils.h"
 #include "app/splash/LoadingController.h"
-#include "app/splash/LoadingRotation.h"
+#include "app/menu/LoadingRotation.h"
 #include "app/splash/SplashManager.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"

@@ -1,4 +1,4 @@
-#include "app/splash/LoadingRotation.h"
+#include "app/menu/LoadingRotation.h"
 
 #include "engine/Transform.h"
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "engine/Transform.h"
+
+class MainMenuManager;
+class UserProfileManager;
+class SettingController;
+
+// Builders of the menu screen's panels, each under the screen's canvas.
+
+/// The profile bar at the top of the main panel (opens the profile).
+void BuildProfileBar(Engine::Transform* parent, MainMenuManager* menu, UserProfileManager* profile);
+/// The profile panel with the settings switches and log-out.
+void BuildUserProfilePanel(Engine::Transform* canvas, MainMenuManager* menu, UserProfileManager* profile);
+/// The profile editor.
+void BuildEditProfilePanel(Engine::Transform* canvas, MainMenuManager* menu, UserProfileManager* profile);
+/// The quit, insufficient-coins, network and loading panels.
+void BuildMenuDialogs(Engine::Transform* canvas, MainMenuManager* menu);

@@ -1,0 +1,93 @@
+#include "app/helper/Ui.h"
+#include "app/menu/MainMenuManager.h"
+#include "app/menu/MenuPanels.h"
+#include "app/menu/SettingController.h"
+#include "app/menu/UserProfileManager.h"
+#include "engine/ui/Canvas.h"
+
+#include <functional>
+
+using namespace Engine;
+using namespace Ui;
+
+void BuildProfileBar(Transform* parent, MainMenuManager* menu, UserProfileManager* profile) {
+  Image* barImage = Panel(parent, "ProfileBar", {0, 420}, {508, 96}, Palette::CARD, 48);
+  barImage->gameObject().AddComponent<Button>()->onClick.AddListener([menu] { menu->OpenUserProfile(); });
+  Transform* bar = &barImage->transform();
+  Panel(bar, "AvatarRing", {-206, 0}, {84, 84}, Palette::GOLD, 42)->raycastTarget = false;
+  profile->UserAvatars.push_back(Picture(bar, "UserAvatar", {-206, 0}, {76, 76}, AvatarSprites()[0]));
+  profile->Usernames.push_back(
+      Label(bar, "Username", {-40, 12}, {230, 36}, "", 26, Color::White(), true, Text::Align::MiddleLeft));
+  Label(bar, "Greeting", {-40, -20}, {230, 26}, "Tap to see your profile", 17, Palette::MUTED, false,
+        Text::Align::MiddleLeft);
+  Transform* pill = &Panel(bar, "CoinPill", {164, 0}, {150, 52}, Color::Hex(0x140B2B, 0.8f), 26)->transform();
+  Picture(pill, "CoinIcon", {-50, 0}, {40, 40}, {"coin"});
+  profile->Coins.push_back(Label(pill, "Coins", {18, 0}, {90, 40}, "", 26, Palette::GOLD, true));
+}
+
+namespace {
+
+void SwitchRow(Transform* card, const std::string& name, float y, const std::string& label, const Sprite& icon,
+               Image** toggle, std::function<void()> onClick) {
+  Transform* row = &Panel(card, name + "Row", {0, y}, {420, 72}, Palette::CARD_LIGHT, 20)->transform();
+  Picture(row, "Icon", {-170, 0}, {40, 40}, icon);
+  Label(row, "Label", {-40, 0}, {200, 40}, label, 24, Color::White(), true, Text::Align::MiddleLeft);
+  *toggle = Picture(row, name, {150, 0}, {84, 46}, {"toggle_on"});
+  (*toggle)->raycastTarget = true;
+  (*toggle)->gameObject().AddComponent<Button>()->onClick.AddListener(std::move(onClick));
+}
+
+}  // namespace
+
+void BuildUserProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
+  GameObject* panel = nullptr;
+  Transform* card = Dialog(canvas, "UserProfilePanel", {480, 720}, "Profile", &panel);
+  menu->UserProfilePanel = panel;
+
+  Panel(card, "AvatarRing", {0, 220}, {150, 150}, Palette::GOLD, 75)->raycastTarget = false;
+  profile->UserAvatars.push_back(Picture(card, "UserAvatar", {0, 220}, {138, 138}, AvatarSprites()[0]));
+  profile->Usernames.push_back(Label(card, "Username", {0, 118}, {420, 44}, "", 32, Color::White(), true));
+  Transform* pill = &Panel(card, "CoinPill", {0, 62}, {190, 54}, Color::Hex(0x140B2B, 0.8f), 27)->transform();
+  Picture(pill, "CoinIcon", {-66, 0}, {40, 40}, {"coin"});
+  profile->Coins.push_back(Label(pill, "Coins", {16, 0}, {130, 40}, "", 28, Palette::GOLD, true));
+
+  TextButton(card, "EditProfileButton", {0, -14}, {300, 64}, "Edit profile", Palette::SKY, Palette::INK, 26)
+      ->onClick.AddListener([menu] { menu->OnEditProfile(); });
+
+  // On the always-active canvas, so the stored switches apply as soon as
+  // the menu starts, not only once this panel is first opened.
+  auto* settings = canvas->gameObject.AddComponent<SettingController>();
+  settings->ToggleOn = {"toggle_on"};
+  settings->ToggleOff = {"toggle_off"};
+  SwitchRow(card, "SoundToggle", -104, "Sound", {"icon_sound"}, &settings->SoundToggle,
+            [settings] { settings->SetSoundToggle(); });
+  SwitchRow(card, "VibrationToggle", -186, "Vibration", {"icon_vibration"}, &settings->VibrationToggle,
+            [settings] { settings->SetVibrationToggle(); });
+
+  TextButton(card, "LogoutButton", {-110, -286}, {200, 64}, "Log out", Palette::CORAL, Color::White(), 24)
+      ->onClick.AddListener([profile] { profile->Logout(); });
+  TextButton(card, "HomeButton", {110, -286}, {200, 64}, "Back", Palette::GOLD, Palette::INK, 24)
+      ->onClick.AddListener([menu] { menu->OnHome(); });
+}
+
+void BuildEditProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
+  GameObject* panel = nullptr;
+  Transform* card = Dialog(canvas, "EditProfilePanel", {492, 700}, "Edit profile", &panel);
+  menu->EditProfilePanel = panel;
+
+  Panel(card, "AvatarRing", {0, 210}, {150, 150}, Palette::GOLD, 75)->raycastTarget = false;
+  profile->EditProileAvatar = Picture(card, "EditProileAvatar", {0, 210}, {138, 138}, AvatarSprites()[0]);
+  for (int i = 0; i < static_cast<int>(AvatarSprites().size()); ++i) {
+    float x = -168 + 112.0f * (i % 4);
+    float y = 70 - 100.0f * static_cast<float>(i / 4);
+    auto* image = Picture(card, "EditAvatar[" + std::to_string(i) + "]", {x, y}, {86, 86}, AvatarSprites()[i]);
+    image->raycastTarget = true;
+    image->gameObject().AddComponent<Button>()->onClick.AddListener([profile, i] { profile->SelectAvatar(i); });
+  }
+  profile->UsernameInput = TextInput(card, "UsernameInput", {0, -150}, {420, 68}, "Enter your name", 0);
+  profile->UsernameInput->gameObject().AddComponent<RectMask>();
+  TextButton(card, "SaveProfileButton", {110, -258}, {200, 66}, "Save", Palette::GOLD, Palette::INK, 26)
+      ->onClick.AddListener([profile] { profile->UpdateUserDetails(); });
+  TextButton(card, "CancelEditButton", {-110, -258}, {200, 66}, "Cancel", Palette::CARD_LIGHT, Color::White(), 24)
+      ->onClick.AddListener([panel] { panel->SetActive(false); });
+}
