@@ -99,7 +99,8 @@ void AudioDevice::Play(int channel, const AudioClip& clip, float volume) {
   Mix_Chunk* chunk = ChunkFor(clip);
   if (!chunk) return;
   Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
-  if (Mix_PlayChannel(channel, chunk, 0) < 0) Debug::LogWarning("sound {} not played: {}", clip.Name(), Mix_GetError());
+  if (Mix_PlayChannel(channel, chunk, 0) < 0)
+    Debug::LogWarning("sound {} not played: {}", clip.Name(), Mix_GetError());
 }
 
 void AudioDevice::Halt(int channel) {
