@@ -1,0 +1,63 @@
+#pragma once
+
+// Shared set-up of the sound tests: a clean runtime on the manual clock, the
+// project's assets, both settings on, and a scratch folder for files the
+// test writes itself.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/menu/SettingController.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Runtime.h"
+
+namespace SoundTests {
+
+class SoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::Runtime::Reset();
+    Engine::PlayerPrefs::Close();
+    Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
+    SettingController::soundValue = SettingController::vibrationValue = 1;
+    scratch = std::filesystem::temp_directory_path() /
+              ("zentoro-sound-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch);
+    Engine::Debug::TakeLines();
+  }
+  void TearDown() override {
+    Engine::Runtime::Reset();
+    Engine::PlayerPrefs::Close();
+    Engine::Application::SetAssetFolder("");
+    SettingController::soundValue = SettingController::vibrationValue = 1;
+    std::filesystem::remove_all(scratch);
+  }
+
+  static void Advance(double seconds) { Engine::Runtime::Get().Frame(seconds); }
+
+  /// The vibration requests logged since the last call, as "vibrate N ms".
+  static std::vector<std::string> Vibrations() {
+    std::vector<std::string> out;
+    for (const std::string& line : Engine::Debug::TakeLines())
+      if (line.starts_with("vibrate ")) out.push_back(line);
+    return out;
+  }
+
+  /// Whether any line logged since the last call contains `text`.
+  static bool Logged(const std::string& text) {
+    for (const std::string& line : Engine::Debug::TakeLines())
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  std::filesystem::path scratch;
+};
+
+}  // namespace SoundTests
