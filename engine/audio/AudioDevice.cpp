@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/Log.h"
@@ -18,6 +19,7 @@ constexpr int CHUNK_FRAMES = 1024;
 
 struct Output {
   bool open = false;
+  bool silenceReported = false;
   std::vector<bool> busy;  // one entry per mixer channel
   std::map<const AudioClip*, Mix_Chunk*> chunks;
 };
@@ -95,7 +97,14 @@ void AudioDevice::ReleaseChannel(int channel) {
 }
 
 void AudioDevice::Play(int channel, const AudioClip& clip, float volume) {
-  if (!State().open || channel < 0) return;
+  Output& out = State();
+  if (!out.open) {
+    // Said once, so a headless run's log tells why nothing is heard without filling up.
+    if (!std::exchange(out.silenceReported, true))
+      Debug::Log("no sound output; {} and every later sound are silent", clip.Name());
+    return;
+  }
+  if (channel < 0) return;
   Mix_Chunk* chunk = ChunkFor(clip);
   if (!chunk) return;
   Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
