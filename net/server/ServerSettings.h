@@ -18,8 +18,8 @@ struct ServerLimits {
   std::uint32_t MaxTextBytes = 1024;
   std::uint32_t MaxPlayerProperties = 16;
   std::uint32_t MaxRoomProperties = 32;
-  /// Events one client may raise per second, sustained; short bursts of as
-  /// many again are allowed.
+  /// Events one client may raise per second, on average; up to this many may
+  /// also come at once.
   std::uint32_t MaxEventsPerSecond = 30;
 };
 

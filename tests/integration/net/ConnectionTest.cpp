@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -231,12 +232,18 @@ TEST(ConnectionTest, HandlersMayChangeRegistrationsWhileHandling) {
   EXPECT_EQ(added.Reports[0].What, Kind::LobbyJoined);
 }
 
+std::size_t ThreadCount() {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                                                std::filesystem::directory_iterator()));
+}
+
 TEST(ConnectionTest, DisconnectTakesEffectAtOnceAndAllowsReconnecting) {
   TestServer server;
   auto stayer = Connected(Settings(server.Port));
   Create(*stayer, "room", {});
   auto client = Connected(Settings(server.Port));
   Join(*client, "room");
+  std::size_t threadsConnected = ThreadCount();
   client->Client.JoinLobby();
 
   client->Client.Disconnect();
@@ -249,6 +256,8 @@ TEST(ConnectionTest, DisconnectTakesEffectAtOnceAndAllowsReconnecting) {
   // The lobby answer of the old connection is dropped, not handed over late.
   EXPECT_TRUE(client->All(Kind::LobbyJoined).empty());
   EXPECT_EQ(stayer->WaitFor(Kind::PlayerLeft).Player.Number, 2);
+  // The closed connection's threads end: as many run as before the reconnect.
+  client->WaitUntil([&] { return ThreadCount() == threadsConnected; });
 }
 
 }  // namespace
