@@ -215,6 +215,7 @@ void Hub::OnJoinRoom(Session& session, const std::string& name) {
 }
 
 void Hub::OnJoinOrCreateRoom(Session& session, const pb::JoinOrCreateRoom& request) {
+  // A player already in a room is refused as a join would refuse it.
   if (session.Client.CurrentWorld->Find(request.name()) || session.Client.CurrentRoom) {
     OnJoinRoom(session, request.name());
   } else {
