@@ -46,10 +46,19 @@ std::optional<Tag> ReadTag(std::string_view s) {
   return std::nullopt;
 }
 
-// Whether a closing tag of `kind` follows somewhere after position `from`.
+// Whether the tag of kind `open` that ends at `from` is closed later. Each
+// closing tag pairs with the latest open tag of its kind, so an outer tag
+// whose only closing tag belongs to an inner one stays unclosed.
 bool Closes(std::string_view text, size_t from, Tag::Kind open) {
-  const char* closing = open == Tag::OpenBold ? "</b>" : "</color>";
-  return text.find(closing, from) != std::string_view::npos;
+  Tag::Kind close = open == Tag::OpenBold ? Tag::CloseBold : Tag::CloseColor;
+  int depth = 1;
+  for (size_t i = text.find('<', from); i != std::string_view::npos; i = text.find('<', i + 1)) {
+    auto tag = ReadTag(text.substr(i));
+    if (!tag) continue;
+    if (tag->kind == open) ++depth;
+    else if (tag->kind == close && --depth == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
