@@ -36,8 +36,14 @@ void PlayerPrefs::Load() {
   std::optional<std::string> text = AtomicFile::Read(file);
   nlohmann::json parsed = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json(nlohmann::json::value_t::discarded);
   if (parsed.is_discarded() || !parsed.is_object()) {
+    std::string stamp = Timestamp();
     std::filesystem::path aside = file;
-    aside += ".unreadable-" + Timestamp();
+    aside += ".unreadable-" + stamp;
+    // rename replaces an existing file: one kept earlier in the same millisecond must stay.
+    for (int n = 2; std::filesystem::exists(aside); ++n) {
+      aside = file;
+      aside += ".unreadable-" + stamp + "-" + std::to_string(n);
+    }
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
     Debug::LogError("preference store {} cannot be read; kept it as {} and started empty", file.string(),
