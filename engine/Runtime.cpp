@@ -188,6 +188,9 @@ void Runtime::DestroyNow(GameObject* object) {
   }
   object->transform.Detach();
   EventSystem::DropDestroyed();
+  // An OnDestroy or OnDisable above may have asked to destroy an object that
+  // is gone now; Sweep frees it, so no request may keep pointing at it.
+  std::erase_if(pendingDestroy, [](GameObject* o) { return o->destroyed; });
   std::erase_if(pendingAwake, [](Component* c) { return c->owner->destroyed; });
   std::erase_if(pendingStart, [](Component* c) { return c->owner->destroyed; });
 }
@@ -233,11 +236,14 @@ void Runtime::Frame(double realSeconds) {
 }
 
 void Runtime::EndOfFrame() {
-  std::vector<GameObject*> doomed;
-  doomed.swap(pendingDestroy);
   // Objects are freed only by Sweep, so a child listed after its parent is
-  // still readable here.
-  for (GameObject* o : doomed) DestroyNow(o);
+  // still readable here. Destructions asked for by these ones (an OnDestroy
+  // that destroys what it made) happen in the same frame.
+  while (!pendingDestroy.empty()) {
+    std::vector<GameObject*> doomed;
+    doomed.swap(pendingDestroy);
+    for (GameObject* o : doomed) DestroyNow(o);
+  }
   Sweep();
   if (!pendingScene.empty()) {
     std::string name = std::exchange(pendingScene, {});
