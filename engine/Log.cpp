@@ -63,6 +63,9 @@ void Debug::Init(const std::string& logFile) {
   l->set_pattern("[%H:%M:%S.%e] %^%l%$ %v");
   l->flush_on(spdlog::level::info);
   Instance() = l;
+  // Libraries that log through spdlog's default logger (the multiplayer
+  // service) land in the same place, never on standard output.
+  spdlog::set_default_logger(l);
 }
 
 std::vector<std::string> Debug::TakeLines() { return Memory()->Take(); }

@@ -54,19 +54,17 @@ void Runtime::DontDestroyOnLoad(GameObject* object) {
 
 GameObject* Runtime::Find(const std::string& path) const {
   auto slash = path.find('/');
-  if (slash != std::string::npos) {
-    for (Transform* root : roots) {
-      if (root->gameObject.name != path.substr(0, slash)) continue;
-      if (Transform* t = root->Find(path.substr(slash + 1))) return &t->gameObject;
-    }
-    return nullptr;
-  }
-  // Depth first, in sibling order: the first object a reader of the tree meets.
+  std::string head = path.substr(0, slash);
+  // Depth first, in sibling order: the first object a reader of the tree
+  // meets. A path "A/B" starts at the first A under which B exists.
   std::vector<Transform*> stack(roots.rbegin(), roots.rend());
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
-    if (t->gameObject.name == path && !t->gameObject.destroyed) return &t->gameObject;
+    if (t->gameObject.name == head && !t->gameObject.destroyed) {
+      if (slash == std::string::npos) return &t->gameObject;
+      if (Transform* found = t->Find(path.substr(slash + 1))) return &found->gameObject;
+    }
     stack.insert(stack.end(), t->Children().rbegin(), t->Children().rend());
   }
   return nullptr;

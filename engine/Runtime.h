@@ -32,7 +32,8 @@ class Runtime {
   /// Keeps a root object alive across screen loads.
   void DontDestroyOnLoad(GameObject* object);
   std::vector<Transform*>& Roots() { return roots; }
-  /// The first object of that name anywhere, or of an "A/B" path from a root.
+  /// The first object of that name anywhere, depth first; or of a path
+  /// "A/B/C" that starts at any object named A.
   GameObject* Find(const std::string& path) const;
 
   /// While any construction is open, start-up calls wait, so a builder can

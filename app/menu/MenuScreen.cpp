@@ -5,6 +5,8 @@
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
 #include "app/menu/UserProfileManager.h"
+#include "app/multiplayer/MatchScreenData.h"
+#include "app/multiplayer/MultiplayerConnection.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 
@@ -35,9 +37,14 @@ void BuildMenuScreen() {
   profile->Avatars = AvatarSprites();
 
   BuildMainPanel(canvas, menu, profile);
+  MultiplayerConnection* connection = BuildLobbyPanel(canvas, menu);
   BuildUserProfilePanel(canvas, menu, profile);
   BuildEditProfilePanel(canvas, menu, profile);
   BuildMenuDialogs(canvas, menu);
+  // A search that cannot get anywhere must not hold the player.
+  TextButton(&menu->LoadingPanel->transform, "CancelSearchButton", {0, -160}, {220, 64}, "Cancel",
+             Palette::CORAL, Color::White(), 24)
+      ->onClick.AddListener([connection] { connection->LeaveFromLobby(); });
 }
 
 }  // namespace

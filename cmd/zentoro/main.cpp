@@ -6,6 +6,8 @@
 
 #include "app/helper/Utils.h"
 #include "app/menu/MenuScreen.h"
+#include "app/multiplayer/MatchScreenData.h"
+#include "app/multiplayer/Network.h"
 #include "app/splash/SplashScreen.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -28,6 +30,23 @@ std::string AssetFolder() {
 void RegisterScreens() {
   RegisterSplashScreen();
   RegisterMenuScreen();
+  RegisterMatchScreens();
+}
+
+// HOST:PORT, the port from 1 to 65535.
+bool ParseServer(const std::string& text, Net::ConnectionSettings& settings) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  try {
+    size_t used = 0;
+    int port = std::stoi(text.substr(colon + 1), &used);
+    if (used != text.size() - colon - 1 || port < 1 || port > 65535) return false;
+    settings.Host = text.substr(0, colon);
+    settings.Port = static_cast<std::uint16_t>(port);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -46,6 +65,13 @@ int main(int argc, char** argv) {
   cli.add_option("--profile", profile, "Folder of the player's stored data (default: " + DefaultProfile().string() + ")");
   cli.add_option("--log-file", options.logFile, "Also write the debug log to this file");
   cli.add_option("--screen", screen, "Screen to open first (default: Splash)");
+  std::string server;
+  Net::ConnectionSettings network;
+  cli.add_option("--server", server,
+                 "Multiplayer server as HOST:PORT (default: the local one on port " +
+                     std::to_string(Net::DEFAULT_PORT) + ", started inside the app when none listens)");
+  cli.add_option("--app-id", network.AppId, "Application id presented to the server (default: " +
+                                                std::string(Net::DEFAULT_APP_ID) + ")");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -55,6 +81,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (!server.empty() && !ParseServer(server, network)) {
+    std::cerr << "zentoro: --server takes HOST:PORT with a port from 1 to 65535, not '" << server << "'\n";
+    return 2;
+  }
   options.manualClock = clock == "manual";
   options.profile = profile.empty() ? DefaultProfile() : std::filesystem::path(profile);
   options.assetFolder = AssetFolder();
@@ -66,5 +96,10 @@ int main(int argc, char** argv) {
     std::cerr << "zentoro: there is no screen named '" << screen << "'\n";
     return 2;
   }
-  return Engine::Application::Run(options);
+  Network::Configure(network);
+  if (server.empty()) Network::EmbedServerIfNoneListens();
+  Network::ServiceEveryFrame();
+  int code = Engine::Application::Run(options);
+  Network::Shutdown();
+  return code;
 }

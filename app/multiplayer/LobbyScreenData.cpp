@@ -1,0 +1,60 @@
+#include "app/helper/Ui.h"
+#include "app/menu/MainMenuManager.h"
+#include "app/menu/User.h"
+#include "app/multiplayer/MatchScreenData.h"
+#include "app/multiplayer/MultiplayerConnection.h"
+
+using namespace Engine;
+using namespace Ui;
+
+namespace {
+
+// Shows the local player on the lobby card each time the lobby opens.
+class LobbySelf : public Component {
+ public:
+  Image* Avatar = nullptr;
+  Text* Name = nullptr;
+  std::vector<Sprite> Avatars;
+
+ protected:
+  void OnEnable() override {
+    if (Name) Name->text = User::Username;
+    if (Avatar && !Avatars.empty())
+      Avatar->sprite = Avatars[User::AvatarID >= 0 && User::AvatarID < static_cast<int>(Avatars.size())
+                                   ? User::AvatarID
+                                   : 0];
+  }
+};
+
+}  // namespace
+
+MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu) {
+  auto* connection = canvas->gameObject.AddComponent<MultiplayerConnection>();
+  GameObject* panel = nullptr;
+  Transform* card = Dialog(canvas, "LobbyPanel", {492, 560}, "Match lobby", &panel);
+  menu->LobbyPanel = panel;
+
+  auto* self = card->gameObject.AddComponent<LobbySelf>();
+  self->Avatars = AvatarSprites();
+  Panel(card, "MyRing", {-130, 120}, {136, 136}, Palette::GOLD, 68)->raycastTarget = false;
+  self->Avatar = Picture(card, "MyAvatar", {-130, 120}, {124, 124}, AvatarSprites()[0]);
+  self->Name = Label(card, "MyName", {-130, 28}, {200, 36}, "", 24, Color::White(), true);
+  self->Name->richText = false;
+
+  Label(card, "Versus", {0, 120}, {60, 44}, "VS", 32, Palette::GOLD, true);
+
+  Panel(card, "OpponentRing", {130, 120}, {136, 136}, Palette::CARD_LIGHT, 68)->raycastTarget = false;
+  Picture(card, "OpponentUnknown", {130, 120}, {70, 70}, {"icon_profile"}, Palette::MUTED);
+  connection->OpponentAvatar = Picture(card, "OpponentAvatar", {130, 120}, {124, 124}, AvatarSprites()[0]);
+  connection->OpponentAvatar->gameObject().SetActive(false);
+  connection->OpponentName = Label(card, "OpponentName", {130, 28}, {200, 36}, "Searching...", 24, Color::White(), true);
+  connection->OpponentName->richText = false;
+
+  Transform* info = &Panel(card, "InfoBox", {0, -70}, {420, 70}, Color::Hex(0x140B2B, 0.8f), 20)->transform();
+  connection->WaitingInfoText = Label(info, "WaitingInfoText", {0, 0}, {400, 50}, "", 24, Color::White(), true);
+  Label(card, "Stake", {0, -140}, {400, 30}, "Stake: 100 coins. The winner gets 100 back.", 18, Palette::MUTED);
+
+  TextButton(card, "LeaveLobbyButton", {0, -214}, {260, 66}, "Leave", Palette::CORAL, Color::White(), 26)
+      ->onClick.AddListener([connection] { connection->LeaveFromLobby(); });
+  return connection;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/Value.h"
+
+/// The match events two devices exchange: a code and exactly one payload.
+/// Codes 1 to 5 are shared; 10 to 13 belong to each game.
+namespace MatchEvents {
+
+inline constexpr int LEAVE_LOBBY = 1;
+inline constexpr int CHAT = 2;
+inline constexpr int QUIT = 3;
+inline constexpr int ASK_TIME = 4;
+inline constexpr int GIVE_TIME = 5;
+
+/// Raises an event to the other players (or to all, the sender included)
+/// and goes on at once; outside a room it reaches nobody.
+void Raise(int code, const Net::Value& payload, bool toAll = false);
+
+/// Joins numbers for a text payload: {4, 1, 7} travels as "4-1-7".
+std::string Join(const std::vector<int>& numbers);
+
+/// The first `count` numbers of a text payload; nothing if the payload is
+/// not a text, has fewer parts or a part that is not a decimal integer.
+std::optional<std::vector<int>> ReadNumbers(const Net::Value& payload, size_t count);
+std::optional<int> ReadInt(const Net::Value& payload);
+std::optional<float> ReadFloat(const Net::Value& payload);
+std::optional<bool> ReadBool(const Net::Value& payload);
+
+}  // namespace MatchEvents

@@ -1,0 +1,267 @@
+#include "app/multiplayer/MultiplayerController.h"
+
+#include "app/helper/Utils.h"
+#include "app/menu/User.h"
+#include "app/multiplayer/MatchEvents.h"
+#include "app/multiplayer/MultiplayerConnection.h"
+#include "app/multiplayer/Network.h"
+#include "app/multiplayer/SoundManager.h"
+// ADS_PENDING #include "app/splash/Adsmanager.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Button.h"
+
+using Engine::Color;
+using Engine::Debug;
+
+namespace {
+
+constexpr Color WHITE{1, 1, 1, 1};
+constexpr Color GREEN{0, 1, 0, 1};
+constexpr Color RED{1, 0, 0, 1};
+constexpr Color YELLOW{1, 0.92156863f, 0.015686275f, 1};
+
+Net::ServiceClient& Client() { return Network::Client(); }
+
+void Paint(Engine::Image* image, Color color) {
+  if (image) image->color = color;
+}
+
+void Fill(Engine::Image* image, float amount) {
+  if (image) image->fillAmount = amount;
+}
+
+// Avatar 0 stands in for a number no avatar has.
+Engine::Sprite AvatarOf(const std::vector<Engine::Sprite>& avatars, int index) {
+  if (avatars.empty()) return {};
+  if (index < 0 || index >= static_cast<int>(avatars.size())) return avatars[0];
+  return avatars[index];
+}
+
+}  // namespace
+
+void MultiplayerController::Awake() {
+  Instance = this;
+  SetPlayers();
+  InitChatPanel();
+  InvokeRepeating([this] { CheckInternet(); }, 0.1f, 1.0f);
+}
+
+void MultiplayerController::OnEnable() { Client().AddHandler(this); }
+
+void MultiplayerController::OnDisable() { Client().RemoveHandler(this); }
+
+void MultiplayerController::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void MultiplayerController::SetPlayers() {
+  IsMyTurn = false;
+  IsGameOver = false;
+  Paint(OpponentTimer, WHITE);
+  Paint(MyTimer, WHITE);
+  if (MyPlayerName) {
+    MyPlayerName->richText = false;
+    MyPlayerName->text = User::Username;
+  }
+  if (MyAvatar) MyAvatar->sprite = AvatarOf(Avatars, User::AvatarID);
+  if (Client().IsMaster()) {
+    Client().SetRoomOpen(false);
+    Client().SetRoomVisible(false);
+    Paint(MyAvatarBG, RED);
+    Paint(OpponentAvatarBG, YELLOW);
+    IsMyTurn = true;
+    Paint(MyTimer, GREEN);
+    Paint(OpponentTimer, WHITE);
+  } else {
+    Paint(MyAvatarBG, YELLOW);
+    Paint(OpponentAvatarBG, RED);
+    Paint(MyTimer, WHITE);
+    Paint(OpponentTimer, GREEN);
+  }
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  const Net::PlayerInfo* me = Client().LocalPlayer();
+  if (room && me) {
+    // Told apart by the service's number, so equal nicknames still meet.
+    for (const Net::PlayerInfo& player : room->Players) {
+      if (player.Number == me->Number) continue;
+      int avatar = 0;
+      auto it = player.CustomProperties.find(MultiplayerConnection::PROPERTY_AVATAR);
+      if (it != player.CustomProperties.end())
+        if (const auto* v = std::get_if<std::int32_t>(&it->second)) avatar = *v;
+      if (OpponentAvatar) {
+        OpponentAvatar->gameObject().SetActive(true);
+        OpponentAvatar->sprite = AvatarOf(Avatars, avatar);
+      }
+      if (OpponentPlayerName) {
+        OpponentPlayerName->richText = false;
+        const std::string& nick = player.NickName;
+        OpponentPlayerName->text = nick.size() >= 3 ? nick.substr(0, nick.size() - 3) : std::string();
+      }
+    }
+  }
+  StartTimer();
+}
+
+void MultiplayerController::StartTimer() {
+  CancelInvoke(timerCall);
+  timerCall = InvokeRepeating([this] { UpdateTimer(); }, 0.1f, 1.0f);
+}
+
+void MultiplayerController::InitChatPanel() {
+  for (int i = 0; i < static_cast<int>(StringConstants::CHAT.size()); ++i) {
+    Engine::GameObject* item = Engine::Instantiate(ChatPrefab, ChatItemParent);
+    if (!item) continue;
+    item->name = "Chat[" + std::to_string(i) + "]";
+    if (auto* text = item->GetComponentInChildren<Engine::Text>(true)) text->text = StringConstants::CHAT[i];
+    if (auto* button = item->GetComponent<Engine::Button>())
+      button->onClick.AddListener([this, i] { SendChat(i); });
+  }
+}
+
+void MultiplayerController::UpdateTimer() {
+  if (IsGameOver) return;
+  Engine::Image* bar = IsMyTurn ? MyTimer : OpponentTimer;
+  Fill(bar, timer / TURN_SECONDS);
+  if (timer >= 15 && timer < 30) Paint(bar, YELLOW);
+  if (timer < 15) Paint(bar, RED);
+  timer -= 1;
+  if (timer < 0) {
+    ShowGameOverPanel(!IsMyTurn, false);
+    if (SoundManager::Instance) SoundManager::Instance->PlayTimeOverSound();
+  }
+}
+
+void MultiplayerController::ResetTimer() {
+  CancelInvoke(timerCall);
+  timer = TURN_SECONDS;
+  Paint(MyTimer, GREEN);
+  Paint(OpponentTimer, GREEN);
+  Fill(MyTimer, IsMyTurn ? 1.0f : 0.0f);
+  Fill(OpponentTimer, IsMyTurn ? 0.0f : 1.0f);
+  timerCall = InvokeRepeating([this] { UpdateTimer(); }, 0.1f, 1.0f);
+}
+
+void MultiplayerController::AskForTime() { MatchEvents::Raise(MatchEvents::ASK_TIME, timer); }
+
+void MultiplayerController::GiveTime(float time) { MatchEvents::Raise(MatchEvents::GIVE_TIME, time); }
+
+void MultiplayerController::OnApplicationFocus(bool hasFocus) {
+  if (hasFocus && !IsGameOver) AskForTime();
+}
+
+void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
+  switch (code) {
+    case MatchEvents::CHAT: {
+      auto id = MatchEvents::ReadInt(payload);
+      if (!id || *id < 0 || *id >= static_cast<int>(StringConstants::CHAT.size())) return;
+      ShowChat(false, *id);
+      break;
+    }
+    case MatchEvents::QUIT:
+      if (IsGameOver) return;
+      Debug::Log("Opponent Left");
+      ShowGameOverPanel(true, false);
+      break;
+    case MatchEvents::ASK_TIME: {
+      auto t = MatchEvents::ReadFloat(payload);
+      if (!t) return;
+      if (*t < timer) timer = *t;
+      GiveTime(timer);
+      break;
+    }
+    case MatchEvents::GIVE_TIME: {
+      auto t = MatchEvents::ReadFloat(payload);
+      if (t) timer = *t;
+      break;
+    }
+    default: break;
+  }
+}
+
+void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
+  if (IsGameOver) return;
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  Debug::Log("Player Left{}", room ? room->PlayerCount() : 0);
+  ShowGameOverPanel(true, false);
+}
+
+void MultiplayerController::OnDisconnected(Net::DisconnectCause, const std::string&) {
+  Debug::Log("player is disconnected");
+}
+
+void MultiplayerController::SendChat(int id) {
+  if (ChatPanel) ChatPanel->SetActive(false);
+  MatchEvents::Raise(MatchEvents::CHAT, static_cast<std::int32_t>(id));
+  ShowChat(true, id);
+}
+
+std::string MultiplayerController::GetText(int id) { return StringConstants::CHAT[id]; }
+
+void MultiplayerController::ShowChat(bool isLocal, int id) {
+  Engine::GameObject* bubble = isLocal ? MyChatBubble : OpponentChatBubble;
+  if (bubble) {
+    bubble->SetActive(true);
+    if (auto* text = bubble->GetComponentInChildren<Engine::Text>(true)) text->text = GetText(id);
+  }
+  StartCoroutine(HideChat());
+  if (SoundManager::Instance) SoundManager::Instance->PlayChatSound();
+}
+
+Engine::Routine MultiplayerController::HideChat() {
+  co_await Engine::WaitForSecondsRealtime(2);
+  if (MyChatBubble) MyChatBubble->SetActive(false);
+  if (OpponentChatBubble) OpponentChatBubble->SetActive(false);
+}
+
+void MultiplayerController::CheckInternet() {
+  if (NetworkPanel) NetworkPanel->SetActive(!Engine::Application::NetworkReachable());
+}
+
+void MultiplayerController::OnQuitGame() {
+  MatchEvents::Raise(MatchEvents::QUIT, std::string("IQuit"));
+  OnHome();
+}
+
+void MultiplayerController::OnHome() {
+  if (Client().CurrentRoom()) Client().LeaveRoom(true);
+  Engine::Runtime::Get().LoadScene(StringConstants::SCENE_MENU);
+  StopAllCoroutines();
+  CancelInvoke(timerCall);
+  Client().Disconnect();
+  // ADS_PENDING if (Adsmanager::Instance) Adsmanager::Instance->ShowInterstitial();
+}
+
+void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) {
+  CancelInvoke(timerCall);
+  StopAllCoroutines();
+  IsGameOver = true;
+  if (GameoverPanel) GameoverPanel->SetActive(true);
+  auto copyText = [](Engine::Text* to, const Engine::Text* from) {
+    if (!to || !from) return;
+    to->richText = false;
+    to->text = from->text;
+  };
+  auto copySprite = [](Engine::Image* to, const Engine::Image* from) {
+    if (to && from) to->sprite = from->sprite;
+  };
+  if (isWinner) {
+    if (GameoverTitle) GameoverTitle->sprite = WinnerSprite;
+    copyText(WinnerName, MyPlayerName);
+    copySprite(WinnerAvatar, MyAvatar);
+    copyText(LoserName, OpponentPlayerName);
+    copySprite(LoserAvatar, OpponentAvatar);
+    // One match pays out once, however many endings reach this device.
+    if (!paidOut) User::UpdateCoins(User::Coins + WIN_COINS);
+    paidOut = true;
+    if (SoundManager::Instance) SoundManager::Instance->PlayWinnerSound();
+  } else {
+    if (GameoverTitle) GameoverTitle->sprite = LoserSprite;
+    copyText(WinnerName, OpponentPlayerName);
+    copySprite(WinnerAvatar, OpponentAvatar);
+    copyText(LoserName, MyPlayerName);
+    copySprite(LoserAvatar, MyAvatar);
+    if (SoundManager::Instance) SoundManager::Instance->PlayLoserSound();
+  }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Template.h"
+#include "engine/ui/Graphic.h"
+#include "net/client/ServiceHandler.h"
+
+/// The match frame of every game screen: both players, who moves first, the
+/// turn timer, chat, quitting, the network check, the game-over panel and
+/// the way back to the menu. Owns the shared turn state.
+class MultiplayerController : public Engine::Component, public Net::ServiceHandler {
+ public:
+  static inline bool IsMyTurn = false;
+  static inline bool IsGameOver = false;
+  static inline MultiplayerController* Instance = nullptr;
+
+  static constexpr float TURN_SECONDS = 59;
+  static constexpr int WIN_COINS = 100;
+
+  Engine::Text* MyPlayerName = nullptr;
+  Engine::Image* MyAvatarBG = nullptr;
+  Engine::Image* MyAvatar = nullptr;
+  Engine::Image* MyTimer = nullptr;
+  Engine::GameObject* MyChatBubble = nullptr;
+  Engine::Text* OpponentPlayerName = nullptr;
+  Engine::Image* OpponentAvatarBG = nullptr;
+  Engine::Image* OpponentAvatar = nullptr;
+  Engine::Image* OpponentTimer = nullptr;
+  Engine::GameObject* OpponentChatBubble = nullptr;
+  Engine::GameObject* ChatPanel = nullptr;
+  Engine::Template ChatPrefab;
+  Engine::Transform* ChatItemParent = nullptr;
+  Engine::GameObject* GameoverPanel = nullptr;
+  Engine::Sprite WinnerSprite;
+  Engine::Sprite LoserSprite;
+  Engine::Image* GameoverTitle = nullptr;
+  Engine::Image* WinnerAvatar = nullptr;
+  Engine::Text* WinnerName = nullptr;
+  Engine::Image* LoserAvatar = nullptr;
+  Engine::Text* LoserName = nullptr;
+  Engine::GameObject* NetworkPanel = nullptr;
+  std::vector<Engine::Sprite> Avatars;
+
+  void ResetTimer();
+  void ShowGameOverPanel(bool isWinner, bool isDraw);
+  void OnQuitGame();
+  void OnHome();
+  void CheckInternet();
+
+  /// Seconds left in the running turn.
+  float RemainingTime() const { return timer; }
+
+  // Reports of the multiplayer service.
+  void OnEvent(int code, const Net::Value& payload, int sender) override;
+  void OnPlayerLeft(const Net::PlayerInfo& player) override;
+  void OnDisconnected(Net::DisconnectCause cause, const std::string& message) override;
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+  void OnApplicationFocus(bool hasFocus) override;
+
+ private:
+  void SetPlayers();
+  void InitChatPanel();
+  void SendChat(int id);
+  void ShowChat(bool isLocal, int id);
+  static std::string GetText(int id);
+  Engine::Routine HideChat();
+  void UpdateTimer();
+  void StartTimer();
+  void AskForTime();
+  void GiveTime(float time);
+
+  float timer = TURN_SECONDS;
+  int timerCall = 0;
+  bool paidOut = false;
+};

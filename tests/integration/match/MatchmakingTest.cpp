@@ -1,0 +1,222 @@
+// The menu's matchmaking front against a scripted peer on a real server.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <regex>
+
+#include "app/menu/MainMenuManager.h"
+#include "app/menu/User.h"
+#include "app/multiplayer/MultiplayerConnection.h"
+#include "app/multiplayer/Network.h"
+#include "engine/Application.h"
+#include "engine/GameObject.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "tests/integration/match/MatchFixture.h"
+
+namespace {
+
+using Engine::Runtime;
+using NetTest::Kind;
+
+class MatchmakingTest : public MatchFixture {
+ protected:
+  void SetUp() override {
+    MatchFixture::SetUp();
+    Runtime::Get().LoadSceneNow("Menu");
+    front = Runtime::Get().Find("Canvas")->GetComponent<MultiplayerConnection>();
+    ASSERT_NE(front, nullptr);
+  }
+  void TearDown() override {
+    MultiplayerConnection::RandomSeed.reset();
+    MatchFixture::TearDown();
+  }
+
+  void PeerOnline(const std::string& nickname = "Bob321") {
+    peer->Client.Connect(NetTest::Settings(server->Port));
+    peer->WaitFor(Kind::Connected);
+    peer->Client.SetNickname(nickname);
+    peer->Client.SetPlayerProperties({{"avatar", std::int32_t{5}}});
+  }
+
+  static Net::RoomOptions RoomOf(const std::string& game, bool visible = true) {
+    Net::RoomOptions options;
+    options.MaxPlayers = 2;
+    options.IsVisible = visible;
+    options.CustomProperties = {{"Gametype", game}};
+    options.LobbyProperties = {"Gametype"};
+    return options;
+  }
+
+  const Net::RoomInfo* AppRoom() const { return Network::Client().CurrentRoom(); }
+  bool AppInFullRoom() const { return AppRoom() && AppRoom()->PlayerCount() == 2; }
+  std::string Waiting() const { return TextOf("WaitingInfoText"); }
+
+  // The app alone in a room it created, waiting.
+  void AppWaitsAlone(Games game = Games::TicTacToe) {
+    front->OnPlay(game);
+    ASSERT_TRUE(Settle([&] { return AppRoom() && IsActive("LobbyPanel"); }));
+  }
+
+  MultiplayerConnection* front = nullptr;
+};
+
+TEST_F(MatchmakingTest, NinetyNineCoinsAreNotEnough) {
+  User::UpdateCoins(99);
+  front->OnPlay(Games::Bingo);
+  EXPECT_EQ(TextOf("Toast"), "Insufficient Coins");
+  EXPECT_TRUE(IsActive("InsufficientPanel"));
+  EXPECT_FALSE(IsActive("LoadingPanel"));
+  EXPECT_EQ(Network::Client().State(), Net::ClientState::Disconnected);
+  EXPECT_EQ(User::Coins, 99);
+}
+
+TEST_F(MatchmakingTest, JoinsTheWaitingRoomOfTheSameGameAndStartsAfterTheCountdown) {
+  User::UpdateCoins(100);  // exactly the stake is enough
+  PeerOnline();
+  NetTest::Create(*peer, "ZentoroPeer", RoomOf("TicTacToe"));
+  front->OnPlay(Games::TicTacToe);
+  EXPECT_TRUE(IsActive("LoadingPanel"));
+  ASSERT_TRUE(Settle([&] { return AppInFullRoom() && Waiting() == "Game will start in 3 Seconds"; }));
+  EXPECT_FALSE(IsActive("LoadingPanel"));
+  EXPECT_TRUE(IsActive("LobbyPanel"));
+  EXPECT_EQ(AppRoom()->Name, "ZentoroPeer");
+  EXPECT_EQ(TextOf("OpponentName"), "Bob");
+  EXPECT_EQ(Runtime::Get().Find("OpponentAvatar")->GetComponent<Engine::Image>()->sprite.name, "avatar_5");
+  EXPECT_TRUE(std::regex_match(Network::Client().NickName(), std::regex("Ann[1-9][0-9][0-9]")));
+  int suffix = std::stoi(Network::Client().NickName().substr(3));
+  EXPECT_GE(suffix, 111);
+  EXPECT_LE(suffix, 998);
+
+  Advance(1);
+  EXPECT_EQ(Waiting(), "Game will start in 2 Seconds");
+  Advance(1);
+  EXPECT_EQ(Waiting(), "Game will start in 1 Second");
+  EXPECT_EQ(User::Coins, 100);
+  Advance(1);
+  EXPECT_EQ(Runtime::Get().ActiveScene(), "TicTacToe");
+  EXPECT_EQ(User::Coins, 0);
+  EXPECT_EQ(Engine::PlayerPrefs::GetString("Login"), R"({"username":"Ann","avatarId":2,"coins":0})");
+  ASSERT_TRUE(Settle([&] { return peer->Client.CurrentRoom()->PlayerTtl == 60000; }));
+}
+
+TEST_F(MatchmakingTest, AloneItCreatesARoomOfItsGameAndWaits) {
+  AppWaitsAlone();
+  EXPECT_TRUE(std::regex_match(AppRoom()->Name, std::regex("Zentoro[1-9][0-9][0-9]")));
+  EXPECT_EQ(std::get<std::string>(AppRoom()->CustomProperties.at("Gametype")), "TicTacToe");
+  EXPECT_EQ(AppRoom()->MaxPlayers, 2);
+  EXPECT_TRUE(AppRoom()->IsOpen);
+  EXPECT_TRUE(AppRoom()->IsVisible);
+  EXPECT_EQ(Waiting(), "Waiting for other player to join");
+  EXPECT_EQ(TextOf("OpponentName"), "Searching...");
+
+  PeerOnline();
+  peer->Client.JoinRandomRoom({{"Gametype", std::string("TicTacToe")}}, 2);
+  peer->WaitFor(Kind::RoomJoined);
+  ASSERT_TRUE(Settle([&] { return Waiting() == "Game will start in 3 Seconds"; }));
+  EXPECT_EQ(TextOf("OpponentName"), "Bob");
+  // The master hides the full room at once.
+  ASSERT_TRUE(Settle([&] { return !AppRoom()->IsOpen && !AppRoom()->IsVisible; }));
+}
+
+TEST_F(MatchmakingTest, AnOpponentLeavingDuringTheCountdownSendsItBackToWaitingAndCostsNothing) {
+  AppWaitsAlone();
+  PeerOnline();
+  peer->Client.JoinRandomRoom({{"Gametype", std::string("TicTacToe")}}, 2);
+  peer->WaitFor(Kind::RoomJoined);
+  ASSERT_TRUE(Settle([&] { return Waiting() == "Game will start in 3 Seconds"; }));
+  Advance(1);
+  peer->Client.RaiseEvent(1, std::string("Leave"));
+  peer->Client.LeaveRoom(true);
+  ASSERT_TRUE(Settle([&] { return Waiting() == "Waiting for other player to join"; }));
+  EXPECT_EQ(TextOf("OpponentName"), "Searching...");
+  Advance(4);
+  EXPECT_EQ(Runtime::Get().ActiveScene(), "Menu");
+  EXPECT_EQ(User::Coins, 1000);
+}
+
+TEST_F(MatchmakingTest, PlayersOfDifferentGamesAreNeverPaired) {
+  PeerOnline();
+  NetTest::Create(*peer, "ZentoroBingo", RoomOf("Bingo"));
+  AppWaitsAlone(Games::TicTacToe);
+  EXPECT_NE(AppRoom()->Name, "ZentoroBingo");
+  EXPECT_EQ(AppRoom()->PlayerCount(), 1);
+  EXPECT_EQ(peer->Client.CurrentRoom()->PlayerCount(), 1);
+}
+
+TEST_F(MatchmakingTest, ATakenRoomNameIsDrawnAgainInsteadOfJoined) {
+  MultiplayerConnection::RandomSeed = 1234;
+  Runtime::Get().LoadSceneNow("Menu");
+  front = Runtime::Get().Find("Canvas")->GetComponent<MultiplayerConnection>();
+  // The same draws as the front: the nickname's number first, then the room's.
+  std::mt19937 twin(1234);
+  std::uniform_int_distribution<int> draw(111, 998);
+  draw(twin);
+  std::string taken = "Zentoro" + std::to_string(draw(twin));
+
+  PeerOnline();
+  NetTest::Create(*peer, taken, RoomOf("Bingo", false));
+  AppWaitsAlone(Games::TicTacToe);
+  EXPECT_NE(AppRoom()->Name, taken);
+  EXPECT_EQ(std::get<std::string>(AppRoom()->CustomProperties.at("Gametype")), "TicTacToe");
+  EXPECT_EQ(peer->Client.CurrentRoom()->PlayerCount(), 1);
+}
+
+TEST_F(MatchmakingTest, PlayersWithTheSameNameAndSuffixStillMeet) {
+  AppWaitsAlone();
+  PeerOnline(Network::Client().NickName());
+  peer->Client.JoinRandomRoom({{"Gametype", std::string("TicTacToe")}}, 2);
+  peer->WaitFor(Kind::RoomJoined);
+  ASSERT_TRUE(Settle([&] { return Waiting() == "Game will start in 3 Seconds"; }));
+  EXPECT_EQ(TextOf("OpponentName"), "Ann");
+}
+
+TEST_F(MatchmakingTest, LeavingTheLobbyTellsTheOpponentAndTheCountdownChargesNothing) {
+  AppWaitsAlone();
+  PeerOnline();
+  peer->Client.JoinRandomRoom({{"Gametype", std::string("TicTacToe")}}, 2);
+  peer->WaitFor(Kind::RoomJoined);
+  ASSERT_TRUE(Settle([&] { return Waiting() == "Game will start in 3 Seconds"; }));
+  Runtime::Get().Find("LeaveLobbyButton")->GetComponent<Engine::Button>()->Click();
+  EXPECT_FALSE(IsActive("LobbyPanel"));
+  EXPECT_FALSE(Network::Client().IsConnected());
+  ASSERT_TRUE(Settle([&] { return !PeerEvents(1).empty(); }));
+  EXPECT_EQ(std::get<std::string>(PeerEvents(1)[0].Payload), "Leave");
+  Advance(3.5);
+  EXPECT_EQ(Waiting(), "START");
+  EXPECT_EQ(Runtime::Get().ActiveScene(), "Menu");
+  EXPECT_EQ(User::Coins, 1000);
+}
+
+TEST_F(MatchmakingTest, AGameNumberOutsideTheFiveLoadsNothingAndChargesNothing) {
+  const Games unknown = static_cast<Games>(7);
+  PeerOnline();
+  NetTest::Create(*peer, "ZentoroSeven", RoomOf("7"));
+  front->OnPlay(unknown);
+  ASSERT_TRUE(Settle([&] { return AppInFullRoom() && Waiting() == "Game will start in 3 Seconds"; }));
+  Advance(3.5);
+  EXPECT_EQ(Waiting(), "START");
+  EXPECT_EQ(Runtime::Get().ActiveScene(), "Menu");
+  EXPECT_EQ(User::Coins, 1000);
+}
+
+TEST_F(MatchmakingTest, TheNetworkPanelFollowsTheDevice) {
+  Engine::Application::SetNetworkReachable(false);
+  Advance(0.2);
+  EXPECT_TRUE(IsActive("NetworkPanel"));
+  Engine::Application::SetNetworkReachable(true);
+  Advance(1);
+  EXPECT_FALSE(IsActive("NetworkPanel"));
+}
+
+TEST_F(MatchmakingTest, AnUnreachableServerEndsTheSearchInsteadOfHoldingThePlayer) {
+  server.reset();  // nothing listens on the configured port any more
+  front->OnPlay(Games::Dice);
+  ASSERT_TRUE(Settle([&] { return !IsActive("LoadingPanel"); }));
+  EXPECT_EQ(TextOf("Toast"), "Cannot reach the game server");
+  EXPECT_EQ(User::Coins, 1000);
+}
+
+}  // namespace
