@@ -26,13 +26,14 @@ Side BuildSide(Transform* hud, const std::string& prefix, float x, bool mine) {
   side.timer->fillMethod = Image::FillMethod::Radial360;
   side.background = Panel(slot, prefix + "AvatarBG", {0, 6}, {92, 92}, Color::White(), 46);
   side.background->raycastTarget = false;
+  if (!mine) Picture(slot, "OpponentUnknown", {0, 6}, {52, 52}, {"icon_profile"}, Palette::INK);
   side.avatar = Picture(slot, prefix + "Avatar", {0, 6}, {82, 82}, AvatarSprites()[0]);
-  float nameX = mine ? 138 : -138;
-  side.name = Label(hud, prefix + "PlayerName", {x + nameX, 14}, {150, 34}, mine ? "" : "Searching...", 22,
-                    Color::White(), true, mine ? Text::Align::MiddleLeft : Text::Align::MiddleRight);
+  float nameX = x + (mine ? 106 : -106);
+  Text::Align align = mine ? Text::Align::MiddleLeft : Text::Align::MiddleRight;
+  side.name = Label(hud, prefix + "PlayerName", {nameX, 14}, {124, 34}, mine ? "" : "Searching...", 22,
+                    Color::White(), true, align);
   side.name->richText = false;
-  Label(hud, prefix + "Tag", {x + nameX, -18}, {150, 24}, mine ? "You" : "Opponent", 16, Palette::MUTED, false,
-        mine ? Text::Align::MiddleLeft : Text::Align::MiddleRight);
+  Label(hud, prefix + "Tag", {nameX, -18}, {124, 24}, mine ? "You" : "Opponent", 16, Palette::MUTED, false, align);
   return side;
 }
 
@@ -114,20 +115,23 @@ GameObject* BuildNetworkPanel(Transform* canvas) {
 void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) {
   Transform* canvas = MakeScreenRoot(Palette::NIGHT);
   AddSoundManager(canvas);
-  Picture(canvas, "Background", {0, 0}, {540, 960}, {"bg_menu"});
+  // A backdrop canvas, so that a game's world objects show above it.
+  GameObject* backdrop = Runtime::Get().CreateObject("BackdropCanvas");
+  backdrop->AddComponent<Canvas>()->sortingOrder = -10;
+  Picture(&backdrop->transform, "Background", {0, 0}, {540, 960}, {"bg_menu"});
 
   GameObject* board = Node(canvas, "Board", {0, -30}, {520, 640});
   Label(canvas, "GameTitle", {0, 322}, {400, 36}, title, 24, Palette::MUTED, true);
 
   Transform* hud = &Panel(canvas, "MatchHud", {0, 405}, {520, 136}, Palette::CARD, 40)->transform();
-  Label(hud, "Versus", {0, 8}, {60, 40}, "VS", 28, Palette::GOLD, true);
+  Label(hud, "Versus", {0, 0}, {44, 40}, "VS", 24, Palette::GOLD, true);
 
   // The frame's set-up reads its fields at creation, so they are filled in
   // before the construction ends.
   auto* frame = canvas->gameObject.AddComponent<MultiplayerController>();
   frame->Avatars = AvatarSprites();
-  Side mine = BuildSide(hud, "My", -190, true);
-  Side theirs = BuildSide(hud, "Opponent", 190, false);
+  Side mine = BuildSide(hud, "My", -196, true);
+  Side theirs = BuildSide(hud, "Opponent", 196, false);
   frame->MyAvatarBG = mine.background;
   frame->MyAvatar = mine.avatar;
   frame->MyTimer = mine.timer;

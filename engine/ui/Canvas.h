@@ -8,7 +8,8 @@ namespace Engine {
 /// Marks the root of a screen-space interface. Its descendants are laid out
 /// in reference pixels (REFERENCE_WIDTH × REFERENCE_HEIGHT, origin at the
 /// centre, y up), scaled uniformly to fit the screen and drawn above world
-/// objects, canvases with a higher sorting order on top.
+/// objects, canvases with a higher sorting order on top; a canvas with a
+/// negative sorting order is a backdrop drawn behind the world objects.
 class Canvas : public Component {
  public:
   static constexpr float REFERENCE_WIDTH = 540;

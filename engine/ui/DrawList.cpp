@@ -52,8 +52,13 @@ std::vector<DrawItem> CollectDrawList() {
                    [](const DrawItem& a, const DrawItem& b) { return a.graphic->sortingOrder < b.graphic->sortingOrder; });
   std::stable_sort(w.canvases.begin(), w.canvases.end(),
                    [](const auto& a, const auto& b) { return a.first->sortingOrder < b.first->sortingOrder; });
-  std::vector<DrawItem> out = std::move(w.world);
-  for (auto& [canvas, items] : w.canvases) out.insert(out.end(), items.begin(), items.end());
+  // Canvases below zero are backdrops behind the world; the rest lie on top.
+  std::vector<DrawItem> out;
+  for (auto& [canvas, items] : w.canvases)
+    if (canvas->sortingOrder < 0) out.insert(out.end(), items.begin(), items.end());
+  out.insert(out.end(), w.world.begin(), w.world.end());
+  for (auto& [canvas, items] : w.canvases)
+    if (canvas->sortingOrder >= 0) out.insert(out.end(), items.begin(), items.end());
   return out;
 }
 

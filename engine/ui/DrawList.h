@@ -16,8 +16,9 @@ struct DrawItem {
   Color tint;  // the graphic's colour times its button's state
 };
 
-/// Every active graphic in drawing order: world objects by sorting order,
-/// then each canvas by its sorting order, each in tree order.
+/// Every active graphic in drawing order: canvases with a negative sorting
+/// order (backdrops), world objects by sorting order, then the other
+/// canvases by sorting order; inside a canvas, tree order.
 std::vector<DrawItem> CollectDrawList();
 
 /// Whether the screen point lies inside the item's (rotated) rectangle and clip.
