@@ -1,4 +1,4 @@
-// The loading bar of Part 1.3 on the manual clock: empty through its delay,
+// The loading bar on the manual clock: empty through its delay,
 // then filling evenly to full and no further; hiding it ends the fill and
 // its pending wait, and showing it again starts over.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The spinner of Part 1.3 on the manual clock: it turns about z by
+// The spinner on the manual clock: it turns about z by
 // 45 × speed degrees a second, clockwise on screen, and only while shown.
 #include <gtest/gtest.h>
 
