@@ -124,6 +124,10 @@ int AppProcess::Wait(int timeoutMs) {
   return -2;
 }
 
+void AppProcess::Signal(int number) const {
+  if (pid > 0 && !exited) kill(pid, number);
+}
+
 std::string AppProcess::ErrorOutput() const {
   std::ifstream f(errorFile);
   std::stringstream s;

@@ -35,6 +35,8 @@ class AppProcess {
   /// Waits for the exit and returns the exit code (-1 if killed by a signal).
   int Wait(int timeoutMs = 30000);
   std::string ErrorOutput() const;
+  /// Sends a signal to the process (SIGTERM stops a server cleanly).
+  void Signal(int signal) const;
 
  private:
   pid_t pid = -1;

@@ -1,0 +1,116 @@
+#include "tests/support/MatchProcesses.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+namespace {
+
+// Waits for the server's "listening on" line in its log.
+int ListeningPort(AppProcess& server) {
+  static const std::regex LISTENING("listening on 127\\.0\\.0\\.1:([0-9]+)");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::smatch match;
+    std::string log = server.ErrorOutput();
+    if (std::regex_search(log, match, LISTENING)) return std::stoi(match[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+bool LogIn(AppProcess& player, const std::string& name) {
+  player.Send("advance 3");
+  player.Send("type UsernameInput " + name);
+  player.Send("click SubmitButton");
+  player.Send("frames 2");
+  return player.Send("screen").value("screen", "") == "Menu";
+}
+
+bool PressPlay(AppProcess& player, Games game) {
+  auto select = player.Send("click GameButton[" + std::to_string(static_cast<int>(game)) + "]");
+  auto play = player.Send("click PlayButton");
+  return select.value("ok", false) && play.value("hit", "") == "PlayButton";
+}
+
+}  // namespace
+
+MatchProcesses::MatchProcesses(Games game, const std::string& firstName, const std::string& secondName) {
+  folder = std::filesystem::temp_directory_path() /
+           ("zentoro-match-" + std::to_string(getpid()) + "-" +
+            std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  std::filesystem::create_directories(folder);
+  server = std::make_unique<AppProcess>(std::string(ZENTORO_BINARY_DIR) + "/zentoro-server",
+                                        std::vector<std::string>{"--port", "0"});
+  int port = ListeningPort(*server);
+  if (!port) {
+    problem = "the server did not start: " + server->ErrorOutput();
+    return;
+  }
+  std::string address = "127.0.0.1:" + std::to_string(port);
+  first = std::make_unique<AppProcess>(
+      AppProcess::AppPath(), AppProcess::ControlArgs(folder / "first", {"--server", address}));
+  second = std::make_unique<AppProcess>(
+      AppProcess::AppPath(), AppProcess::ControlArgs(folder / "second", {"--server", address}));
+  if (!LogIn(*first, firstName) || !LogIn(*second, secondName)) {
+    problem = "a player did not reach the menu";
+    return;
+  }
+  if (!PressPlay(*first, game)) {
+    problem = "the first player could not press play";
+    return;
+  }
+  // The first player's room must exist before the second one looks for it.
+  if (!AdvanceUntil(10, [&] { return IsActive(*first, "LobbyPanel"); })) {
+    problem = "the first player never reached the lobby";
+    return;
+  }
+  if (!PressPlay(*second, game)) {
+    problem = "the second player could not press play";
+    return;
+  }
+  auto onGame = [](AppProcess& p) { return p.Send("screen").value("screen", "") != "Menu"; };
+  ready = AdvanceUntil(20, [&] { return onGame(*first) && onGame(*second); });
+  if (!ready) problem = "the countdown never brought both players onto the game";
+}
+
+MatchProcesses::~MatchProcesses() {
+  first.reset();
+  second.reset();
+  if (server) server->Signal(SIGTERM);
+  server.reset();
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+
+void MatchProcesses::Advance(double seconds) {
+  for (double done = 0; done < seconds - 1e-9; done += 0.05) {
+    first->Send("advance 0.05");
+    second->Send("advance 0.05");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+bool MatchProcesses::AdvanceUntil(double seconds, const std::function<bool()>& condition) {
+  for (double done = 0; done < seconds; done += 0.05) {
+    if (condition()) return true;
+    first->Send("advance 0.05");
+    second->Send("advance 0.05");
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return condition();
+}
+
+int MatchProcesses::Coins(AppProcess& player) {
+  auto prefs = player.Send("prefs");
+  auto login = nlohmann::json::parse(prefs["prefs"].value("Login", "{}"), nullptr, false);
+  return login.is_object() ? login.value("coins", -1) : -1;
+}
+
+bool MatchProcesses::IsActive(AppProcess& player, const std::string& object) {
+  auto found = player.Send("find " + object);
+  return found.value("ok", false) && found["object"].value("active", false);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/helper/Utils.h"
+#include "tests/support/AppProcess.h"
+
+/// A zentoro-server on a free port and two zentoro players driven through
+/// their automation interfaces, brought onto one game's screen the way
+/// people get there: log in, pick the game in the menu, press play, wait
+/// for the countdown. The first player presses play first, so it creates
+/// the room and is the master (it moves first).
+class MatchProcesses {
+ public:
+  MatchProcesses(Games game, const std::string& firstName = "Ann", const std::string& secondName = "Bob");
+  ~MatchProcesses();
+
+  /// True once both players are on the game's screen.
+  bool Ready() const { return ready; }
+  /// What went wrong on the way, for a failure message.
+  const std::string& Problem() const { return problem; }
+
+  AppProcess& First() { return *first; }
+  AppProcess& Second() { return *second; }
+
+  /// Runs `seconds` of frames on both players in small alternating steps,
+  /// so their events cross while both move forward.
+  void Advance(double seconds);
+  /// Alternates small steps until `condition` holds; false after `seconds`.
+  bool AdvanceUntil(double seconds, const std::function<bool()>& condition);
+
+  /// The player's coins as stored in its profile.
+  static int Coins(AppProcess& player);
+  static bool IsActive(AppProcess& player, const std::string& object);
+
+ private:
+  std::filesystem::path folder;
+  std::unique_ptr<AppProcess> server;
+  std::unique_ptr<AppProcess> first;
+  std::unique_ptr<AppProcess> second;
+  bool ready = false;
+  std::string problem;
+};
