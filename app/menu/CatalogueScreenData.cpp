@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string_view>
 
@@ -139,6 +140,8 @@ void FitToText(ScrollRect* scroll, Text* text, float textTop, float bottomPaddin
   fit->bottomPadding = bottomPadding;
 }
 
+// The carousel and the game buttons are labelled while the screen is built,
+// before the catalogue parses its own copy when the screen starts.
 AllGames ReadTitles(const GameDetailsUI& details) {
   AllGames catalogue;
   std::vector<std::string> problems;
