@@ -1,0 +1,34 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+
+namespace Engine {
+
+// The overlays of the advertising stand-in, all hidden when built: a top
+// banner, an interstitial card and a rewarded "video", each showing our own
+// house promotion drawn from plain shapes and the app's pictures.
+struct AdsView {
+  GameObject* banner = nullptr;
+  GameObject* interstitial = nullptr;
+  Button* interstitialClose = nullptr;
+  GameObject* rewarded = nullptr;
+  Button* rewardedClose = nullptr;
+  Image* progress = nullptr;
+  Text* countdown = nullptr;
+  // The video's discs in the order they drop, with where each comes to rest.
+  std::vector<GameObject*> discs;
+  std::vector<Vec3> discRest;
+  GameObject* winLine = nullptr;
+  GameObject* winBurst = nullptr;
+
+  // Poses the video as it looks `elapsed` seconds into its `length`.
+  void ShowVideoAt(float elapsed, float length);
+};
+
+AdsView BuildAdsView(Transform* canvas);
+
+}  // namespace Engine
