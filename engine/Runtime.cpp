@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/Tween.h"
 #include "engine/ui/EventSystem.h"
 
 namespace Engine {
@@ -227,6 +228,7 @@ void Runtime::Frame(double realSeconds) {
     if (!c->owner->destroyed) c->RunInvocations();
   for (Component* c : LiveComponents())
     if (!c->owner->destroyed) c->StepRoutines();
+  Tween::Step(gameSeconds);
   for (const auto& [id, hook] : std::map<int, std::function<void()>>(frameHooks))
     if (frameHooks.count(id)) hook();
   Input::EndFrame();
