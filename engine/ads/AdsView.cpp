@@ -86,18 +86,24 @@ Vec3 CellPosition(int column, int row) {
   return {(column - (COLUMNS - 1) / 2.0f) * CELL, (row - (ROWS - 1) / 2.0f) * CELL, 0};
 }
 
-// The board with its holes and the highlight of the winning four (hidden);
-// discs go on top.
+// A counter of the board: a hole, or a red or yellow disc.
+Image* Counter(Transform* board, const std::string& name, Vec3 position, float size, Color tint) {
+  Image* counter = Picture(board, name, {position.x, position.y}, {size, size}, "promo_disc");
+  counter->color = tint;
+  return counter;
+}
+
+// The board with its holes and the highlight of the winning four (hidden).
+// Discs go on top; the board clips them, so a falling disc enters from its
+// top edge.
 Transform* Board(Transform* parent, Vec2 position, GameObject** winLine) {
   Vec2 size{COLUMNS * CELL + 20, ROWS * CELL + 20};
+  Box(parent, "BoardShadow", {position.x, position.y - 8}, size, Color::Hex(0x000000, 0.35f), 22);
   Transform* board = &Node(parent, "Board", position, size)->transform;
-  Box(board, "Shadow", {0, -8}, size, Color::Hex(0x000000, 0.35f), 22);
+  board->gameObject.AddComponent<RectMask>();
   Box(board, "Frame", {0, 0}, size, BOARD, 22);
   for (int c = 0; c < COLUMNS; ++c)
-    for (int r = 0; r < ROWS; ++r) {
-      Vec3 p = CellPosition(c, r);
-      Box(board, "Hole", {p.x, p.y}, {CELL - 8, CELL - 8}, HOLE, (CELL - 8) / 2);
-    }
+    for (int r = 0; r < ROWS; ++r) Counter(board, "Hole", CellPosition(c, r), CELL - 8, HOLE);
   Vec3 left = CellPosition(1, 0), right = CellPosition(4, 0);
   Image* line = Box(board, "WinLine", {(left.x + right.x) / 2, left.y}, {right.x - left.x + CELL, CELL},
                     Color::Hex(0xFFF4C2, 0.9f), CELL / 2);
@@ -107,10 +113,7 @@ Transform* Board(Transform* parent, Vec2 position, GameObject** winLine) {
 }
 
 GameObject* Disc(Transform* board, bool red, Vec3 position) {
-  Image* disc = Box(board, red ? "RedDisc" : "YellowDisc", {position.x, position.y}, {CELL - 6, CELL - 6},
-                    red ? RED : YELLOW, (CELL - 6) / 2);
-  Box(&disc->transform(), "Shine", {0, 0}, {CELL - 20, CELL - 20}, Color::Hex(0xFFFFFF, 0.22f), (CELL - 20) / 2);
-  return &disc->gameObject();
+  return &Counter(board, red ? "RedDisc" : "YellowDisc", position, CELL - 4, red ? RED : YELLOW)->gameObject();
 }
 
 GameObject* Banner(Transform* canvas) {
@@ -132,7 +135,7 @@ GameObject* Interstitial(Transform* canvas, AdsView& view) {
   Transform* r = &root->transform;
   Box(r, "Shade", {0, 0}, root->transform.size, Color::Hex(0x0B0618, 0.88f), 0, true);
   Transform* card = &Box(r, "Card", {0, 0}, {464, 720}, Color::Hex(0x2A1656), 32, true)->transform();
-  Box(card, "Glow", {0, 240}, {380, 190}, Color::Hex(0x5B2A9E, 0.55f), 95);
+  Box(card, "Glow", {0, 238}, {170, 170}, Color::Hex(0x5B2A9E, 0.6f), 85);
   AdBadge(card, {-196, 326});
   view.interstitialClose = CloseButton(card, "AdInterstitialClose", {192, 320});
   Picture(card, "Icon", {0, 238}, {120, 120}, "promo_dropfour");
@@ -151,14 +154,14 @@ GameObject* Interstitial(Transform* canvas, AdsView& view) {
 GameObject* Rewarded(Transform* canvas, AdsView& view) {
   GameObject* root = Node(canvas, "AdRewardedVideo", {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
   Transform* r = &root->transform;
-  Box(r, "Shade", {0, 0}, root->transform.size, Color::Hex(0x07040F, 0.96f), 0, true);
+  Box(r, "Shade", {0, 0}, root->transform.size, Color::Hex(0x07040F), 0, true);
   AdBadge(r, {-230, 440});
   view.countdown = Label(r, "Countdown", {-96, 440}, {220, 36}, "", 20, Color::White(), true,
                          Text::Align::MiddleLeft);
   view.rewardedClose = CloseButton(r, "AdRewardedClose", {222, 440});
 
   Transform* screen = &Box(r, "Screen", {0, 40}, {500, 560}, Color::Hex(0x241046), 24)->transform();
-  Box(screen, "Glow", {0, 190}, {420, 150}, Color::Hex(0x5B2A9E, 0.5f), 75);
+  Box(screen, "Glow", {0, 208}, {440, 100}, Color::Hex(0x5B2A9E, 0.35f), 50);
   Label(screen, "Title", {0, 228}, {440, 56}, "DROP FOUR", 44, GOLD, true);
   Label(screen, "Tagline", {0, 184}, {440, 30}, "Two players. One column at a time.", 20, MUTED);
   Transform* board = Board(screen, {0, -10}, &view.winLine);
@@ -184,7 +187,7 @@ void AdsView::ShowVideoAt(float elapsed, float length) {
   int left = static_cast<int>(std::ceil(length - elapsed));
   countdown->text = "Reward in " + std::to_string(std::max(left, 0)) + " s";
   // Each disc falls from above the board, faster as it goes.
-  float above = (ROWS / 2.0f + 0.9f) * CELL;
+  float above = (ROWS / 2.0f + 0.8f) * CELL;
   for (size_t i = 0; i < discs.size(); ++i) {
     float t = elapsed - static_cast<float>(i) * DROP_EVERY;
     discs[i]->SetActive(t >= 0);
