@@ -4,6 +4,7 @@
 #include "app/helper/Utils.h"
 #include "app/splash/LoadingController.h"
 #include "app/menu/LoadingRotation.h"
+#include "app/splash/Adsmanager.h"
 #include "app/splash/SplashManager.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
@@ -69,6 +70,7 @@ void BuildSplashScreen() {
   manager->Avatars = AvatarSprites();
   BuildSplashPanel(canvas, manager);
   BuildLoginPanel(canvas, manager);
+  Runtime::Get().CreateObject("Adsmanager")->AddComponent<Adsmanager>();
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "app/helper/Utils.h"
+#include "engine/Component.h"
+#include "engine/DateTime.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+
+/// The reward wheel of the menu: one free spin per waiting period, or one at
+/// once after a rewarded video. A spin turns the wheel for four seconds onto
+/// a sector drawn at random and credits that sector's coins. The time of the
+/// last free spin is stored as a tick count under PREFS_SPIN.
+class FortuneWheelManager : public Engine::Component {
+ public:
+  // Fields in the order of the wheel's data; the private ones follow below.
+  Engine::Text* WinningAmountText = nullptr;
+  Engine::Button* FreeSpin = nullptr;
+  Engine::Button* VideoSpin = nullptr;
+  Engine::GameObject* Circle = nullptr;
+  Engine::Text* NextFreeTurnTimerText = nullptr;
+  Engine::Text* NextFreeTimerSpinIconText = nullptr;
+  std::vector<Engine::Text*> RewardText;
+  std::vector<FortuneWheelData> Sectors;
+  int TimerMaxHours = 0;
+  int TimerMaxMinutes = 0;
+  int TimerMaxSeconds = 10;
+  bool IsFreeTurnEnabled = true;
+  static inline FortuneWheelManager* instance = nullptr;
+  Engine::GameObject* SpinWheelIcon = nullptr;
+  Engine::Button* BackButton = nullptr;
+  Engine::GameObject* RewardPanel = nullptr;
+
+  static constexpr float SPIN_SECONDS = 4;
+  static constexpr float SPIN_EXTRA_DEGREES = 1800;
+  static constexpr float ICON_DEGREES_PER_SECOND = 60;
+
+  void TurnWheelButtonClick();
+  void RewardedVideoAd();
+  /// Makes a spin available at once.
+  void PlayAgain();
+  /// Makes a spin available at once and forgets the stored spin time.
+  void ResetTimer();
+  void UpdateFreeTurnTimer();
+  /// Shows the reward panel and credits the coins.
+  void ShowRewardDialog(int coins);
+
+ protected:
+  void Awake() override;
+  void Update(float deltaTime) override;
+  void OnDestroy() override {
+    if (instance == this) instance = nullptr;
+  }
+
+ private:
+  void SetNextFreeTime();
+  void TurnWheel(bool isFree);
+  void FinishSpin();
+  /// The stored time of the last free spin, if one is stored and readable.
+  static std::optional<Engine::DateTime> StoredSpinTime();
+
+  bool _isStarted = false;
+  float _finalAngle = 0;
+  float _startAngle = 0;
+  float _currentLerpRotationTime = 0;
+  int _timerRemainingHours = 0;
+  int _timerRemainingMinutes = 0;
+  int _timerRemainingSeconds = 0;
+  Engine::DateTime _nextFreeTurnTime;
+  bool _isFreeTurnAvailable = false;
+  int rewardValue = 0;
+};
