@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/menu/MainMenuManager.h"
+#include "app/multiplayer/MultiplayerConnection.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -151,6 +152,10 @@ void GameDetailsUI::OnClickHowToPlay() {
   SetSprite(HowToPlayThumbnails, Pictures(currentIndex).howToPlay);
   if (HowToPlayScroll) HowToPlayScroll->SetNormalizedPosition({1, 1});
   ShowPanel(&MainMenuManager::HowToPlayPanel);
+}
+
+void GameDetailsUI::OnPlay() {
+  if (Connection) Connection->OnPlay(static_cast<Games>(currentIndex));
 }
 
 void GameDetailsUI::PlayTemp() { Engine::Runtime::Get().LoadScene(StringConstants::SCENE_GAME_DROP4); }

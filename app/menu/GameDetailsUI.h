@@ -17,6 +17,8 @@ struct FeatureVideoPlayer {
 /// The games catalogue of the menu: parses the catalogue text when the
 /// screen starts, fills and opens the details panel for the selected game,
 /// and builds its how-to-play text.
+class MultiplayerConnection;
+
 class GameDetailsUI : public Engine::Component {
  public:
   std::string GamesJSON;
@@ -31,6 +33,7 @@ class GameDetailsUI : public Engine::Component {
   Engine::Text* GameContentText = nullptr;
   Engine::Text* GameRulesText = nullptr;
   Engine::Image* HowToPlayThumbnails = nullptr;
+  MultiplayerConnection* Connection = nullptr;
   Engine::ScrollRect* DetailsScroll = nullptr;
   Engine::ScrollRect* ScreenshotsScroll = nullptr;
   Engine::ScrollRect* HowToPlayScroll = nullptr;
@@ -38,6 +41,8 @@ class GameDetailsUI : public Engine::Component {
   void SelectGame(int index);
   void InitializeDetailsUI(const GameDataStrings& gameDetails);
   void OnClickHowToPlay();
+  /// Starts matchmaking for the selected game.
+  void OnPlay();
   /// Opens the drop-four screen straight away, without matchmaking or stake.
   void PlayTemp();
 

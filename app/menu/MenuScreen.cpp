@@ -2,6 +2,8 @@
 
 #include "app/helper/Ui.h"
 #include "app/helper/Utils.h"
+#include "app/menu/CatalogueScreenData.h"
+#include "app/menu/GameDetailsUI.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
 #include "app/menu/UserProfileManager.h"
@@ -15,13 +17,14 @@ using namespace Ui;
 
 namespace {
 
-void BuildMainPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
+void BuildMainPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile, GameDetailsUI* details) {
   GameObject* main = Node(canvas, "MainPanel", {0, 0}, {540, 960});
   menu->MainPanel = main;
   Transform* p = &main->transform;
   Picture(p, "Background", {0, 0}, {540, 960}, {"bg_menu"});
   BuildProfileBar(p, menu, profile);
   Picture(p, "Logo", {0, 300}, {300, 114}, {"logo"});
+  BuildGameCatalogue(p, details);
 
   Transform* bottom = &Panel(p, "BottomBar", {0, -424}, {508, 92}, Palette::CARD, 46)->transform();
   IconButton(bottom, "ProfileButton", {-180, 0}, 68, {"icon_profile"}, Palette::SKY)
@@ -36,8 +39,14 @@ void BuildMenuScreen() {
   auto* profile = canvas->gameObject.AddComponent<UserProfileManager>();
   profile->Avatars = AvatarSprites();
 
-  BuildMainPanel(canvas, menu, profile);
+  GameDetailsUI* details = AddGameDetailsUI(canvas);
+  BuildMainPanel(canvas, menu, profile, details);
+  GameObject* detailsPanel = BuildGameDetailsPanel(canvas, menu, details);
+  BuildHowToPlayPanel(canvas, menu, details);
   MultiplayerConnection* connection = BuildLobbyPanel(canvas, menu);
+  details->Connection = connection;
+  detailsPanel->transform.Find("PlayButton")->gameObject.GetComponent<Button>()->onClick.AddListener(
+      [details] { details->OnPlay(); });
   BuildUserProfilePanel(canvas, menu, profile);
   BuildEditProfilePanel(canvas, menu, profile);
   BuildMenuDialogs(canvas, menu);
