@@ -6,7 +6,7 @@
 #include "app/multiplayer/MultiplayerConnection.h"
 #include "app/multiplayer/Network.h"
 #include "app/multiplayer/SoundManager.h"
-// ADS_PENDING #include "app/splash/Adsmanager.h"
+#include "app/splash/Adsmanager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -230,7 +230,7 @@ void MultiplayerController::OnHome() {
   StopAllCoroutines();
   CancelInvoke(timerCall);
   Client().Disconnect();
-  // ADS_PENDING if (Adsmanager::Instance) Adsmanager::Instance->ShowInterstitial();
+  if (Adsmanager::Instance) Adsmanager::Instance->ShowInterstitial();
 }
 
 void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) {
