@@ -7,6 +7,7 @@
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
 #include "app/menu/UserProfileManager.h"
+#include "app/menu/WheelPanel.h"
 #include "app/multiplayer/MatchScreenData.h"
 #include "app/multiplayer/MultiplayerConnection.h"
 #include "engine/Runtime.h"
@@ -31,6 +32,9 @@ void BuildMainPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager
       ->onClick.AddListener([menu] { menu->OpenUserProfile(); });
   IconButton(bottom, "QuitButton", {180, 0}, 68, {"icon_power"}, Palette::CORAL)
       ->onClick.AddListener([menu] { menu->QuitPanel->SetActive(true); });
+  Button* wheel = TextButton(bottom, "WheelButton", {0, 0}, {210, 64}, "Free coins", Palette::GOLD, Palette::INK, 24);
+  Picture(&wheel->transform(), "Gift", {-78, 0}, {40, 40}, {"icon_gift"}, Palette::INK);
+  wheel->transform().Find("Label")->localPosition = {20, 0, 0};
 }
 
 void BuildMenuScreen() {
@@ -43,6 +47,7 @@ void BuildMenuScreen() {
   BuildMainPanel(canvas, menu, profile, details);
   GameObject* detailsPanel = BuildGameDetailsPanel(canvas, menu, details);
   BuildHowToPlayPanel(canvas, menu, details);
+  GameObject* wheel = BuildWheelPanel(canvas);
   MultiplayerConnection* connection = BuildLobbyPanel(canvas, menu);
   details->Connection = connection;
   detailsPanel->transform.Find("PlayButton")->gameObject.GetComponent<Button>()->onClick.AddListener(
@@ -54,6 +59,14 @@ void BuildMenuScreen() {
   TextButton(&menu->LoadingPanel->transform, "CancelSearchButton", {0, -160}, {220, 64}, "Cancel",
              Palette::CORAL, Color::White(), 24)
       ->onClick.AddListener([connection] { connection->LeaveFromLobby(); });
+  auto openWheel = [wheel, menu] {
+    menu->InsufficientPanel->SetActive(false);
+    wheel->SetActive(true);
+  };
+  canvas->Find("MainPanel/BottomBar/WheelButton")->gameObject.GetComponent<Button>()->onClick.AddListener(openWheel);
+  TextButton(&menu->InsufficientPanel->transform, "InsufficientWheelButton", {0, -250}, {280, 64}, "Spin the wheel",
+             Palette::TEAL, Palette::INK, 24)
+      ->onClick.AddListener(openWheel);
 }
 
 }  // namespace
