@@ -12,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "games/tictactoe/TicTacToeScreen.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void RegisterScreens() {
   RegisterSplashScreen();
   RegisterMenuScreen();
   RegisterMatchScreens();
+  RegisterTicTacToeScreen();
 }
 
 // HOST:PORT, the port from 1 to 65535.

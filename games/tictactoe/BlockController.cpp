@@ -1,0 +1,32 @@
+#include "games/tictactoe/BlockController.h"
+
+#include "app/multiplayer/MultiplayerController.h"
+#include "engine/GameObject.h"
+#include "games/tictactoe/GameManager.h"
+
+namespace TicTacToe {
+
+void BlockController::Start() {
+  if (IconImage) {
+    IconImage->sprite = {};
+    IconImage->gameObject().SetActive(false);
+  }
+  blockButton = gameObject().GetComponent<Engine::Button>();
+  if (blockButton) blockButton->onClick.AddListener([this] { OnClick(); });
+}
+
+void BlockController::OnClick() {
+  if (MultiplayerController::IsGameOver) return;
+  BlockValue = GameManager::Instance->blockStatus;
+  UpdateBlock(BlockValue);
+  GameManager::Instance->UpdateGridResult(CurrentPosition, BlockValue, BlockNumber);
+}
+
+void BlockController::UpdateBlock(BlockStatus value) {
+  if (blockButton) blockButton->interactable = false;
+  if (!IconImage) return;
+  IconImage->gameObject().SetActive(true);
+  IconImage->sprite = value == BlockStatus::X ? GameManager::Instance->X_sprite : GameManager::Instance->O_sprite;
+}
+
+}  // namespace TicTacToe

@@ -1,0 +1,166 @@
+#include "games/tictactoe/GameManager.h"
+
+#include <string>
+
+#include "app/multiplayer/MatchEvents.h"
+#include "app/multiplayer/Network.h"
+#include "app/multiplayer/SoundManager.h"
+#include "engine/Log.h"
+
+namespace TicTacToe {
+
+using Engine::Debug;
+
+void GameManager::Awake() { Instance = this; }
+
+void GameManager::OnEnable() { Network::Client().AddHandler(this); }
+
+void GameManager::OnDisable() { Network::Client().RemoveHandler(this); }
+
+void GameManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::Start() {
+  if (MultiplayerController::IsMyTurn) {
+    Debug::Log("X");
+    SetMyTurn();
+    blockStatus = BlockStatus::X;
+  } else {
+    blockStatus = BlockStatus::O;
+    Debug::Log("O");
+  }
+  if (HideUI) HideUI->SetActive(!MultiplayerController::IsMyTurn);
+}
+
+void GameManager::SetMyTurn() {
+  MultiplayerController::IsMyTurn = true;
+  if (HideUI) HideUI->SetActive(false);
+  if (multiplayer) multiplayer->ResetTimer();
+  if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
+}
+
+void GameManager::ChangeTurn() {
+  if (MultiplayerController::IsMyTurn) {
+    MatchEvents::Raise(MOVE, MatchEvents::Join({gridNumber, gridValue, blockNumber}));
+    if (HideUI) HideUI->SetActive(true);
+    MultiplayerController::IsMyTurn = false;
+  }
+  if (multiplayer) multiplayer->ResetTimer();
+  if (SoundManager::Instance) SoundManager::Instance->PlayTapSound();
+}
+
+void GameManager::UpdateGridResult(BlockPosition bp, BlockStatus value, int number) {
+  gridNumber = static_cast<int>(bp);
+  gridValue = static_cast<int>(value);
+  blockNumber = number;
+  MarkLastMove(nullptr);
+  if (GridController* grid = GridAt(bp)) grid->CheckResult(value);
+}
+
+void GameManager::UpdateGrid(BlockPosition bp, BlockStatus value) {
+  MatchEvents::Raise(BOARD_RESULT, MatchEvents::Join({static_cast<int>(bp), static_cast<int>(value)}));
+}
+
+void GameManager::UpdateBlockFromOpponent(BlockPosition bp, BlockStatus value, int number) {
+  GridController* grid = GridAt(bp);
+  if (!grid) return;
+  grid->UpdateBlockOfThisGrid(value, number);
+  if (number >= 1 && number <= PLACES) MarkLastMove(grid->Blocks[number - 1]);
+}
+
+void GameManager::UpdateGridFromOpponent(BlockPosition bp, BlockStatus value) {
+  GridController* grid = GridAt(bp);
+  if (!grid) return;
+  ++counter;
+  grid->UpdateGrid(value);
+}
+
+void GameManager::CheckGameOver(BlockStatus pValue) {
+  UpdateGrid(static_cast<BlockPosition>(gridNumber), pValue);
+  ++counter;
+  std::array<BlockStatus, PLACES> results{};
+  std::array<GridController*, PLACES> grids = Grids();
+  for (int i = 0; i < PLACES; ++i) results[i] = grids[i] ? grids[i]->BlockValue : BlockStatus::None;
+  // A drawn board holds None, which is nobody's symbol, so it never completes a line.
+  if (pValue != BlockStatus::None && HasLine(results, pValue))
+    CheckGameStatus(pValue);
+  else if (counter >= PLACES)
+    CheckGameStatus(BlockStatus::None);
+  else
+    ChangeTurn();
+}
+
+void GameManager::CheckGameStatus(BlockStatus winningPlayer) {
+  switch (winningPlayer) {
+    case BlockStatus::O:
+      Debug::Log("O Winner");
+      ShowGameOver();
+      break;
+    case BlockStatus::X:
+      Debug::Log("X Winner");
+      ShowGameOver();
+      break;
+    case BlockStatus::None:
+      if (counter < PLACES) return;
+      ShowGameOver();
+      if (WinnerXCounter > WinnerOCounter)
+        Debug::Log("Winner : X by Count");
+      else if (WinnerOCounter > WinnerXCounter)
+        Debug::Log("Winner : O by Count");
+      else
+        Debug::Log("Draw");
+      break;
+  }
+}
+
+void GameManager::ShowGameOver() {
+  MatchEvents::Raise(GAME_OVER, true);
+  if (multiplayer) multiplayer->ShowGameOverPanel(MultiplayerController::IsMyTurn, false);
+}
+
+GridController* GameManager::GridAt(BlockPosition bp) const {
+  int index = static_cast<int>(bp);
+  if (index < 0 || index >= PLACES) return nullptr;
+  return Grids()[index];
+}
+
+std::array<GridController*, PLACES> GameManager::Grids() const {
+  return {TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight};
+}
+
+void GameManager::MarkLastMove(BlockController* cell) {
+  if (!LastMove) return;
+  LastMove->SetActive(cell != nullptr);
+  if (!cell) return;
+  // Drawn just above the cell's own picture and below its symbol.
+  LastMove->transform.SetParent(&cell->transform());
+  LastMove->transform.SetAsFirstSibling();
+  LastMove->transform.localPosition = {0, 0, 0};
+}
+
+void GameManager::OnEvent(int code, const Net::Value& payload, int) {
+  switch (code) {
+    case MOVE: {
+      auto move = MatchEvents::ReadNumbers(payload, 3);
+      if (!move) return;
+      SetMyTurn();
+      UpdateBlockFromOpponent(static_cast<BlockPosition>((*move)[0]), static_cast<BlockStatus>((*move)[1]),
+                              (*move)[2]);
+      break;
+    }
+    case BOARD_RESULT: {
+      auto result = MatchEvents::ReadNumbers(payload, 2);
+      if (!result) return;
+      UpdateGridFromOpponent(static_cast<BlockPosition>((*result)[0]), static_cast<BlockStatus>((*result)[1]));
+      break;
+    }
+    case GAME_OVER:
+      if (!MatchEvents::ReadBool(payload)) return;
+      if (multiplayer) multiplayer->ShowGameOverPanel(false, false);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace TicTacToe

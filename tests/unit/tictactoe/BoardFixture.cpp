@@ -1,0 +1,88 @@
+#include "tests/unit/tictactoe/BoardFixture.h"
+
+#include <unistd.h>
+
+#include "app/menu/User.h"
+#include "app/multiplayer/MatchEvents.h"
+#include "app/multiplayer/Network.h"
+#include "engine/Log.h"
+#include "engine/PlayerPrefs.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Button.h"
+#include "games/tictactoe/TicTacToeScreen.h"
+
+namespace TicTacToeTests {
+
+using Engine::Runtime;
+
+void BoardFixture::SetUp() {
+  Runtime::Reset();
+  profile = std::filesystem::temp_directory_path() /
+            ("zentoro-tictactoe-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(profile);
+  Engine::PlayerPrefs::Open(profile);
+  User::SaveUserData("Ann", 2, 1000);
+  RegisterTicTacToeScreen();
+}
+
+void BoardFixture::TearDown() {
+  Runtime::Reset();
+  Network::Shutdown();
+  Engine::PlayerPrefs::Close();
+  std::filesystem::remove_all(profile);
+}
+
+void BoardFixture::Start(bool localMovesFirst) {
+  Runtime::Get().LoadSceneNow("TicTacToe");
+  // With no room nobody is the master, so the game started as O; the first
+  // mover takes the turn and X as the master's start-up gives them.
+  if (localMovesFirst) {
+    Game().blockStatus = BlockStatus::X;
+    Game().SetMyTurn();
+  }
+  opponent = localMovesFirst ? BlockStatus::O : BlockStatus::X;
+  Runtime::Get().Frame(1.0 / 60);
+  Engine::Debug::TakeLines();
+}
+
+TicTacToe::GridController& BoardFixture::Grid(int board) {
+  return *Game().GridAt(static_cast<BlockPosition>(board));
+}
+
+TicTacToe::BlockController& BoardFixture::Cell(int board, int number) { return *Grid(board).Blocks[number - 1]; }
+
+void BoardFixture::Tap(int board, int number) {
+  Cell(board, number).gameObject().GetComponent<Engine::Button>()->Click();
+}
+
+void BoardFixture::OpponentPlays(int board, int number) {
+  Game().OnEvent(TicTacToe::GameManager::MOVE, MatchEvents::Join({board, static_cast<int>(opponent), number}), 2);
+}
+
+void BoardFixture::OpponentDecides(int board, BlockStatus result) {
+  Game().OnEvent(TicTacToe::GameManager::BOARD_RESULT, MatchEvents::Join({board, static_cast<int>(result)}), 2);
+}
+
+void BoardFixture::WinLocally(int board) {
+  Tap(board, 1);
+  OpponentPlays(board, 7);
+  Tap(board, 2);
+  OpponentPlays(board, 8);
+  Tap(board, 3);
+}
+
+void BoardFixture::DrawLocally(int board) {
+  // X O X / X O O / O X X: nobody has a line, X plays first and last.
+  const int local[] = {1, 3, 4, 8, 9};
+  const int theirs[] = {2, 5, 6, 7};
+  for (int i = 0; i < 4; ++i) {
+    Tap(board, local[i]);
+    OpponentPlays(board, theirs[i]);
+  }
+  Tap(board, local[4]);
+}
+
+std::vector<std::string> BoardFixture::TakeLog() { return Engine::Debug::TakeLines(); }
+
+}  // namespace TicTacToeTests
