@@ -1,7 +1,5 @@
 #include "engine/ads/Ads.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 #include <utility>
 

@@ -117,6 +117,7 @@ struct VideoCase {
   std::optional<int> closeAfterFrames;
   bool completed;
   int reportFrame;  // frames after the request
+  friend void PrintTo(const VideoCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AdsVideo : public AdsTest, public ::testing::WithParamInterface<VideoCase> {};

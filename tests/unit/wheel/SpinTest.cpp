@@ -172,6 +172,7 @@ struct PeriodCase {
   int minutes;
   int seconds;
   const char* firstShown;
+  friend void PrintTo(const PeriodCase& c, std::ostream* os) { *os << c.firstShown; }
 };
 
 class WheelPeriod : public WheelTest, public ::testing::WithParamInterface<PeriodCase> {};

@@ -11,6 +11,7 @@ struct StoredCase {
   const char* shown;  // one frame after the wheel is created
   bool freeClickable;
   bool broken;
+  friend void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class WheelStored : public WheelTest, public ::testing::WithParamInterface<StoredCase> {};
