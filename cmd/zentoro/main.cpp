@@ -12,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "games/bingo/BingoScreen.h"
 #include "games/tictactoe/TicTacToeScreen.h"
 
 namespace {
@@ -33,6 +34,7 @@ void RegisterScreens() {
   RegisterMenuScreen();
   RegisterMatchScreens();
   RegisterTicTacToeScreen();
+  RegisterBingoScreen();
 }
 
 // HOST:PORT, the port from 1 to 65535.

@@ -1,0 +1,129 @@
+#include "games/bingo/BingoScreen.h"
+
+#include <array>
+#include <string>
+
+#include "app/helper/Ui.h"
+#include "app/helper/Utils.h"
+#include "app/multiplayer/MatchScreenData.h"
+#include "engine/ui/Button.h"
+#include "games/bingo/GameManager.h"
+#include "games/bingo/ItemBlock.h"
+#include "games/bingo/OppController.h"
+
+using namespace Engine;
+using namespace Ui;
+
+namespace {
+
+using Bingo::BingoBoard;
+
+constexpr float CELL = 78;
+constexpr float PITCH = 84;  // cell and gap
+constexpr float CARD = 5 * PITCH + 10;
+constexpr Vec2 CARD_AT{0, -25};
+constexpr float MINI_CELL = 20;
+constexpr float MINI_PITCH = 23;
+constexpr Color UNLIT{0.45f, 0.38f, 0.66f, 1};
+constexpr Color STROKE{0.3f, 1, 0.45f, 0.9f};
+const std::array<std::string, 5> LETTERS = {"bingo_B", "bingo_I", "bingo_N", "bingo_G", "bingo_O"};
+
+// Five to a row, in the order the cells are created.
+Vec2 GridPlace(int index, float pitch) {
+  int row = index / BingoBoard::SIZE, column = index % BingoBoard::SIZE;
+  return {(static_cast<float>(column) - 2) * pitch, (2 - static_cast<float>(row)) * pitch};
+}
+
+std::vector<Image*> Letters(Transform* parent, const std::string& prefix, float size, float pitch) {
+  std::vector<Image*> letters;
+  for (int i = 0; i < static_cast<int>(LETTERS.size()); ++i) {
+    Image* letter = Picture(parent, prefix + "[" + std::to_string(i) + "]",
+                            {(static_cast<float>(i) - 2) * pitch, 0}, {size, size}, {LETTERS[i]}, UNLIT);
+    letter->preserveAspect = true;
+    letters.push_back(letter);
+  }
+  return letters;
+}
+
+GameObject* BuildCell(Transform* card) {
+  int index = card->ChildCount();
+  Image* face = Picture(card, "Block[" + std::to_string(index) + "]", GridPlace(index, PITCH), {CELL, CELL},
+                        {"bingo_cell"});
+  face->raycastTarget = true;
+  GameObject& cell = face->gameObject();
+  cell.AddComponent<Button>();
+  auto* block = cell.AddComponent<Bingo::ItemBlock>();
+  block->NumberText = Label(&cell.transform, "NumberText", {0, 3}, {CELL - 16, CELL - 22}, "", 34, Palette::INK, true);
+  block->ShowOccupied = &Picture(&cell.transform, "ShowOccupied", {0, 0}, {CELL, CELL}, {"bingo_mark"})->gameObject();
+  block->ShowOccupied->SetActive(false);
+  return &cell;
+}
+
+GameObject* BuildMiniCell(Transform* card) {
+  int index = card->ChildCount();
+  Image* face = Picture(card, "BlankItem[" + std::to_string(index) + "]", GridPlace(index, MINI_PITCH),
+                        {MINI_CELL, MINI_CELL}, {"bingo_cell"});
+  Picture(&face->transform(), "Mark", {0, 0}, {MINI_CELL, MINI_CELL}, {"bingo_mark"})->gameObject().SetActive(false);
+  return &face->gameObject();
+}
+
+// Strokes over the card's twelve lines, in counting order.
+void BuildLineMarks(Transform* board, Bingo::GameManager* manager) {
+  Transform* marks = &Node(board, "LineMarks", CARD_AT, {CARD, CARD})->transform;
+  float length = 4 * PITCH + CELL - 10;
+  float diagonal = 4 * PITCH * 1.41421356f + CELL - 10;
+  for (int line = 0; line < BingoBoard::LINES; ++line) {
+    Vec2 at{0, 0}, size{length, 12};
+    float angle = 0;
+    if (line < BingoBoard::SIZE) {
+      at.y = (2 - static_cast<float>(line)) * PITCH;
+    } else if (line < 2 * BingoBoard::SIZE) {
+      at.x = (static_cast<float>(line - BingoBoard::SIZE) - 2) * PITCH;
+      size = {12, length};
+    } else {
+      size.x = diagonal;
+      angle = line == 2 * BingoBoard::SIZE ? -45.0f : 45.0f;
+    }
+    Image* stroke = Panel(marks, "LineMark[" + std::to_string(line) + "]", at, size, STROKE, 6);
+    stroke->raycastTarget = false;
+    stroke->transform().localEulerAngles.z = angle;
+    stroke->gameObject().SetActive(false);
+    manager->LineMarks[line] = &stroke->gameObject();
+  }
+}
+
+Bingo::OppController* BuildOpponentSide(Transform* board) {
+  Image* strip = Panel(board, "OpponentSide", {0, 258}, {500, 120}, Palette::CARD, 26);
+  auto* opponent = strip->gameObject().AddComponent<Bingo::OppController>();
+  float side = 5 * MINI_PITCH + 6;
+  Image* mini = Panel(&strip->transform(), "OpponentSideBoard", {-182, 0}, {side, side}, Color::White(), 10);
+  opponent->Parent = &mini->transform();
+  opponent->BlankItem = BuildMiniCell;
+  Label(&strip->transform(), "OpponentCaption", {60, 34}, {320, 28}, "Opponent's card", 18, Palette::MUTED, true);
+  Transform* letters = &Node(&strip->transform(), "OpponentLetters", {60, -14}, {320, 60})->transform;
+  opponent->BingoUI = Letters(letters, "OppBingoUI", 54, 62);
+  return opponent;
+}
+
+void BuildBoard(Transform* board, MultiplayerController* frame) {
+  Bingo::OppController* opponent = BuildOpponentSide(board);
+  auto* manager = board->gameObject.AddComponent<Bingo::GameManager>(opponent, frame);
+  manager->OpponentSideBoard = opponent->Parent->gameObject.GetComponent<Image>();
+
+  manager->MySideBoard = Panel(board, "MySideBoard", CARD_AT, {CARD, CARD}, Color::White(), 22);
+  manager->BlockPrefab = BuildCell;
+  BuildLineMarks(board, manager);
+
+  Image* cover = Panel(board, "HideUI", CARD_AT, {CARD, CARD}, Color::Hex(0x120A26, 0.5f), 22);
+  Transform* banner = &Panel(&cover->transform(), "Banner", {0, 0}, {360, 104}, Palette::CARD, 30)->transform();
+  Label(banner, "Title", {0, 18}, {320, 40}, "Opponent's turn", 30, Palette::GOLD, true);
+  Label(banner, "Hint", {0, -22}, {320, 30}, "Wait for the number they call", 20, Palette::MUTED);
+  manager->HideUI = &cover->gameObject();
+
+  Transform* strip = &Panel(board, "MyLetters", {0, -282}, {500, 70}, Palette::CARD, 26)->transform();
+  manager->BingoUI = Letters(strip, "BingoUI", 62, PITCH);
+}
+
+}  // namespace
+
+void RegisterBingoScreen() { RegisterMatchScreen(StringConstants::SCENE_GAME_BINGO, "Bingo", BuildBoard); }

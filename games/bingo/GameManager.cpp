@@ -1,0 +1,131 @@
+#include "games/bingo/GameManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/menu/User.h"
+#include "app/multiplayer/MatchEvents.h"
+#include "app/multiplayer/MultiplayerController.h"
+#include "app/multiplayer/Network.h"
+#include "app/multiplayer/SoundManager.h"
+#include "engine/Log.h"
+#include "games/bingo/ItemBlock.h"
+#include "games/bingo/OppController.h"
+
+namespace Bingo {
+
+using Engine::Debug;
+
+void GameManager::Awake() { Instance = this; }
+
+void GameManager::OnEnable() { Network::Client().AddHandler(this); }
+
+void GameManager::OnDisable() { Network::Client().RemoveHandler(this); }
+
+void GameManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::Start() {
+  GenerateRandomNumbers();
+  bool first = MultiplayerController::IsMyTurn;
+  Debug::Log("{}", first ? "Red Color" : "Yellow Color");
+  if (HideUI) HideUI->SetActive(!first);
+  if (MySideBoard) MySideBoard->color = first ? RED : YELLOW;
+  if (OpponentSideBoard) OpponentSideBoard->color = first ? YELLOW : RED;
+}
+
+void GameManager::GenerateRandomNumbers() {
+  generatedNumbers.clear();
+  numbers = {};
+  for (int row = 0; row < BingoBoard::SIZE; ++row) {
+    for (int column = 0; column < BingoBoard::SIZE; ++column) {
+      numbers[row][column] = GenerateUniqueRandomNumber();
+      Engine::GameObject* cell = Engine::Instantiate(BlockPrefab, MySideBoard ? &MySideBoard->transform() : nullptr);
+      ItemBlock* block = cell ? cell->GetComponent<ItemBlock>() : nullptr;
+      if (block) {
+        block->Index = row * BingoBoard::SIZE + column;
+        block->ItemValue = numbers[row][column];
+      }
+      Blocks[row][column] = block;
+    }
+  }
+  bingoBoard.emplace(numbers);
+}
+
+int GameManager::GenerateUniqueRandomNumber() {
+  std::uniform_int_distribution<int> draw(1, BingoBoard::SIZE * BingoBoard::SIZE);
+  int number = draw(random);
+  while (std::find(generatedNumbers.begin(), generatedNumbers.end(), number) != generatedNumbers.end())
+    number = draw(random);
+  generatedNumbers.push_back(number);
+  return number;
+}
+
+void GameManager::ChangeTurn(int value, int index) {
+  MultiplayerController::IsMyTurn = false;
+  multiplayer->ResetTimer();
+  if (HideUI) HideUI->SetActive(true);
+  // Lines are counted before the number goes out, so when both cards reach
+  // their fifth line with it, the caller's win reaches the other side first.
+  CallNumber(value);
+  MatchEvents::Raise(NUMBER_CALLED, MatchEvents::Join({value, index}));
+  if (SoundManager::Instance) SoundManager::Instance->PlayTapSound();
+}
+
+void GameManager::SetMyTurn(int value) {
+  MultiplayerController::IsMyTurn = true;
+  multiplayer->ResetTimer();
+  if (HideUI) HideUI->SetActive(false);
+  for (const auto& row : Blocks)
+    for (ItemBlock* block : row)
+      if (block && block->ItemValue == value) {
+        block->ShowCalled();
+        MatchEvents::Raise(NUMBER_MARKED, static_cast<std::int32_t>(block->Index));
+      }
+  CallNumber(value);
+  if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
+}
+
+void GameManager::CallNumber(int number) {
+  bingoBoard->MarkNumber(number);
+  if (!bingoBoard->IsBingo() || !bingoBoard->CheckNewBingo()) return;
+  ShowCountedLines();
+  // Past the fifth letter a counted line has nothing left to light.
+  if (bingoCount >= static_cast<int>(BingoUI.size())) return;
+  MatchEvents::Raise(LINE_COUNTED, static_cast<std::int32_t>(bingoCount));
+  if (BingoUI[bingoCount]) BingoUI[bingoCount]->color = GREEN;
+  ++bingoCount;
+  if (bingoCount < WINNING_LINES || MultiplayerController::IsGameOver) return;
+  MatchEvents::Raise(FIFTH_LINE, true);
+  multiplayer->ShowGameOverPanel(true, false);
+  Debug::Log("Final Winner! Bingo achieved 5 times! Player : {}", User::Username);
+}
+
+void GameManager::ShowCountedLines() {
+  for (int line = 0; line < BingoBoard::LINES; ++line)
+    if (LineMarks[line]) LineMarks[line]->SetActive(bingoBoard->IsCounted(line));
+}
+
+void GameManager::OnEvent(int code, const Net::Value& payload, int) {
+  switch (code) {
+    case NUMBER_CALLED:
+      if (auto called = MatchEvents::ReadNumbers(payload, 2)) {
+        SetMyTurn((*called)[0]);
+        opponent->UpdateOccupied((*called)[1]);
+      }
+      break;
+    case NUMBER_MARKED:
+      if (auto index = MatchEvents::ReadInt(payload)) opponent->UpdateOccupied(*index);
+      break;
+    case LINE_COUNTED:
+      if (auto count = MatchEvents::ReadInt(payload)) opponent->UpdateBingoUI(*count);
+      break;
+    case FIFTH_LINE:
+      if (MatchEvents::ReadBool(payload)) multiplayer->ShowGameOverPanel(false, false);
+      break;
+    default: break;
+  }
+}
+
+}  // namespace Bingo

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <random>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+#include "engine/Template.h"
+#include "engine/ui/Graphic.h"
+#include "games/bingo/BingoBoard.h"
+#include "net/client/ServiceHandler.h"
+
+class MultiplayerController;
+
+namespace Bingo {
+
+class ItemBlock;
+class OppController;
+
+/// The bingo match on this device: draws the player's card, calls numbers
+/// from it, marks the numbers the opponent calls, lights a letter for each
+/// counted line and ends the match at the fifth.
+class GameManager : public Engine::Component, public Net::ServiceHandler {
+ public:
+  static inline GameManager* Instance = nullptr;
+
+  // Match events of the bingo screen, all to the other player.
+  static constexpr int NUMBER_CALLED = 10;  // text "number-index"
+  static constexpr int NUMBER_MARKED = 11;  // integer: the marked cell's index
+  static constexpr int LINE_COUNTED = 12;   // integer: lines counted before this one
+  static constexpr int FIFTH_LINE = 13;     // boolean true
+
+  static constexpr int WINNING_LINES = 5;
+
+  static constexpr Engine::Color RED{1, 0, 0, 1};
+  static constexpr Engine::Color YELLOW{1, 0.92156863f, 0.015686275f, 1};
+  static constexpr Engine::Color GREEN{0, 1, 0, 1};
+
+  GameManager(OppController* opponent, MultiplayerController* multiplayer)
+      : opponent(opponent), multiplayer(multiplayer) {}
+
+  /// One cell of the player's card; carries an ItemBlock.
+  Engine::Template BlockPrefab;
+  /// Covers the player's card while the opponent calls.
+  Engine::GameObject* HideUI = nullptr;
+  std::array<std::array<ItemBlock*, BingoBoard::SIZE>, BingoBoard::SIZE> Blocks{};
+  /// The player's five letters, lit in order.
+  std::vector<Engine::Image*> BingoUI;
+  /// The panel of the player's card; the cells are its children.
+  Engine::Image* MySideBoard = nullptr;
+  Engine::Image* OpponentSideBoard = nullptr;
+  /// A stroke over each line of the player's card, in counting order,
+  /// shown once the line is counted.
+  std::array<Engine::GameObject*, BingoBoard::LINES> LineMarks{};
+
+  /// The opponent called `value`; the player's turn begins.
+  void SetMyTurn(int value);
+  /// The player called `value` from the cell with that index; the turn passes.
+  void ChangeTurn(int value, int index);
+  /// Marks `number` on the player's card and counts a new line.
+  void CallNumber(int number);
+
+  void OnEvent(int code, const Net::Value& payload, int sender) override;
+
+ protected:
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void GenerateRandomNumbers();
+  int GenerateUniqueRandomNumber();
+  void ShowCountedLines();
+
+  std::vector<int> generatedNumbers;
+  // The card's numbers, read by bingoBoard for the whole match.
+  BingoBoard::Grid numbers{};
+  std::optional<BingoBoard> bingoBoard;
+  int bingoCount = 0;
+  OppController* opponent;
+  MultiplayerController* multiplayer;
+  std::mt19937 random{std::random_device{}()};
+};
+
+}  // namespace Bingo

@@ -1,0 +1,30 @@
+#include "games/bingo/ItemBlock.h"
+
+#include <string>
+
+#include "app/multiplayer/MultiplayerController.h"
+#include "games/bingo/GameManager.h"
+
+namespace Bingo {
+
+void ItemBlock::Awake() { thisButton = gameObject().GetComponent<Engine::Button>(); }
+
+void ItemBlock::Start() {
+  if (thisButton) thisButton->onClick.AddListener([this] { OnClick(); });
+  if (NumberText) NumberText->text = std::to_string(ItemValue);
+}
+
+void ItemBlock::ShowCalled() {
+  if (thisButton) thisButton->interactable = false;
+  if (ShowOccupied) ShowOccupied->SetActive(true);
+}
+
+// No turn test here: while the opponent calls, the cover over the card
+// keeps taps from reaching its cells.
+void ItemBlock::OnClick() {
+  if (MultiplayerController::IsGameOver) return;
+  ShowCalled();
+  GameManager::Instance->ChangeTurn(ItemValue, Index);
+}
+
+}  // namespace Bingo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+
+namespace Bingo {
+
+/// One cell of the player's card: its number, its button and its mark.
+class ItemBlock : public Engine::Component {
+ public:
+  int ItemValue = 0;
+  Engine::Text* NumberText = nullptr;
+  Engine::GameObject* ShowOccupied = nullptr;
+  /// Place on the card, row × 5 + column.
+  int Index = 0;
+
+  /// Shows the cell's number as called: the mark on, the button off.
+  void ShowCalled();
+
+ protected:
+  void Awake() override;
+  void Start() override;
+
+ private:
+  void OnClick();
+
+  Engine::Button* thisButton = nullptr;
+};
+
+}  // namespace Bingo
