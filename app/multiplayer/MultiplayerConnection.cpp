@@ -119,7 +119,7 @@ void MultiplayerConnection::CreateRoom() {
 
 void MultiplayerConnection::OnRoomCreateFailed(Net::ErrorCode code, const std::string& message) {
   if (code != Net::ErrorCode::RoomExists) {
-    Debug::LogWarning("room not created ({}): {}", static_cast<int>(code), message);
+    StopSearch("room not created (" + std::to_string(static_cast<int>(code)) + "): " + message);
     return;
   }
   ++nameClashes;
@@ -145,15 +145,22 @@ void MultiplayerConnection::OnEvent(int code, const Net::Value&, int sender) {
 }
 
 void MultiplayerConnection::OnDisconnected(Net::DisconnectCause cause, const std::string& message) {
-  // Without this the loading or lobby panel would wait for ever.
   if (cause == Net::DisconnectCause::ClientRequest || !doPlay) return;
-  Debug::LogWarning("matchmaking stopped: the service is not reachable ({})", message);
+  StopSearch("the service is not reachable (" + message + ")");
+}
+
+void MultiplayerConnection::StopSearch(const std::string& reason) {
+  // Without this the loading or lobby panel would wait for ever; the player
+  // is back on the game's details and may press play again.
+  Debug::LogWarning("matchmaking stopped: {}", reason);
   StopAllCoroutines();
   isInLobby = doPlay = false;
   if (MainMenuManager* menu = MainMenuManager::Instance) {
     menu->ShowLoadingPanel(false);
     if (menu->LobbyPanel) menu->LobbyPanel->SetActive(false);
   }
+  if (Client().CurrentRoom()) Client().LeaveRoom(false);
+  Client().Disconnect();
   Utils::ShowToastMessage("Cannot reach the game server");
 }
 

@@ -60,6 +60,8 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   void SetMyProfileProperties();
   void SetOpponentProperties();
   Engine::Routine StartGame();
+  /// Ends a search that cannot go on and tells the player.
+  void StopSearch(const std::string& reason);
   int Draw(int low, int high);
 
   bool isInLobby = false;

@@ -234,6 +234,10 @@ void MultiplayerController::OnHome() {
 }
 
 void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) {
+  // A match ends once: a later ending (an end event after a time-out, a walk
+  // that finishes after a quit) neither changes the panel nor pays again.
+  if (ended) return;
+  ended = true;
   CancelInvoke(timerCall);
   StopAllCoroutines();
   IsGameOver = true;
@@ -252,9 +256,7 @@ void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) {
     copySprite(WinnerAvatar, MyAvatar);
     copyText(LoserName, OpponentPlayerName);
     copySprite(LoserAvatar, OpponentAvatar);
-    // One match pays out once, however many endings reach this device.
-    if (!paidOut) User::UpdateCoins(User::Coins + WIN_COINS);
-    paidOut = true;
+    User::UpdateCoins(User::Coins + WIN_COINS);
     if (SoundManager::Instance) SoundManager::Instance->PlayWinnerSound();
   } else {
     if (GameoverTitle) GameoverTitle->sprite = LoserSprite;

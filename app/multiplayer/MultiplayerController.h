@@ -79,5 +79,5 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
 
   float timer = TURN_SECONDS;
   int timerCall = 0;
-  bool paidOut = false;
+  bool ended = false;
 };

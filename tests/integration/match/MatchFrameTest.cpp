@@ -128,10 +128,21 @@ TEST_F(MatchFrameTest, OpponentQuittingWinsTheMatchOnce) {
   EXPECT_EQ(User::Coins, 1100);
 }
 
-TEST_F(MatchFrameTest, ASecondWinnerCallDoesNotPayTwice) {
+TEST_F(MatchFrameTest, AMatchEndsOnceWhateverEndingsFollow) {
   EnterMatch(true, "TicTacToe");
   Frame().ShowGameOverPanel(true, false);
   Frame().ShowGameOverPanel(true, false);
+  Frame().ShowGameOverPanel(false, false);
+  EXPECT_EQ(User::Coins, 1100);
+  EXPECT_EQ(Frame().GameoverTitle->sprite, Frame().WinnerSprite);
+  EXPECT_EQ(TextOf("WinnerName"), "Ann");
+}
+
+TEST_F(MatchFrameTest, AnOpponentWhoDropsOffLosesTheMatch) {
+  EnterMatch(false, "TicTacToe");
+  peer->Client.Disconnect();
+  ASSERT_TRUE(Settle([] { return MultiplayerController::IsGameOver; }));
+  EXPECT_EQ(Frame().GameoverTitle->sprite, Frame().WinnerSprite);
   EXPECT_EQ(User::Coins, 1100);
 }
 

@@ -63,6 +63,14 @@ class MatchmakingTest : public MatchFixture {
   MultiplayerConnection* front = nullptr;
 };
 
+TEST_F(MatchmakingTest, PlayOnTheThirdGamesDetailsLooksForADiceRace) {
+  Runtime::Get().Find("GameButton[2]")->GetComponent<Engine::Button>()->Click();
+  EXPECT_TRUE(IsActive("GameDetailsPanel"));
+  Runtime::Get().Find("PlayButton")->GetComponent<Engine::Button>()->Click();
+  ASSERT_TRUE(Settle([&] { return AppRoom() != nullptr; }));
+  EXPECT_EQ(std::get<std::string>(AppRoom()->CustomProperties.at("Gametype")), "Dice");
+}
+
 TEST_F(MatchmakingTest, NinetyNineCoinsAreNotEnough) {
   User::UpdateCoins(99);
   front->OnPlay(Games::Bingo);
@@ -211,12 +219,21 @@ TEST_F(MatchmakingTest, TheNetworkPanelFollowsTheDevice) {
   EXPECT_FALSE(IsActive("NetworkPanel"));
 }
 
+TEST_F(MatchmakingTest, LosingTheServerInTheLobbyTellsThePlayerAndClosesTheLobby) {
+  AppWaitsAlone();
+  server.reset();
+  ASSERT_TRUE(Settle([&] { return !IsActive("LobbyPanel"); }));
+  EXPECT_EQ(TextOf("Toast"), "Cannot reach the game server");
+  EXPECT_FALSE(IsActive("LoadingPanel"));
+}
+
 TEST_F(MatchmakingTest, AnUnreachableServerEndsTheSearchInsteadOfHoldingThePlayer) {
   server.reset();  // nothing listens on the configured port any more
   front->OnPlay(Games::Dice);
   ASSERT_TRUE(Settle([&] { return !IsActive("LoadingPanel"); }));
   EXPECT_EQ(TextOf("Toast"), "Cannot reach the game server");
   EXPECT_EQ(User::Coins, 1000);
+  EXPECT_FALSE(IsActive("LobbyPanel"));
 }
 
 }  // namespace
