@@ -20,6 +20,8 @@ struct LargeBoardCase {
   const char* order;  // the places of the local decisions, the last one last
   bool over;
   const char* logLine;
+
+  friend void PrintTo(const LargeBoardCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class LargeBoardTest : public BoardFixture, public ::testing::WithParamInterface<LargeBoardCase> {};

@@ -23,6 +23,8 @@ struct SmallBoardCase {
   const char* picture;  // of the result display
   int xBoards, oBoards;
   const char* logLine;
+
+  friend void PrintTo(const SmallBoardCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SmallBoardTest : public BoardFixture, public ::testing::WithParamInterface<SmallBoardCase> {};
