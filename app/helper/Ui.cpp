@@ -97,6 +97,23 @@ InputField* TextInput(Transform* parent, const std::string& name, Vec2 position,
   return field;
 }
 
+void AvatarChoice(Transform* parent, const std::string& prefix, float topY, float size,
+                  const std::function<void(int)>& onChoose) {
+  for (int i = 0; i < static_cast<int>(AvatarSprites().size()); ++i) {
+    float x = -168 + 112.0f * (i % 4);
+    float y = topY - 100.0f * static_cast<float>(i / 4);
+    auto* image = Picture(parent, prefix + "[" + std::to_string(i) + "]", {x, y}, {size, size}, AvatarSprites()[i]);
+    image->raycastTarget = true;
+    image->gameObject().AddComponent<Button>()->onClick.AddListener([onChoose, i] { onChoose(i); });
+  }
+}
+
+InputField* NameInput(Transform* parent, Vec2 position) {
+  InputField* field = TextInput(parent, "UsernameInput", position, {420, 68}, "Enter your name", 0);
+  field->gameObject().AddComponent<RectMask>();
+  return field;
+}
+
 Image* Blocker(Transform* parent, const std::string& name, Color color) {
   return Panel(parent, name, {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT}, color, 0);
 }

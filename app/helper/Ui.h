@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,13 @@ Engine::Button* IconButton(Transform* parent, const std::string& name, Vec2 posi
 /// A one-line text entry with a placeholder.
 Engine::InputField* TextInput(Transform* parent, const std::string& name, Vec2 position, Vec2 size,
                               const std::string& placeholder, int characterLimit);
+/// The avatar buttons "<prefix>[0]" … in four columns, the first row centred
+/// at `topY`; a tap calls `onChoose` with the avatar's number.
+void AvatarChoice(Transform* parent, const std::string& prefix, float topY, float size,
+                  const std::function<void(int)>& onChoose);
+/// A name field that keeps a long name inside its box.
+Engine::InputField* NameInput(Transform* parent, Vec2 position);
+
 /// A dimming full-screen layer that catches every tap under a popup.
 Engine::Image* Blocker(Transform* parent, const std::string& name, Color color = Palette::SHADE);
 

@@ -77,15 +77,8 @@ void BuildEditProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfile
 
   Panel(card, "AvatarRing", {0, 210}, {150, 150}, Palette::GOLD, 75)->raycastTarget = false;
   profile->EditProileAvatar = Picture(card, "EditProileAvatar", {0, 210}, {138, 138}, AvatarSprites()[0]);
-  for (int i = 0; i < static_cast<int>(AvatarSprites().size()); ++i) {
-    float x = -168 + 112.0f * (i % 4);
-    float y = 70 - 100.0f * static_cast<float>(i / 4);
-    auto* image = Picture(card, "EditAvatar[" + std::to_string(i) + "]", {x, y}, {86, 86}, AvatarSprites()[i]);
-    image->raycastTarget = true;
-    image->gameObject().AddComponent<Button>()->onClick.AddListener([profile, i] { profile->SelectAvatar(i); });
-  }
-  profile->UsernameInput = TextInput(card, "UsernameInput", {0, -150}, {420, 68}, "Enter your name", 0);
-  profile->UsernameInput->gameObject().AddComponent<RectMask>();
+  AvatarChoice(card, "EditAvatar", 70, 86, [profile](int i) { profile->SelectAvatar(i); });
+  profile->UsernameInput = NameInput(card, {0, -150});
   TextButton(card, "SaveProfileButton", {110, -258}, {200, 66}, "Save", Palette::GOLD, Palette::INK, 26)
       ->onClick.AddListener([profile] { profile->UpdateUserDetails(); });
   TextButton(card, "CancelEditButton", {-110, -258}, {200, 66}, "Cancel", Palette::CARD_LIGHT, Color::White(), 24)

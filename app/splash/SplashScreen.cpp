@@ -49,16 +49,8 @@ void BuildLoginPanel(Transform* canvas, SplashManager* manager) {
   manager->ProfilePicture = Picture(card, "ProfilePicture", {0, 140}, {150, 150}, AvatarSprites()[0]);
 
   Label(card, "AvatarsTitle", {0, 40}, {440, 30}, "Choose your avatar", 22, Color::White(), true);
-  for (int i = 0; i < static_cast<int>(AvatarSprites().size()); ++i) {
-    float x = -168 + 112.0f * (i % 4);
-    float y = -26 - 100.0f * static_cast<float>(i / 4);
-    auto* image = Picture(card, "Avatar[" + std::to_string(i) + "]", {x, y}, {88, 88}, AvatarSprites()[i]);
-    image->raycastTarget = true;
-    image->gameObject().AddComponent<Button>()->onClick.AddListener([manager, i] { manager->ChooseAvatar(i); });
-  }
-
-  manager->UsernameInput = TextInput(card, "UsernameInput", {0, -210}, {420, 68}, "Enter your name", 0);
-  manager->UsernameInput->gameObject().AddComponent<RectMask>();
+  AvatarChoice(card, "Avatar", -26, 88, [manager](int i) { manager->ChooseAvatar(i); });
+  manager->UsernameInput = NameInput(card, {0, -210});
   TextButton(card, "SubmitButton", {0, -292}, {320, 72}, "Let's Play", Palette::GOLD, Palette::INK, 30)
       ->onClick.AddListener([manager] { manager->OnSubmit(); });
   panel->SetActive(false);
