@@ -145,8 +145,7 @@ void GameManager::OnEvent(int code, const Net::Value& payload, int) {
       auto move = MatchEvents::ReadNumbers(payload, 3);
       if (!move) return;
       SetMyTurn();
-      UpdateBlockFromOpponent(static_cast<BlockPosition>((*move)[0]), static_cast<BlockStatus>((*move)[1]),
-                              (*move)[2]);
+      UpdateBlockFromOpponent(static_cast<BlockPosition>((*move)[0]), static_cast<BlockStatus>((*move)[1]), (*move)[2]);
       break;
     }
     case BOARD_RESULT: {
@@ -159,7 +158,8 @@ void GameManager::OnEvent(int code, const Net::Value& payload, int) {
       if (!MatchEvents::ReadBool(payload)) return;
       if (multiplayer) multiplayer->ShowGameOverPanel(false, false);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -5,7 +5,6 @@
 #include "app/helper/Ui.h"
 #include "app/helper/Utils.h"
 #include "app/multiplayer/MatchScreenData.h"
-#include "engine/Runtime.h"
 #include "games/tictactoe/GameManager.h"
 #include "games/tictactoe/StatusBar.h"
 
@@ -27,8 +26,8 @@ constexpr float CELL = SMALL / 3;
 constexpr float WELL_X[3] = {-168 * ART, 0, 168 * ART};
 constexpr float WELL_Y[3] = {170 * ART, 2 * ART, -166 * ART};
 
-constexpr const char* PLACE_NAMES[PLACES] = {"TopLeft",    "Top",    "TopRight",    "Left",       "Center",
-                                             "Right",      "BottomLeft", "Bottom", "BottomRight"};
+constexpr const char* PLACE_NAMES[PLACES] = {"TopLeft", "Top",        "TopRight", "Left",       "Center",
+                                             "Right",   "BottomLeft", "Bottom",   "BottomRight"};
 
 constexpr Color RESULT_COLOR = Color::Hex(0x140B2B, 0.88f);
 
@@ -38,8 +37,8 @@ Vec2 CellSpot(int index) {
 }
 
 BlockController* BuildCell(Transform* board, BlockPosition place, int index) {
-  Image* backing = Picture(board, "Cell[" + std::to_string(index + 1) + "]", CellSpot(index), {CELL, CELL},
-                           {"tictactoe_cell"});
+  Image* backing =
+      Picture(board, "Cell[" + std::to_string(index + 1) + "]", CellSpot(index), {CELL, CELL}, {"tictactoe_cell"});
   // The whole square catches the tap, the gap around the tile included.
   backing->raycastTarget = true;
   backing->gameObject().AddComponent<Engine::Button>();
@@ -72,8 +71,7 @@ void BuildStatusBar(Transform* board, GameManager* game) {
   status->TurnText->richText = false;
 
   Transform* bottom = &Panel(board, "ScoreBar", {0, -292}, {520, 48}, Palette::CARD, 24)->transform();
-  Label(bottom, "ScoreCaption", {-130, 0}, {220, 36}, "Boards won", 20, Palette::MUTED, true,
-        Text::Align::MiddleLeft);
+  Label(bottom, "ScoreCaption", {-130, 0}, {220, 36}, "Boards won", 20, Palette::MUTED, true, Text::Align::MiddleLeft);
   Picture(bottom, "XScoreIcon", {70, 0}, {30, 30}, game->X_sprite)->preserveAspect = true;
   status->XScore = Label(bottom, "XScore", {110, 0}, {40, 36}, "0", 24, Color::White(), true);
   Picture(bottom, "OScoreIcon", {170, 0}, {30, 30}, game->O_sprite)->preserveAspect = true;
@@ -89,8 +87,8 @@ void BuildBoard(Transform* board, MultiplayerController* frame) {
   BuildStatusBar(board, game);
 
   Image* large = Picture(board, "LargeBoard", {0, LARGE_Y}, {LARGE, LARGE}, {"tictactoe_board"});
-  GridController** grids[PLACES] = {&game->TopLeft, &game->Top,        &game->TopRight,
-                                    &game->Left,    &game->Center,     &game->Right,
+  GridController** grids[PLACES] = {&game->TopLeft,    &game->Top,    &game->TopRight,
+                                    &game->Left,       &game->Center, &game->Right,
                                     &game->BottomLeft, &game->Bottom, &game->BottomRight};
   for (int place = 0; place < PLACES; ++place) *grids[place] = BuildSmallBoard(&large->transform(), place);
 

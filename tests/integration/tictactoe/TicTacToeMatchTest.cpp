@@ -217,20 +217,26 @@ TEST_F(TicTacToeMatchTest, PressingACellAfterTheEndChangesNothing) {
 
 TEST_F(TicTacToeMatchTest, APayloadThatCannotBeReadChangesNothing) {
   Enter(false);
-  const std::pair<int, Net::Value> unreadable[] = {
-      {10, std::string("4-1")},  {10, std::string("4-x-7")}, {10, std::string("")},
-      {10, std::string("4--7")}, {10, std::string("4-1-7x")}, {10, std::int32_t{417}},
-      {10, true},                {11, std::string("4")},     {11, std::string("a-1")},
-      {11, 4.1f},                {12, std::string("true")},  {12, std::int32_t{1}},
-  };
+  const std::pair<int, Net::Value> unreadable[] = {{10, std::string("4-1")},
+                                                   {10, std::string("4-x-7")},
+                                                   {10, std::string("")},
+                                                   {10, std::string("4--7")},
+                                                   {10, std::string("4-1-7x")},
+                                                   {10, std::int32_t{417}},
+                                                   {10, true},
+                                                   {11, std::string("4")},
+                                                   {11, std::string("a-1")},
+                                                   {11, 4.1f},
+                                                   {12, std::string("true")},
+                                                   {12, std::int32_t{1}}};
   for (const auto& [code, payload] : unreadable) {
     PeerRaises(code, payload);
     EXPECT_FALSE(MultiplayerController::IsMyTurn) << code;
     EXPECT_TRUE(IsActive("HideUI")) << code;
     EXPECT_FALSE(MultiplayerController::IsGameOver) << code;
   }
-  for (const char* board : {"TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft", "Bottom",
-                            "BottomRight"}) {
+  for (const char* board :
+       {"TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft", "Bottom", "BottomRight"}) {
     EXPECT_FALSE(IsActive(std::string(board) + "/WinningBlock")) << board;
     for (int number = 1; number <= 9; ++number) EXPECT_EQ(SpriteOf(board, number), "") << board << number;
   }

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <sstream>
+
 #include "app/menu/User.h"
 #include "app/multiplayer/MatchEvents.h"
 #include "app/multiplayer/Network.h"
@@ -17,9 +19,8 @@ using Engine::Runtime;
 
 void BoardFixture::SetUp() {
   Runtime::Reset();
-  profile = std::filesystem::temp_directory_path() /
-            ("zentoro-tictactoe-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  profile = std::filesystem::temp_directory_path() / ("zentoro-tictactoe-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
   std::filesystem::remove_all(profile);
   Engine::PlayerPrefs::Open(profile);
   User::SaveUserData("Ann", 2, 1000);
@@ -46,9 +47,7 @@ void BoardFixture::Start(bool localMovesFirst) {
   Engine::Debug::TakeLines();
 }
 
-TicTacToe::GridController& BoardFixture::Grid(int board) {
-  return *Game().GridAt(static_cast<BlockPosition>(board));
-}
+TicTacToe::GridController& BoardFixture::Grid(int board) { return *Game().GridAt(static_cast<BlockPosition>(board)); }
 
 TicTacToe::BlockController& BoardFixture::Cell(int board, int number) { return *Grid(board).Blocks[number - 1]; }
 
@@ -64,23 +63,17 @@ void BoardFixture::OpponentDecides(int board, BlockStatus result) {
   Game().OnEvent(TicTacToe::GameManager::BOARD_RESULT, MatchEvents::Join({board, static_cast<int>(result)}), 2);
 }
 
-void BoardFixture::WinLocally(int board) {
-  Tap(board, 1);
-  OpponentPlays(board, 7);
-  Tap(board, 2);
-  OpponentPlays(board, 8);
-  Tap(board, 3);
-}
-
-void BoardFixture::DrawLocally(int board) {
-  // X O X / X O O / O X X: nobody has a line, X plays first and last.
-  const int local[] = {1, 3, 4, 8, 9};
-  const int theirs[] = {2, 5, 6, 7};
-  for (int i = 0; i < 4; ++i) {
-    Tap(board, local[i]);
-    OpponentPlays(board, theirs[i]);
+void BoardFixture::Play(int board, const std::string& moves) {
+  std::istringstream in(moves);
+  std::string move;
+  while (in >> move) {
+    char who = move[0];
+    char what = move[1];
+    if (who == 'm') Tap(board, what - '0');
+    if (who == 't') OpponentPlays(board, what - '0');
+    if (who == 'r')
+      OpponentDecides(board, what == 'X' ? BlockStatus::X : what == 'O' ? BlockStatus::O : BlockStatus::None);
   }
-  Tap(board, local[4]);
 }
 
 std::vector<std::string> BoardFixture::TakeLog() { return Engine::Debug::TakeLines(); }

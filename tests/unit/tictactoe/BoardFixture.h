@@ -16,6 +16,13 @@ namespace TicTacToeTests {
 using TicTacToe::BlockPosition;
 using TicTacToe::BlockStatus;
 
+/// The local player wins a small board on its top row, the opponent
+/// answering on its bottom row.
+inline constexpr const char* WIN_BY_LOCAL = "m1 t7 m2 t8 m3";
+/// X O X / X O O / O X X: nobody has a line, and the local X plays first and
+/// last, so its ninth cell draws the board.
+inline constexpr const char* DRAW_BY_X = "m1 t2 m3 t5 m4 t6 m8 t7 m9";
+
 class BoardFixture : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -35,11 +42,10 @@ class BoardFixture : public ::testing::Test {
   void OpponentPlays(int board, int number);
   static void OpponentDecides(int board, BlockStatus result);
 
-  /// The local player wins a small board on its top row, the opponent
-  /// answering on its bottom row.
-  void WinLocally(int board);
-  /// The local player (X) draws a small board with its ninth cell.
-  void DrawLocally(int board);
+  /// Moves on one small board, separated by spaces: "m5" the local player
+  /// taps cell 5, "t5" the opponent plays cell 5, "rX", "rO" or "rD" the
+  /// opponent's result for the board (won by X, by O, drawn) arrives.
+  void Play(int board, const std::string& moves);
 
   /// The log lines since the last call.
   static std::vector<std::string> TakeLog();

@@ -33,8 +33,7 @@ TEST_P(LargeBoardTest, EndsTheMatchOnlyOnALineOrOnNineDecidedBoards) {
     if (c.results[board] == 'O') OpponentDecides(board, BlockStatus::O);
   for (const char* place = c.order; *place; ++place) {
     int board = *place - '0';
-    if (c.results[board] == 'X') WinLocally(board);
-    if (c.results[board] == 'D') DrawLocally(board);
+    Play(board, c.results[board] == 'X' ? WIN_BY_LOCAL : DRAW_BY_X);
   }
   std::vector<std::string> log = TakeLog();
   EXPECT_EQ(MultiplayerController::IsGameOver, c.over);
@@ -54,16 +53,15 @@ TEST_P(LargeBoardTest, EndsTheMatchOnlyOnALineOrOnNineDecidedBoards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LargeBoardTest,
-    ::testing::Values(
-        LargeBoardCase{"ADiagonalOfWonBoardsWins", "X...X...X", "048", true, "X Winner"},
-        LargeBoardCase{"ARowOfWonBoardsWins", "OO....XXX", "867", true, "X Winner"},
-        LargeBoardCase{"ADrawnBoardInTheRowCountsForNobody", "XXD......", "012", false, ""},
-        LargeBoardCase{"TheOpponentsLineIsNotDecidedHere", "OOOX.....", "3", false, ""},
-        LargeBoardCase{"NineDecidedWithoutALineGoToTheLastMoverAndLogTheCountForO", "XXOOXOOOD", "8014", true,
-                       "Winner : O by Count"},
-        LargeBoardCase{"NineDecidedByADrawnBoardLogTheCountForX", "XXOXOXDXO", "013576", true,
-                       "Winner : X by Count"},
-        LargeBoardCase{"NineDecidedWithEqualCountsLogADraw", "XXOXXOOOD", "80134", true, "Draw"}),
+    ::testing::Values(LargeBoardCase{"ADiagonalOfWonBoardsWins", "X...X...X", "048", true, "X Winner"},
+                      LargeBoardCase{"ARowOfWonBoardsWins", "OO....XXX", "867", true, "X Winner"},
+                      LargeBoardCase{"ADrawnBoardInTheRowCountsForNobody", "XXD......", "012", false, ""},
+                      LargeBoardCase{"TheOpponentsLineIsNotDecidedHere", "OOOX.....", "3", false, ""},
+                      LargeBoardCase{"NineDecidedWithoutALineGoToTheLastMoverAndLogTheCountForO", "XXOOXOOOD", "8014",
+                                     true, "Winner : O by Count"},
+                      LargeBoardCase{"NineDecidedByADrawnBoardLogTheCountForX", "XXOXOXDXO", "013576", true,
+                                     "Winner : X by Count"},
+                      LargeBoardCase{"NineDecidedWithEqualCountsLogADraw", "XXOXXOOOD", "80134", true, "Draw"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

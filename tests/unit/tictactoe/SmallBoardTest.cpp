@@ -1,8 +1,6 @@
 // A small board is decided on the device of the player who decided it: won
 // by the local player's line, drawn on its ninth cell, and won by the
 // opponent only when the opponent's result arrives.
-#include <functional>
-
 #include <gmock/gmock.h>
 
 #include "tests/unit/tictactoe/BoardFixture.h"
@@ -17,7 +15,7 @@ constexpr int CENTRE = 4;
 struct SmallBoardCase {
   const char* name;
   bool localMovesFirst;
-  std::function<void(BoardFixture&)> play;
+  const char* moves;  // on the centre board, see BoardFixture::Play
   bool decided;
   BlockStatus value;
   const char* picture;  // of the result display
@@ -32,7 +30,7 @@ class SmallBoardTest : public BoardFixture, public ::testing::WithParamInterface
 TEST_P(SmallBoardTest, DecidesTheBoardOnlyWhereTheRuleSays) {
   const SmallBoardCase& c = GetParam();
   Start(c.localMovesFirst);
-  c.play(*this);
+  Play(CENTRE, c.moves);
   std::vector<std::string> log = TakeLog();
   TicTacToe::GridController& grid = Grid(CENTRE);
   EXPECT_EQ(grid.WinningBlock->ActiveSelf(), c.decided);
@@ -48,54 +46,24 @@ TEST_P(SmallBoardTest, DecidesTheBoardOnlyWhereTheRuleSays) {
   EXPECT_FALSE(MultiplayerController::IsGameOver);
 }
 
+// The deciding device sends a board's result before the move that decided
+// it, so a result from the opponent comes before their last cell.
 INSTANTIATE_TEST_SUITE_P(
     Table, SmallBoardTest,
     ::testing::Values(
-        SmallBoardCase{"XWinsWithTheDiagonalFromTopLeft", true,
-                       [](BoardFixture& f) {
-                         f.Tap(CENTRE, 1); f.OpponentPlays(CENTRE, 2); f.Tap(CENTRE, 5);
-                         f.OpponentPlays(CENTRE, 3); f.Tap(CENTRE, 9);
-                       },
-                       true, BlockStatus::X, "tictactoe_x", 1, 0, "X Win Counter = 1"},
-        SmallBoardCase{"OWinsWithTheMiddleColumnOnItsOwnDevice", false,
-                       [](BoardFixture& f) {
-                         f.OpponentPlays(CENTRE, 1); f.Tap(CENTRE, 2); f.OpponentPlays(CENTRE, 3);
-                         f.Tap(CENTRE, 5); f.OpponentPlays(CENTRE, 4); f.Tap(CENTRE, 8);
-                       },
-                       true, BlockStatus::O, "tictactoe_o", 0, 1, "O Win Counter = 1"},
-        SmallBoardCase{"TwoInALineAreNotYetAWin", true,
-                       [](BoardFixture& f) { f.Tap(CENTRE, 1); f.OpponentPlays(CENTRE, 5); f.Tap(CENTRE, 2); },
-                       false, BlockStatus::None, "", 0, 0, ""},
-        SmallBoardCase{"TheNinthCellPlayedLocallyWithoutALineDraws", true,
-                       [](BoardFixture& f) { f.DrawLocally(CENTRE); }, true, BlockStatus::None, "tictactoe_draw",
-                       0, 0, "Draw"},
-        SmallBoardCase{"TheOpponentsLineIsNotAWinHere", true,
-                       [](BoardFixture& f) {
-                         f.Tap(CENTRE, 2); f.OpponentPlays(CENTRE, 1); f.Tap(CENTRE, 3);
-                         f.OpponentPlays(CENTRE, 5); f.Tap(CENTRE, 4); f.OpponentPlays(CENTRE, 9);
-                       },
-                       false, BlockStatus::None, "", 0, 0, ""},
-        SmallBoardCase{"TheOpponentsLineWinsWhenItsResultArrives", true,
-                       [](BoardFixture& f) {
-                         f.Tap(CENTRE, 2); f.OpponentPlays(CENTRE, 1); f.Tap(CENTRE, 3);
-                         f.OpponentPlays(CENTRE, 5); f.Tap(CENTRE, 4);
-                         f.OpponentDecides(CENTRE, BlockStatus::O);
-                         f.OpponentPlays(CENTRE, 9);
-                       },
-                       true, BlockStatus::O, "tictactoe_o", 0, 1, "O Win Counter = 1"},
-        SmallBoardCase{"TheOpponentsNinthCellDrawsWhenItsResultArrives", false,
-                       [](BoardFixture& f) {
-                         // The local O answers X's draw pattern; X fills the ninth cell.
-                         const int theirs[] = {1, 3, 4, 8}, mine[] = {2, 5, 6, 7};
-                         for (int i = 0; i < 4; ++i) {
-                           f.OpponentPlays(CENTRE, theirs[i]);
-                           f.Tap(CENTRE, mine[i]);
-                         }
-                         // The deciding device sends the result before the move.
-                         f.OpponentDecides(CENTRE, BlockStatus::None);
-                         f.OpponentPlays(CENTRE, 9);
-                       },
-                       true, BlockStatus::None, "tictactoe_draw", 0, 0, "Draw"}),
+        SmallBoardCase{"XWinsWithTheDiagonalFromTopLeft", true, "m1 t2 m5 t3 m9", true, BlockStatus::X, "tictactoe_x",
+                       1, 0, "X Win Counter = 1"},
+        SmallBoardCase{"OWinsWithTheMiddleColumnOnItsOwnDevice", false, "t1 m2 t3 m5 t4 m8", true, BlockStatus::O,
+                       "tictactoe_o", 0, 1, "O Win Counter = 1"},
+        SmallBoardCase{"TwoInALineAreNotYetAWin", true, "m1 t5 m2", false, BlockStatus::None, "", 0, 0, ""},
+        SmallBoardCase{"TheNinthCellPlayedLocallyWithoutALineDraws", true, DRAW_BY_X, true, BlockStatus::None,
+                       "tictactoe_draw", 0, 0, "Draw"},
+        SmallBoardCase{"TheOpponentsLineIsNotAWinHere", true, "m2 t1 m3 t5 m4 t9", false, BlockStatus::None, "", 0, 0,
+                       ""},
+        SmallBoardCase{"TheOpponentsLineWinsWhenItsResultArrives", true, "m2 t1 m3 t5 m4 rO t9", true, BlockStatus::O,
+                       "tictactoe_o", 0, 1, "O Win Counter = 1"},
+        SmallBoardCase{"TheOpponentsNinthCellDrawsWhenItsResultArrives", false, "t1 m2 t3 m5 t4 m6 t8 m7 rD t9", true,
+                       BlockStatus::None, "tictactoe_draw", 0, 0, "Draw"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SmallBoardTest, AnOpponentsCellShowsTheirSymbolButRecordsNothing) {
