@@ -13,6 +13,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "games/bingo/BingoScreen.h"
+#include "games/blockmove/BlockMoveScreen.h"
 #include "games/tictactoe/TicTacToeScreen.h"
 
 namespace {
@@ -35,6 +36,7 @@ void RegisterScreens() {
   RegisterMatchScreens();
   RegisterTicTacToeScreen();
   RegisterBingoScreen();
+  RegisterBlockMoveScreen();
 }
 
 // HOST:PORT, the port from 1 to 65535.

@@ -1,0 +1,131 @@
+#include "games/blockmove/GameManager.h"
+
+#include <array>
+#include <string>
+
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "games/blockmove/ItemToken.h"
+#include "games/blockmove/PlayerController.h"
+#include "games/blockmove/TokenController.h"
+
+namespace BlockMove {
+
+namespace {
+
+constexpr Engine::Color RED{1, 0, 0, 1};
+constexpr Engine::Color YELLOW{1, 0.92156863f, 0.015686275f, 1};
+
+// The places joined to each place, by place number (index 0 unused).
+const std::array<std::vector<int>, GameManager::PLACES + 1> NEIGHBOURS = {{
+    {},
+    {2, 3, 4, 7},
+    {1, 3, 5, 7},
+    {1, 2, 4, 5},
+    {1, 3, 5, 6},
+    {2, 3, 4, 6},
+    {4, 5},
+    {1, 2},
+}};
+
+std::string SideName(const PlayerController& player) { return player.PlayerType == Players::Red ? "Red" : "Yellow"; }
+
+Engine::Color SideColor(const PlayerController& player) { return player.PlayerType == Players::Red ? RED : YELLOW; }
+
+}  // namespace
+
+bool GameManager::IsNeighbour(int place, int other) {
+  if (place < 1 || place > PLACES) return false;
+  for (int n : NEIGHBOURS[place])
+    if (n == other) return true;
+  return false;
+}
+
+void GameManager::Awake() { Instance = this; }
+
+void GameManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::Start() { SetInitialTurn(); }
+
+void GameManager::SetInitialTurn() {
+  RedPlayer->IsMyTurn = true;
+  YellowPlayer->IsMyTurn = false;
+  SetClickable(RedTokens, true);
+  SetClickable(YellowTokens, false);
+  ShowTurn();
+}
+
+void GameManager::ChangeTurn() {
+  if (RedPlayer->IsMyTurn) {
+    RedPlayer->IsMyTurn = false;
+    YellowPlayer->IsMyTurn = true;
+    SetClickable(RedTokens, false);
+    SetClickable(YellowTokens, true);
+    if (!AnyHasMove(YellowTokens)) {
+      IsGameOver = true;
+      Engine::Debug::Log("Winner : Red!!!!!!!!!!!!!!!!!!!!!!!");
+      ShowWinner(*RedPlayer);
+      return;
+    }
+  } else {
+    YellowPlayer->IsMyTurn = false;
+    RedPlayer->IsMyTurn = true;
+    SetClickable(RedTokens, true);
+    SetClickable(YellowTokens, false);
+    if (!AnyHasMove(RedTokens)) {
+      IsGameOver = true;
+      Engine::Debug::Log("Winner : Yellow!!!!!!!!!!!!!!!!!!!!!!!");
+      ShowWinner(*YellowPlayer);
+      return;
+    }
+  }
+  ShowTurn();
+}
+
+void GameManager::ActivateEmptyPosition() {
+  EmptyCollection->SetActive(true);
+  for (ItemToken* item : Items) {
+    item->IsOccupied = item->ItemIndex != VacantPosition;
+    if (!item->IsOccupied && VacantMark)
+      VacantMark->transform.localPosition = {item->ItemPosition.x, item->ItemPosition.y, 0};
+  }
+}
+
+void GameManager::ShowSelection() {
+  if (SelectionMark && CurrentToken) SelectionMark->transform.localPosition = CurrentToken->transform().localPosition;
+}
+
+void GameManager::OnPlayAgain() { Engine::Runtime::Get().LoadScene(Engine::Runtime::Get().ActiveScene()); }
+
+bool GameManager::AnyHasMove(const std::vector<TokenController*>& tokens) {
+  for (const TokenController* token : tokens)
+    if (token->HasMove()) return true;
+  return false;
+}
+
+void GameManager::SetClickable(const std::vector<TokenController*>& tokens, bool clickable) {
+  for (TokenController* token : tokens) token->SetClickable(clickable);
+}
+
+void GameManager::ShowTurn() {
+  const PlayerController& mover = RedPlayer->IsMyTurn ? *RedPlayer : *YellowPlayer;
+  if (!TurnText) return;
+  TurnText->text = SideName(mover) + " to move";
+  TurnText->color = SideColor(mover);
+}
+
+void GameManager::ShowWinner(const PlayerController& winner) {
+  if (TurnText) {
+    TurnText->text = "Game over";
+    TurnText->color = Engine::Color::White();
+  }
+  if (ResultText) {
+    ResultText->text = SideName(winner) + " wins!";
+    ResultText->color = SideColor(winner);
+  }
+  if (ResultPanel) ResultPanel->SetActive(true);
+}
+
+}  // namespace BlockMove
