@@ -14,6 +14,8 @@
 #include "engine/Runtime.h"
 #include "games/bingo/BingoScreen.h"
 #include "games/blockmove/BlockMoveScreen.h"
+#include "games/dicegame/DiceScreen.h"
+#include "games/snakes/SnakesScreen.h"
 #include "games/tictactoe/TicTacToeScreen.h"
 
 namespace {
@@ -36,6 +38,8 @@ void RegisterScreens() {
   RegisterMatchScreens();
   RegisterTicTacToeScreen();
   RegisterBingoScreen();
+  RegisterSnakesScreen();
+  RegisterDiceScreen();
   RegisterBlockMoveScreen();
 }
 

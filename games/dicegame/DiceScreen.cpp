@@ -1,0 +1,82 @@
+#include "games/dicegame/DiceScreen.h"
+
+#include <string>
+
+#include "app/helper/Ui.h"
+#include "app/helper/Utils.h"
+#include "app/multiplayer/MatchScreenData.h"
+#include "engine/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/Runtime.h"
+#include "games/dicegame/DiceManager.h"
+#include "games/dicegame/GameManager.h"
+
+using namespace Engine;
+using namespace Ui;
+
+namespace DiceGame {
+namespace {
+
+// World units are the track's places: one step of the token is one unit,
+// shown as this many reference pixels.
+constexpr float PIXELS_PER_UNIT = 22;
+// The track picture is 540 × 120 with its 23 places 468 / 22 pixels apart.
+constexpr float TRACK_PLACE_PIXELS = 468.0f / 22.0f;
+constexpr float BOARD_CENTRE_Y = -30;
+
+Image* WorldPicture(const std::string& name, Vec2 at, Vec2 size, const Sprite& sprite, int order) {
+  Image* image = Picture(nullptr, name, at, size, sprite);
+  image->sortingOrder = order;
+  return image;
+}
+
+// The race runs in world units, so the camera shows PIXELS_PER_UNIT
+// reference pixels per unit with the track's middle on the board's.
+void FitCamera() {
+  auto* camera = Runtime::Get().Find("Main Camera")->GetComponent<Camera>();
+  camera->orthographicSize = Canvas::REFERENCE_HEIGHT / 2 / PIXELS_PER_UNIT;
+  camera->transform().localPosition.y = -BOARD_CENTRE_Y / PIXELS_PER_UNIT;
+}
+
+Transform* DicePlace(Transform* area, const std::string& name, Vec2 at, const std::string& caption) {
+  Image* place = Panel(area, name, at, {104, 104}, Palette::INK, 52);
+  Picture(&place->transform(), "Ring", {0, 0}, {104, 104}, {"timer_ring"}, Palette::MUTED);
+  Label(area, name + "Caption", {at.x, at.y - 66}, {160, 26}, caption, 18, Palette::MUTED, true);
+  return &place->transform();
+}
+
+void BuildRace(Transform* area, MultiplayerController* frame) {
+  FitCamera();
+  Image* lane = WorldPicture("Lane", {0, 0}, {7.6f, 27}, {}, 0);
+  lane->color = Color::Hex(0x140B2B, 0.5f);
+  lane->cornerRadius = 3.8f;
+  Image* track = WorldPicture("Track", {0, 0}, {540 / TRACK_PLACE_PIXELS, 120 / TRACK_PLACE_PIXELS}, {"dice_track"}, 1);
+  track->transform().localEulerAngles.z = 90;
+
+  auto* game = Runtime::Get().CreateObject("GameManager")->AddComponent<GameManager>();
+  game->multiplayer = frame;
+  game->MyEndPoint = WorldPicture("MyEndPoint", {0, -GameManager::GOAL}, {2.7f, 2.7f}, {"timer_ring"}, 2);
+  game->OpponentEndPoint = WorldPicture("OpponentEndPoint", {0, GameManager::GOAL}, {2.7f, 2.7f}, {"timer_ring"}, 2);
+  game->Token = &WorldPicture("Token", {0, 0}, {2.3f, 2.3f}, {"dice_token"}, 3)->transform();
+
+  float goalY = GameManager::GOAL * PIXELS_PER_UNIT;
+  Label(area, "MyGoalCaption", {100, -goalY}, {150, 26}, "Your goal", 18, Palette::MUTED, true,
+        Text::Align::MiddleLeft);
+  Label(area, "OpponentGoalCaption", {-100, goalY}, {150, 26}, "Their goal", 18, Palette::MUTED, true,
+        Text::Align::MiddleRight);
+
+  game->DiceButton = DicePlace(area, "DiceButton", {-165, -215}, "You")->gameObject.AddComponent<Button>();
+  game->OpponentDiceButton = DicePlace(area, "OpponentDiceButton", {165, 215}, "Opponent");
+
+  auto* dice = Node(area, "DiceManager", {0, 0}, {0, 0})->AddComponent<DiceManager>();
+  for (int v = 1; v <= 6; ++v) dice->AllDice.push_back({"die_" + std::to_string(v)});
+  for (int r = 1; r <= 4; ++r) dice->AnimationDice.push_back({"die_roll_" + std::to_string(r)});
+  dice->Dice = Picture(&game->DiceButton->transform(), "Dice", {0, 0}, {80, 80}, dice->AllDice[0]);
+  dice->Dice->transform().localScale = {1, 1, 0};
+  game->DiceButton->onClick.AddListener([dice] { dice->RollDice(); });
+}
+
+}  // namespace
+}  // namespace DiceGame
+
+void RegisterDiceScreen() { RegisterMatchScreen(StringConstants::SCENE_GAME_DICE, "Dice Race", DiceGame::BuildRace); }

@@ -1,0 +1,112 @@
+#include "games/dicegame/GameManager.h"
+
+#include "app/multiplayer/MatchEvents.h"
+#include "app/multiplayer/Network.h"
+#include "app/multiplayer/SoundManager.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "engine/Tween.h"
+#include "games/dicegame/DiceManager.h"
+
+namespace DiceGame {
+namespace {
+
+constexpr Engine::Color RED{1, 0, 0, 1};
+constexpr Engine::Color YELLOW{1, 0.92156863f, 0.015686275f, 1};
+
+}  // namespace
+
+void GameManager::OnEnable() { Network::Client().AddHandler(this); }
+
+void GameManager::OnDisable() { Network::Client().RemoveHandler(this); }
+
+void GameManager::Start() {
+  if (MultiplayerController::IsMyTurn) {
+    Engine::Debug::Log("Red Color");
+    SetMyTurn();
+    MyEndPoint->color = RED;
+    OpponentEndPoint->color = YELLOW;
+  } else {
+    Engine::Debug::Log("Yellow Color");
+    DiceManager::Instance->SetMyDice(OpponentDiceButton);
+    MyEndPoint->color = YELLOW;
+    OpponentEndPoint->color = RED;
+  }
+  DiceButton->interactable = MultiplayerController::IsMyTurn;
+}
+
+void GameManager::SetMyTurn() {
+  DiceButton->interactable = true;
+  DiceManager::Instance->SetMyDice(&DiceButton->transform());
+  MultiplayerController::IsMyTurn = true;
+  multiplayer->ResetTimer();
+  if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
+}
+
+void GameManager::CallDice(int value) {
+  DiceButton->interactable = false;
+  MatchEvents::Raise(ROLL, static_cast<std::int32_t>(value), true);
+}
+
+void GameManager::UpdateToken(int value) {
+  myDiceValue = value;
+  AnimateToken();
+}
+
+void GameManager::AnimateToken() {
+  if (counter == myDiceValue) {
+    counter = 0;
+    ChangeTurn();
+    return;
+  }
+  counter++;
+  MoveToken();
+  if (SoundManager::Instance) SoundManager::Instance->PlayTapSound();
+}
+
+void GameManager::MoveToken() {
+  if (MultiplayerController::IsGameOver) return;
+  float y = Token->localPosition.y;
+  float next = MultiplayerController::IsMyTurn ? y - 1 : y + 1;
+  if (MultiplayerController::IsMyTurn ? next <= -GOAL : next >= GOAL) CheckGameOver();
+  Engine::TweenOptions step{.duration = STEP_SECONDS, .ease = Engine::Ease::InOutSine};
+  step.onComplete = [this](const Engine::TweenParams&) { AnimateToken(); };
+  Engine::Tween::MoveTo(Token->gameObject, Engine::Axis::Y, next, step);
+}
+
+void GameManager::CheckGameOver() {
+  Engine::Tween::StopAll();
+  multiplayer->ShowGameOverPanel(MultiplayerController::IsMyTurn, false);
+}
+
+void GameManager::ChangeTurn() {
+  if (MultiplayerController::IsGameOver) return;
+  if (MultiplayerController::IsMyTurn) {
+    MatchEvents::Raise(TURN, true);
+    MultiplayerController::IsMyTurn = false;
+    DiceManager::Instance->SetMyDice(OpponentDiceButton);
+  }
+  multiplayer->ResetTimer();
+  rollInPlay = false;
+  if (turnHeld) {
+    turnHeld = false;
+    SetMyTurn();
+  }
+}
+
+void GameManager::OnEvent(int code, const Net::Value& payload, int) {
+  if (code == ROLL) {
+    auto value = MatchEvents::ReadInt(payload);
+    // A value no die shows cannot be animated or walked.
+    if (!value || *value < 1 || *value > 6) return;
+    rollInPlay = true;
+    DiceManager::Instance->RollingDice(*value);
+    if (SoundManager::Instance) SoundManager::Instance->PlayDiceRollSound();
+  } else if (code == TURN) {
+    if (!MatchEvents::ReadBool(payload)) return;
+    if (rollInPlay) turnHeld = true;
+    else SetMyTurn();
+  }
+}
+
+}  // namespace DiceGame

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/multiplayer/MultiplayerController.h"
+#include "engine/Component.h"
+#include "engine/Transform.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "net/client/ServiceHandler.h"
+
+namespace DiceGame {
+
+/// One online dice race: a tug of war over one token. Each roll pushes the
+/// token that many steps toward the roller's goal, on both devices; the
+/// local goal is at the bottom (-11), the opponent's at the top (+11).
+class GameManager : public Engine::Component, public Net::ServiceHandler {
+ public:
+  static inline GameManager* Instance = nullptr;
+
+  static constexpr int ROLL = 10;
+  static constexpr int TURN = 11;
+  static constexpr float GOAL = 11;
+  static constexpr float STEP_SECONDS = 0.25f;
+
+  Engine::Transform* Token = nullptr;
+  Engine::Button* DiceButton = nullptr;
+  Engine::Transform* OpponentDiceButton = nullptr;
+  Engine::Image* MyEndPoint = nullptr;
+  Engine::Image* OpponentEndPoint = nullptr;
+  MultiplayerController* multiplayer = nullptr;
+
+  void CallDice(int value);
+  void SetMyTurn();
+  void ChangeTurn();
+  void UpdateToken(int value);
+  void CheckGameOver();
+
+  void OnEvent(int code, const Net::Value& payload, int sender) override;
+
+ protected:
+  void Awake() override { Instance = this; }
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void OnDestroy() override {
+    if (Instance == this) Instance = nullptr;
+  }
+
+ private:
+  void AnimateToken();
+  void MoveToken();
+
+  int myDiceValue = 0;
+  int counter = 0;
+  // From a roll's arrival until its walk has ended on this device. A turn
+  // hand-over that comes meanwhile waits for that end, so the rest of the
+  // roll never runs in the other direction.
+  bool rollInPlay = false;
+  bool turnHeld = false;
+};
+
+}  // namespace DiceGame

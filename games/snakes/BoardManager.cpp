@@ -1,0 +1,25 @@
+#include "games/snakes/BoardManager.h"
+
+#include "engine/Log.h"
+
+namespace SnakeAndLadders {
+
+const Snake* BoardManager::CheckSnake(int index) const {
+  for (const Snake& snake : AllSnakes) {
+    if (snake.FaceIndex != index) continue;
+    Engine::Debug::Log("Found Snake at position{}", index);
+    return &snake;
+  }
+  return nullptr;
+}
+
+const Ladder* BoardManager::CheckLadder(int index) const {
+  for (const Ladder& ladder : AllLadders) {
+    if (ladder.InitialIndex != index) continue;
+    Engine::Debug::Log("Found Ladder at position{}", index);
+    return &ladder;
+  }
+  return nullptr;
+}
+
+}  // namespace SnakeAndLadders

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Transform.h"
+#include "games/snakes/Ladder.h"
+#include "games/snakes/Snake.h"
+
+namespace SnakeAndLadders {
+
+/// The board: where the hundred squares lie and where its snakes and ladders
+/// begin and end. Square n (1 to 100) is shown at AllPositions[n - 1].
+class BoardManager : public Engine::Component {
+ public:
+  static inline BoardManager* Instance = nullptr;
+  static constexpr int SQUARES = 100;
+
+  std::vector<Engine::Transform*> AllPositions;
+  std::vector<Ladder> AllLadders;
+  std::vector<Snake> AllSnakes;
+
+  /// The first snake whose head is on `index`, or none.
+  const Snake* CheckSnake(int index) const;
+  /// The first ladder whose foot is on `index`, or none.
+  const Ladder* CheckLadder(int index) const;
+
+ protected:
+  void Awake() override { Instance = this; }
+  void OnDestroy() override {
+    if (Instance == this) Instance = nullptr;
+  }
+};
+
+}  // namespace SnakeAndLadders

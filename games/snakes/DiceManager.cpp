@@ -1,0 +1,48 @@
+#include "games/snakes/DiceManager.h"
+
+#include "app/multiplayer/MultiplayerController.h"
+#include "engine/GameObject.h"
+#include "games/snakes/GameManager.h"
+
+namespace SnakeAndLadders {
+namespace {
+
+// The die grows and shrinks back over the four rolling pictures.
+constexpr float SCALES[] = {1.5f, 2.0f, 1.5f, 1.0f};
+
+}  // namespace
+
+void DiceManager::RollDice() {
+  if (MultiplayerController::IsGameOver) return;
+  SendRoll(std::uniform_int_distribution<int>(1, 6)(rolls));
+}
+
+void DiceManager::SendRoll(int value) { GameManager::Instance->CallDice(value); }
+
+void DiceManager::MoveRoll(int value) { GameManager::Instance->MakeMyMove(value); }
+
+void DiceManager::RollingDice(int value) { StartCoroutine(PlayDice(value)); }
+
+Engine::Routine DiceManager::PlayDice(int value) {
+  co_await Engine::WaitForSeconds(PICTURE_SECONDS);
+  if (counter == ROLLING_PICTURES) {
+    counter = 0;
+    Dice->sprite = AllDice[value - 1];
+    co_await Engine::WaitForSeconds(FACE_SECONDS);
+    MoveRoll(value);
+    co_return;
+  }
+  Dice->sprite = AnimationDice[std::uniform_int_distribution<int>(0, ROLLING_PICTURES - 1)(pictures)];
+  float s = SCALES[counter++];
+  Dice->transform().localScale = {s, s, 0};
+  StartCoroutine(PlayDice(value));
+}
+
+void DiceManager::SetMyDice(Engine::Transform* diceParent) {
+  Engine::Transform& die = Dice->transform();
+  die.SetParent(diceParent);
+  die.localPosition = {0, 0, 0};
+  die.localScale = {1, 1, 0};
+}
+
+}  // namespace SnakeAndLadders

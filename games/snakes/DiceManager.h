@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Routine.h"
+#include "engine/ui/Graphic.h"
+
+namespace SnakeAndLadders {
+
+/// The screen's one die: rolls 1 to 6, plays the rolling pictures on the die
+/// picture, shows the rolled face and hands the value to the match one
+/// second after the roll began. The die picture moves to the place of
+/// whoever is to roll.
+class DiceManager : public Engine::Component {
+ public:
+  static inline DiceManager* Instance = nullptr;
+
+  /// Rolling pictures; the animation picks among the first four.
+  std::vector<Engine::Sprite> AnimationDice;
+  /// The six faces: AllDice[v - 1] shows v.
+  std::vector<Engine::Sprite> AllDice;
+  Engine::Image* Dice = nullptr;
+
+  /// The die button's click: draws a value and sends it to the match.
+  void RollDice();
+  /// Animates a roll of `value`, then hands it to the match.
+  void RollingDice(int value);
+  /// Shows the die at `diceParent`.
+  void SetMyDice(Engine::Transform* diceParent);
+
+  /// Restarts the die's random draws from `seed`, so a test sees the same
+  /// rolls and rolling pictures every run.
+  void Seed(std::uint32_t seed) {
+    rolls.seed(seed);
+    pictures.seed(seed);
+  }
+
+ protected:
+  void Awake() override { Instance = this; }
+  void OnDestroy() override {
+    if (Instance == this) Instance = nullptr;
+  }
+
+  // Where a roll goes: the snakes match here; the dice race's die sends
+  // its rolls to its own match.
+  virtual void SendRoll(int value);
+  virtual void MoveRoll(int value);
+
+ private:
+  static constexpr int ROLLING_PICTURES = 4;
+  static constexpr float PICTURE_SECONDS = 0.1f;
+  static constexpr float FACE_SECONDS = 0.5f;
+
+  Engine::Routine PlayDice(int value);
+
+  int counter = 0;
+  // Separate draws, so the rolled values do not depend on how many rolls
+  // this device has animated.
+  std::mt19937 rolls{std::random_device{}()};
+  std::mt19937 pictures{std::random_device{}()};
+};
+
+}  // namespace SnakeAndLadders

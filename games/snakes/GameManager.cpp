@@ -1,0 +1,92 @@
+#include "games/snakes/GameManager.h"
+
+#include "app/multiplayer/MatchEvents.h"
+#include "app/multiplayer/Network.h"
+#include "app/multiplayer/SoundManager.h"
+#include "engine/GameObject.h"
+#include "engine/Log.h"
+#include "games/snakes/DiceManager.h"
+#include "games/snakes/PlayerController.h"
+
+namespace SnakeAndLadders {
+namespace {
+
+constexpr Engine::Color RED{1, 0, 0, 1};
+constexpr Engine::Color YELLOW{1, 0.92156863f, 0.015686275f, 1};
+
+void Paint(PlayerController* player, Engine::Color color, const Engine::Sprite& picture) {
+  auto* image = player->Pawn->gameObject.GetComponentInChildren<Engine::Image>(true);
+  image->color = color;
+  image->sprite = picture;
+}
+
+}  // namespace
+
+void GameManager::OnEnable() { Network::Client().AddHandler(this); }
+
+void GameManager::OnDisable() { Network::Client().RemoveHandler(this); }
+
+void GameManager::Start() {
+  if (MultiplayerController::IsMyTurn) {
+    Engine::Debug::Log("Red Color");
+    SetMyTurn();
+    Paint(MyPlayer, RED, RedPawn);
+    Paint(OpponentPlayer, YELLOW, YellowPawn);
+  } else {
+    Engine::Debug::Log("Yellow Color");
+    OpponentPlayer->SetMyTurn();
+    Paint(MyPlayer, YELLOW, YellowPawn);
+    Paint(OpponentPlayer, RED, RedPawn);
+  }
+  DiceButton->interactable = MultiplayerController::IsMyTurn;
+}
+
+void GameManager::SetMyTurn() {
+  MultiplayerController::IsMyTurn = true;
+  multiplayer->ResetTimer();
+  MyPlayer->SetMyTurn();
+  DiceButton->interactable = true;
+  if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
+}
+
+void GameManager::CallDice(int value) {
+  DiceButton->interactable = false;
+  MatchEvents::Raise(ROLL, static_cast<std::int32_t>(value), true);
+}
+
+void GameManager::MakeMyMove(int value) {
+  (MultiplayerController::IsMyTurn ? MyPlayer : OpponentPlayer)->UpdateMyToken(value);
+}
+
+void GameManager::ChangeTurn() {
+  if (MultiplayerController::IsMyTurn) {
+    MatchEvents::Raise(TURN, true);
+    OpponentPlayer->SetMyTurn();
+    MultiplayerController::IsMyTurn = false;
+  }
+  multiplayer->ResetTimer();
+  rollInPlay = false;
+  if (turnHeld) {
+    turnHeld = false;
+    SetMyTurn();
+  }
+}
+
+void GameManager::CheckGameOver() { multiplayer->ShowGameOverPanel(MultiplayerController::IsMyTurn, false); }
+
+void GameManager::OnEvent(int code, const Net::Value& payload, int) {
+  if (code == ROLL) {
+    auto value = MatchEvents::ReadInt(payload);
+    // A value no die shows cannot be animated or walked.
+    if (!value || *value < 1 || *value > 6) return;
+    rollInPlay = true;
+    DiceManager::Instance->RollingDice(*value);
+    if (SoundManager::Instance) SoundManager::Instance->PlayDiceRollSound();
+  } else if (code == TURN) {
+    if (!MatchEvents::ReadBool(payload)) return;
+    if (rollInPlay) turnHeld = true;
+    else SetMyTurn();
+  }
+}
+
+}  // namespace SnakeAndLadders

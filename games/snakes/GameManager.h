@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/multiplayer/MultiplayerController.h"
+#include "engine/Component.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "net/client/ServiceHandler.h"
+
+namespace SnakeAndLadders {
+
+class PlayerController;
+
+/// One online match of snakes and ladders. Every roll goes to both devices,
+/// and each walks it on the pawn of the player whose turn it is; the roller
+/// hands the turn over when its walk is done.
+class GameManager : public Engine::Component, public Net::ServiceHandler {
+ public:
+  static inline GameManager* Instance = nullptr;
+
+  static constexpr int ROLL = 10;
+  static constexpr int TURN = 11;
+
+  PlayerController* MyPlayer = nullptr;
+  PlayerController* OpponentPlayer = nullptr;
+  Engine::Button* DiceButton = nullptr;
+  MultiplayerController* multiplayer = nullptr;
+  // The pawn pictures are drawn in the side colours, so each pawn shows the
+  // picture of the colour it is tinted with.
+  Engine::Sprite RedPawn;
+  Engine::Sprite YellowPawn;
+
+  void CallDice(int value);
+  void SetMyTurn();
+  void ChangeTurn();
+  void MakeMyMove(int value);
+  void CheckGameOver();
+
+  void OnEvent(int code, const Net::Value& payload, int sender) override;
+
+ protected:
+  void Awake() override { Instance = this; }
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void OnDestroy() override {
+    if (Instance == this) Instance = nullptr;
+  }
+
+ private:
+  // From a roll's arrival until its move has ended on this device. A turn
+  // hand-over that comes meanwhile waits for that end, so the rest of the
+  // roll is never walked as this player's own move.
+  bool rollInPlay = false;
+  bool turnHeld = false;
+};
+
+}  // namespace SnakeAndLadders
