@@ -1,0 +1,199 @@
+// A snakes-and-ladders match on one device against a scripted peer on the
+// real server: rolls go to both players, the roller hands the turn over, a
+// hand-over that overtakes the local walk waits for it, and the end.
+#include <gtest/gtest.h>
+
+#include "app/menu/User.h"
+#include "app/multiplayer/MultiplayerController.h"
+#include "app/multiplayer/SoundManager.h"
+#include "engine/Application.h"
+#include "engine/Runtime.h"
+#include "games/snakes/BoardManager.h"
+#include "games/snakes/DiceManager.h"
+#include "games/snakes/GameManager.h"
+#include "games/snakes/PlayerController.h"
+#include "games/snakes/SnakesScreen.h"
+#include "tests/integration/match/MatchFixture.h"
+
+namespace {
+
+using SnakeAndLadders::BoardManager;
+using SnakeAndLadders::DiceManager;
+using SnakeAndLadders::GameManager;
+using SnakeAndLadders::PlayerController;
+
+class SnakesMatch : public MatchFixture {
+ protected:
+  void SetUp() override {
+    MatchFixture::SetUp();
+    Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
+    RegisterSnakesScreen();
+  }
+  void TearDown() override {
+    MatchFixture::TearDown();
+    Engine::Application::SetAssetFolder("");
+  }
+
+  void Start(bool appIsMaster) {
+    EnterMatch(appIsMaster, "Snakes");
+    DiceManager::Instance->Seed(11);
+    BoardManager::Instance->AllLadders = {};
+    BoardManager::Instance->AllSnakes = {};
+    home = {{Game().MyPlayer, Game().MyPlayer->Pawn->Position()},
+            {Game().OpponentPlayer, Game().OpponentPlayer->Pawn->Position()}};
+  }
+
+  static GameManager& Game() { return *GameManager::Instance; }
+
+  // 0 beside the board, the square it stands on, or -1 on the way.
+  int SquareOf(PlayerController* player) {
+    Engine::Vec3 at = player->Pawn->Position();
+    if ((at - home[player]).Length() < 0.01f) return 0;
+    const auto& places = BoardManager::Instance->AllPositions;
+    for (size_t k = 0; k < places.size(); ++k)
+      if ((places[k]->Position() - at).Length() < 0.01f) return static_cast<int>(k) + 1;
+    return -1;
+  }
+
+  static std::string PlaceOfDie() {
+    return DiceManager::Instance->Dice->transform().Parent()->Parent()->gameObject.name;
+  }
+
+  // Until this device has the roll: its arrival starts the die-roll sound.
+  bool RollArrived() {
+    return Settle([] { return SoundManager::Instance->DiceRollAudio->IsPlaying(); });
+  }
+
+  void PeerRolls(int value, bool thenHandsOver = false) {
+    peer->Client.RaiseEvent(GameManager::ROLL, std::int32_t{value}, Net::Receivers::All);
+    if (thenHandsOver) peer->Client.RaiseEvent(GameManager::TURN, true);
+    ASSERT_TRUE(RollArrived());
+    if (thenHandsOver) Drain();
+  }
+
+  std::map<PlayerController*, Engine::Vec3> home;
+};
+
+TEST_F(SnakesMatch, MyRollGoesToBothPlayersIsWalkedOnceAndHandsTheTurnOver) {
+  Start(true);
+  ASSERT_TRUE(Game().DiceButton->interactable);
+  Game().CallDice(1);
+  EXPECT_FALSE(Game().DiceButton->interactable);
+  ASSERT_TRUE(Settle([&] { return PeerEvents(GameManager::ROLL).size() == 1; }));
+  EXPECT_EQ(std::get<std::int32_t>(PeerEvents(GameManager::ROLL)[0].Payload), 1);
+  // The die rolls when the roll comes back from the server, and only then.
+  ASSERT_TRUE(RollArrived());
+  Advance(1.0 + 0.25);
+  EXPECT_EQ(SquareOf(Game().MyPlayer), 1);
+  EXPECT_EQ(SquareOf(Game().OpponentPlayer), 0);
+  ASSERT_TRUE(Settle([&] { return PeerEvents(GameManager::TURN).size() == 1; }));
+  EXPECT_TRUE(std::get<bool>(PeerEvents(GameManager::TURN)[0].Payload));
+  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_EQ(PlaceOfDie(), "OpponentPlayer");
+  EXPECT_FALSE(Game().DiceButton->interactable);
+  Advance(2);
+  EXPECT_EQ(SquareOf(Game().MyPlayer), 1);
+  EXPECT_EQ(PeerEvents(GameManager::ROLL).size(), 1u);
+}
+
+TEST_F(SnakesMatch, TheDieButtonDrawsTheSameRollsFromTheSameSeed) {
+  std::vector<int> firstRolls;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    Start(true);
+    Game().DiceButton->Click();
+    ASSERT_TRUE(Settle([&] { return PeerEvents(GameManager::ROLL).size() == 1; }));
+    int value = std::get<std::int32_t>(PeerEvents(GameManager::ROLL)[0].Payload);
+    EXPECT_GE(value, 1);
+    EXPECT_LE(value, 6);
+    if (run == 0) firstRolls.push_back(value);
+    else EXPECT_EQ(value, firstRolls[0]);
+    // A second press while the roll is under way reaches nothing.
+    Game().DiceButton->Click();
+    Drain();
+    EXPECT_EQ(PeerEvents(GameManager::ROLL).size(), 1u);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(SnakesMatch, TheOpponentsRollWalksTheirPawnAndTheirHandOverGivesMeTheTurn) {
+  Start(false);
+  EXPECT_EQ(PlaceOfDie(), "OpponentPlayer");
+  PeerRolls(1);
+  Advance(1.0 + 0.25);
+  EXPECT_EQ(SquareOf(Game().OpponentPlayer), 1);
+  EXPECT_EQ(SquareOf(Game().MyPlayer), 0);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(Game().DiceButton->interactable);
+  peer->Client.RaiseEvent(GameManager::TURN, true);
+  ASSERT_TRUE(Settle([] { return MultiplayerController::IsMyTurn; }));
+  EXPECT_TRUE(Game().DiceButton->interactable);
+  EXPECT_EQ(PlaceOfDie(), "MyPlayer");
+  EXPECT_FLOAT_EQ(Game().multiplayer->MyTimer->fillAmount, 1);
+  EXPECT_TRUE(PeerEvents(GameManager::TURN).empty());
+}
+
+TEST_F(SnakesMatch, AHandOverThatOvertakesMyWalkOfTheirRollWaitsForIt) {
+  Start(false);
+  PeerRolls(1, true);
+  // Both events are in; the opponent's roll is still theirs to walk here.
+  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  Advance(1.0 + 0.1);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_EQ(PlaceOfDie(), "OpponentPlayer");
+  Advance(0.25);
+  EXPECT_EQ(SquareOf(Game().OpponentPlayer), 1);
+  EXPECT_EQ(SquareOf(Game().MyPlayer), 0);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(Game().DiceButton->interactable);
+  EXPECT_EQ(PlaceOfDie(), "MyPlayer");
+}
+
+TEST_F(SnakesMatch, EventsThatCannotBeReadChangeNothing) {
+  Start(false);
+  const Net::Value rolls[] = {std::string("3"), std::int32_t{0}, std::int32_t{7}, 2.5f, true};
+  for (const Net::Value& roll : rolls) peer->Client.RaiseEvent(GameManager::ROLL, roll, Net::Receivers::All);
+  peer->Client.RaiseEvent(GameManager::TURN, std::int32_t{1});
+  peer->Client.RaiseEvent(GameManager::TURN, std::string("true"));
+  // Events of one sender arrive in order: once the chat shows, all are in.
+  peer->Client.RaiseEvent(2, std::int32_t{0});
+  ASSERT_TRUE(Settle([&] { return IsActive("OpponentChatBubble"); }));
+  Advance(2);
+  EXPECT_EQ(DiceManager::Instance->Dice->sprite, DiceManager::Instance->AllDice[0]);
+  EXPECT_EQ(SquareOf(Game().OpponentPlayer), 0);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_EQ(PlaceOfDie(), "OpponentPlayer");
+}
+
+TEST_F(SnakesMatch, ARollOntoHundredEndsTheMatchOnBothSidesWithoutAHandOver) {
+  struct Case {
+    bool mine;
+    int coins;
+  } cases[] = {{true, 1100}, {false, 1000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mine ? "my roll" : "their roll");
+    Start(c.mine);
+    BoardManager::Instance->AllLadders = {{1, 100}};
+    if (c.mine) Game().CallDice(1);
+    else PeerRolls(1);
+    ASSERT_TRUE(RollArrived());
+    ASSERT_TRUE(Settle([&] { return !PeerEvents(GameManager::ROLL).empty(); }));
+    Advance(1.0 + 0.25 + 0.65 + 0.1);
+    EXPECT_TRUE(MultiplayerController::IsGameOver);
+    EXPECT_TRUE(IsActive("GameoverPanel"));
+    EXPECT_EQ(TextOf("WinnerName"), c.mine ? "Ann" : "Bob");
+    EXPECT_EQ(User::Coins, c.coins);
+    EXPECT_EQ(SquareOf(c.mine ? Game().MyPlayer : Game().OpponentPlayer), 100);
+    Drain();
+    EXPECT_TRUE(PeerEvents(GameManager::TURN).empty());
+    // Once it is over the die sends nothing.
+    DiceManager::Instance->RollDice();
+    Drain();
+    EXPECT_EQ(PeerEvents(GameManager::ROLL).size(), 1u);
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace
