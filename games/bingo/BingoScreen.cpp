@@ -18,14 +18,20 @@ namespace {
 
 using Bingo::BingoBoard;
 
-constexpr float CELL = 78;
-constexpr float PITCH = 84;  // cell and gap
+// The board area, top to bottom: the opponent's strip, the turn band, the
+// player's card, the player's letters.
+constexpr float OPPONENT_Y = 262;
+constexpr float BAND_Y = 180;
+constexpr Vec2 CARD_AT{0, -50};
+constexpr float LETTERS_Y = -292;
+
+constexpr float CELL = 74;
+constexpr float PITCH = 80;  // cell and gap
 constexpr float CARD = 5 * PITCH + 10;
-constexpr Vec2 CARD_AT{0, -25};
-constexpr float MINI_CELL = 20;
-constexpr float MINI_PITCH = 23;
+constexpr float MINI_CELL = 18;
+constexpr float MINI_PITCH = 20;
 constexpr Color UNLIT{0.45f, 0.38f, 0.66f, 1};
-constexpr Color STROKE{0.3f, 1, 0.45f, 0.9f};
+constexpr Color STROKE{0.3f, 1, 0.45f, 0.75f};
 const std::array<std::string, 5> LETTERS = {"bingo_B", "bingo_I", "bingo_N", "bingo_G", "bingo_O"};
 
 // Five to a row, in the order the cells are created.
@@ -45,15 +51,17 @@ std::vector<Image*> Letters(Transform* parent, const std::string& prefix, float 
   return letters;
 }
 
+// The tile is a child of the button, so a called cell keeps its full colour
+// under its mark instead of being drawn dimmed.
 GameObject* BuildCell(Transform* card) {
   int index = card->ChildCount();
-  Image* face = Picture(card, "Block[" + std::to_string(index) + "]", GridPlace(index, PITCH), {CELL, CELL},
-                        {"bingo_cell"});
-  face->raycastTarget = true;
-  GameObject& cell = face->gameObject();
+  Image* hit = Panel(card, "Block[" + std::to_string(index) + "]", GridPlace(index, PITCH), {CELL, CELL},
+                     Color::Hex(0x000000, 0), 12);
+  GameObject& cell = hit->gameObject();
   cell.AddComponent<Button>();
   auto* block = cell.AddComponent<Bingo::ItemBlock>();
-  block->NumberText = Label(&cell.transform, "NumberText", {0, 3}, {CELL - 16, CELL - 22}, "", 34, Palette::INK, true);
+  Picture(&cell.transform, "Face", {0, 0}, {CELL, CELL}, {"bingo_cell"});
+  block->NumberText = Label(&cell.transform, "NumberText", {0, 3}, {CELL - 16, CELL - 22}, "", 32, Palette::INK, true);
   block->ShowOccupied = &Picture(&cell.transform, "ShowOccupied", {0, 0}, {CELL, CELL}, {"bingo_mark"})->gameObject();
   block->ShowOccupied->SetActive(false);
   return &cell;
@@ -93,16 +101,27 @@ void BuildLineMarks(Transform* board, Bingo::GameManager* manager) {
 }
 
 Bingo::OppController* BuildOpponentSide(Transform* board) {
-  Image* strip = Panel(board, "OpponentSide", {0, 258}, {500, 120}, Palette::CARD, 26);
+  Image* strip = Panel(board, "OpponentSide", {0, OPPONENT_Y}, {500, 112}, Palette::CARD, 26);
   auto* opponent = strip->gameObject().AddComponent<Bingo::OppController>();
   float side = 5 * MINI_PITCH + 6;
-  Image* mini = Panel(&strip->transform(), "OpponentSideBoard", {-182, 0}, {side, side}, Color::White(), 10);
+  Image* mini = Panel(&strip->transform(), "OpponentSideBoard", {-182, 0}, {side, side}, Color::White(), 8);
   opponent->Parent = &mini->transform();
   opponent->BlankItem = BuildMiniCell;
-  Label(&strip->transform(), "OpponentCaption", {60, 34}, {320, 28}, "Opponent's card", 18, Palette::MUTED, true);
-  Transform* letters = &Node(&strip->transform(), "OpponentLetters", {60, -14}, {320, 60})->transform;
-  opponent->BingoUI = Letters(letters, "OppBingoUI", 54, 62);
+  Label(&strip->transform(), "OpponentCaption", {60, 32}, {320, 26}, "Opponent's card", 18, Palette::MUTED, true);
+  Transform* letters = &Node(&strip->transform(), "OpponentLetters", {60, -14}, {320, 56})->transform;
+  opponent->BingoUI = Letters(letters, "OppBingoUI", 50, 62);
   return opponent;
+}
+
+// The cover is the shade over the card and, over the turn band, the
+// opponent's-turn banner; the player's-turn line lies under it.
+GameObject* BuildCover(Transform* board) {
+  Label(board, "YourTurn", {0, BAND_Y}, {500, 40}, "Your turn: tap a number to call it", 24, Palette::GOLD, true);
+  GameObject* cover = Node(board, "HideUI", {0, 0}, board->size);
+  Panel(&cover->transform, "Shade", CARD_AT, {CARD, CARD}, Color::Hex(0x120A26, 0.45f), 22);
+  Transform* banner = &Panel(&cover->transform, "Banner", {0, BAND_Y}, {500, 40}, Palette::NIGHT, 20)->transform();
+  Label(banner, "Text", {0, 0}, {480, 36}, "Opponent's turn: wait for their number", 22, Palette::MUTED, true);
+  return cover;
 }
 
 void BuildBoard(Transform* board, MultiplayerController* frame) {
@@ -113,15 +132,10 @@ void BuildBoard(Transform* board, MultiplayerController* frame) {
   manager->MySideBoard = Panel(board, "MySideBoard", CARD_AT, {CARD, CARD}, Color::White(), 22);
   manager->BlockPrefab = BuildCell;
   BuildLineMarks(board, manager);
+  manager->HideUI = BuildCover(board);
 
-  Image* cover = Panel(board, "HideUI", CARD_AT, {CARD, CARD}, Color::Hex(0x120A26, 0.5f), 22);
-  Transform* banner = &Panel(&cover->transform(), "Banner", {0, 0}, {360, 104}, Palette::CARD, 30)->transform();
-  Label(banner, "Title", {0, 18}, {320, 40}, "Opponent's turn", 30, Palette::GOLD, true);
-  Label(banner, "Hint", {0, -22}, {320, 30}, "Wait for the number they call", 20, Palette::MUTED);
-  manager->HideUI = &cover->gameObject();
-
-  Transform* strip = &Panel(board, "MyLetters", {0, -282}, {500, 70}, Palette::CARD, 26)->transform();
-  manager->BingoUI = Letters(strip, "BingoUI", 62, PITCH);
+  Transform* strip = &Panel(board, "MyLetters", {0, LETTERS_Y}, {500, 56}, Palette::CARD, 24)->transform();
+  manager->BingoUI = Letters(strip, "BingoUI", 52, PITCH);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ GameObject* Halo(Transform* parent, const std::string& name, float size, Color c
 }
 
 void BuildResultPanel(Transform* canvas, GameManager* manager) {
-  Image* panel = Panel(canvas, "ResultPanel", {0, -400}, {480, 132}, Palette::CARD, 32);
+  Image* panel = Panel(canvas, "ResultPanel", {0, -406}, {480, 120}, Palette::CARD, 32);
   manager->ResultText =
       Label(&panel->transform(), "ResultText", {-90, 20}, {260, 48}, "", 36, Color::White(), true);
   Label(&panel->transform(), "ResultDetail", {-90, -26}, {260, 44}, "The other side has no token next to the empty place",
@@ -106,14 +106,14 @@ void BuildBlockMoveScreen() {
   Label(canvas, "Hint", {0, 326}, {460, 30}, "Tap one of your tokens, then the empty place next to it", 18,
         Palette::MUTED);
 
-  Panel(canvas, "BoardBackground", {0, -20}, {470, 660}, Color::Hex(0x140B2B, 0.6f), 40)->raycastTarget = false;
+  Panel(canvas, "BoardBackground", {0, -16}, {470, 644}, Color::Hex(0x140B2B, 0.6f), 40)->raycastTarget = false;
   Transform* board = &Node(canvas, "Board", {0, -20}, {470, 660})->transform;
   BuildLines(board);
   // Behind the places, so its marks show as rings around the sockets.
   GameObject* empty = Node(board, "EmptyCollection", {0, 0}, {470, 660});
   manager->EmptyCollection = empty;
-  manager->VacantMark = Halo(&empty->transform, "VacantMark", 134, Palette::TEAL);
-  manager->SelectionMark = Halo(&empty->transform, "SelectionMark", 134, Palette::GOLD);
+  manager->VacantMark = Halo(&empty->transform, "VacantMark", 128, Palette::TEAL);
+  manager->SelectionMark = Halo(&empty->transform, "SelectionMark", 128, Palette::GOLD);
   empty->SetActive(false);
   for (const TokenPositions& p : PLACES) {
     Image* image = Picture(board, "Item[" + std::to_string(p.TokenPosition) + "]", p.Position,
