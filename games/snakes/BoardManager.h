@@ -20,9 +20,8 @@ class BoardManager : public Engine::Component {
   std::vector<Ladder> AllLadders;
   std::vector<Snake> AllSnakes;
 
-  /// The first snake whose head is on `index`, or none.
+  // The first one on that square in array order, or null.
   const Snake* CheckSnake(int index) const;
-  /// The first ladder whose foot is on `index`, or none.
   const Ladder* CheckLadder(int index) const;
 
  protected:

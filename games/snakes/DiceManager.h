@@ -18,21 +18,17 @@ class DiceManager : public Engine::Component {
  public:
   static inline DiceManager* Instance = nullptr;
 
-  /// Rolling pictures; the animation picks among the first four.
+  // The animation picks among the first four rolling pictures.
   std::vector<Engine::Sprite> AnimationDice;
-  /// The six faces: AllDice[v - 1] shows v.
+  // AllDice[v - 1] shows the value v.
   std::vector<Engine::Sprite> AllDice;
   Engine::Image* Dice = nullptr;
 
-  /// The die button's click: draws a value and sends it to the match.
   void RollDice();
-  /// Animates a roll of `value`, then hands it to the match.
   void RollingDice(int value);
-  /// Shows the die at `diceParent`.
   void SetMyDice(Engine::Transform* diceParent);
 
-  /// Restarts the die's random draws from `seed`, so a test sees the same
-  /// rolls and rolling pictures every run.
+  // For tests: the same seed gives the same rolls and rolling pictures.
   void Seed(std::uint32_t seed) {
     rolls.seed(seed);
     pictures.seed(seed);

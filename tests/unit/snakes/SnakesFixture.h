@@ -60,8 +60,8 @@ class SnakesFixture : public ::testing::Test {
   static SnakeAndLadders::GameManager& Game() { return *SnakeAndLadders::GameManager::Instance; }
   static SnakeAndLadders::BoardManager& Board() { return *SnakeAndLadders::BoardManager::Instance; }
 
-  /// The square a pawn stands on, 0 while it waits beside the board, -1
-  /// while it is between places.
+  // The square a pawn stands on, 0 while it waits beside the board, -1
+  // while it is between places.
   int SquareOf(const SnakeAndLadders::PlayerController* player) const {
     Engine::Vec3 at = player->Pawn->Position();
     const auto& places = Board().AllPositions;
