@@ -3,10 +3,13 @@
 // hand-over that overtakes the local walk waits for it, and the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/menu/User.h"
 #include "app/multiplayer/MultiplayerController.h"
 #include "app/multiplayer/SoundManager.h"
 #include "engine/Application.h"
+#include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "games/snakes/BoardManager.h"
 #include "games/snakes/DiceManager.h"
@@ -73,6 +76,32 @@ class SnakesMatch : public MatchFixture {
 
   std::map<PlayerController*, Engine::Vec3> home;
 };
+
+TEST_F(SnakesMatch, TheMasterIsRedAndRollsFirstAndTheOtherDeviceIsMirrored) {
+  constexpr Engine::Color RED{1, 0, 0, 1};
+  constexpr Engine::Color YELLOW{1, 0.92156863f, 0.015686275f, 1};
+  struct Case {
+    bool master;
+    const char* log;
+    Engine::Color mine, theirs;
+    const char* dieAt;
+  } cases[] = {{true, "Red Color", RED, YELLOW, "MyPlayer"}, {false, "Yellow Color", YELLOW, RED, "OpponentPlayer"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.log);
+    Engine::Debug::TakeLines();
+    Start(c.master);
+    auto lines = Engine::Debug::TakeLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), c.log), lines.end());
+    auto pawn = [](PlayerController* p) { return p->Pawn->gameObject.GetComponentInChildren<Engine::Image>(); };
+    EXPECT_EQ(pawn(Game().MyPlayer)->color, c.mine);
+    EXPECT_EQ(pawn(Game().OpponentPlayer)->color, c.theirs);
+    EXPECT_EQ(pawn(Game().MyPlayer)->sprite.name, c.master ? "pawn_red" : "pawn_yellow");
+    EXPECT_EQ(PlaceOfDie(), c.dieAt);
+    EXPECT_EQ(Game().DiceButton->interactable, c.master);
+    TearDown();
+    SetUp();
+  }
+}
 
 TEST_F(SnakesMatch, MyRollGoesToBothPlayersIsWalkedOnceAndHandsTheTurnOver) {
   Start(true);
