@@ -1,0 +1,86 @@
+#include "engine/ThreadPool.h"
+
+#include <algorithm>
+#include <exception>
+#include <system_error>
+
+#include "engine/Log.h"
+
+namespace Engine {
+
+void WaitHandle::Set() {
+  set.store(true, std::memory_order_release);
+  set.notify_all();
+}
+
+void WaitHandle::Wait() const {
+  while (!set.load(std::memory_order_acquire)) set.wait(false, std::memory_order_acquire);
+}
+
+void WaitHandle::WaitAll(const std::vector<WaitHandle*>& handles) {
+  for (const WaitHandle* h : handles) h->Wait();
+}
+
+ThreadPool& ThreadPool::Shared() {
+  static ThreadPool pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  return pool;
+}
+
+ThreadPool::ThreadPool(int threads) {
+  workers.reserve(static_cast<size_t>(std::max(0, threads)));
+  for (int i = 0; i < threads; ++i) {
+    try {
+      workers.emplace_back([this] { Work(); });
+    } catch (const std::system_error& e) {
+      Debug::LogError("thread pool: started {} of {} workers: {}", workers.size(), threads, e.what());
+      break;
+    }
+  }
+}
+
+ThreadPool::~ThreadPool() {
+  {
+    std::lock_guard lock(mutex);
+    stopping = true;
+  }
+  ready.notify_all();
+  for (std::thread& t : workers) t.join();
+}
+
+void ThreadPool::Queue(std::function<void()> work) {
+  if (workers.empty()) {
+    Run(work);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex);
+    queue.push_back(std::move(work));
+  }
+  ready.notify_one();
+}
+
+void ThreadPool::Work() {
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::unique_lock lock(mutex);
+      ready.wait(lock, [this] { return stopping || !queue.empty(); });
+      if (queue.empty()) return;
+      work = std::move(queue.front());
+      queue.pop_front();
+    }
+    Run(work);
+  }
+}
+
+void ThreadPool::Run(const std::function<void()>& work) {
+  try {
+    work();
+  } catch (const std::exception& e) {
+    Debug::LogError("thread pool: a work item failed: {}", e.what());
+  } catch (...) {
+    Debug::LogError("thread pool: a work item failed");
+  }
+}
+
+}  // namespace Engine

@@ -1,0 +1,92 @@
+// Work items on the thread pool and the wait handles that tell the waiting
+// thread they are done.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "engine/Log.h"
+#include "engine/ThreadPool.h"
+
+namespace {
+
+using Engine::ThreadPool;
+using Engine::WaitHandle;
+
+TEST(ThreadPoolTest, AHandleStaysSetOnceSet) {
+  WaitHandle handle;
+  EXPECT_FALSE(handle.IsSet());
+  handle.Set();
+  handle.Set();
+  EXPECT_TRUE(handle.IsSet());
+  handle.Wait();
+  WaitHandle::WaitAll({&handle, &handle});
+  EXPECT_TRUE(handle.IsSet());
+}
+
+TEST(ThreadPoolTest, WaitAllReturnsOnceEveryItemHasSetItsHandleAndSeesTheirWrites) {
+  ThreadPool pool(4);
+  constexpr int ITEMS = 16;
+  std::vector<std::unique_ptr<WaitHandle>> handles;
+  std::vector<long> sums(ITEMS, 0);
+  std::vector<std::thread::id> threads(ITEMS);
+  std::vector<WaitHandle*> waits;
+  for (int i = 0; i < ITEMS; ++i) {
+    handles.push_back(std::make_unique<WaitHandle>());
+    waits.push_back(handles.back().get());
+    pool.Queue([&, i] {
+      for (int k = 1; k <= 1000 * (i + 1); ++k) sums[i] += k;
+      threads[i] = std::this_thread::get_id();
+      handles[i]->Set();
+    });
+  }
+  WaitHandle::WaitAll(waits);
+  for (int i = 0; i < ITEMS; ++i) {
+    long n = 1000L * (i + 1);
+    EXPECT_EQ(sums[i], n * (n + 1) / 2) << i;
+    EXPECT_NE(threads[i], std::this_thread::get_id());
+  }
+}
+
+TEST(ThreadPoolTest, AFailingItemIsLoggedAndTheWorkerGoesOn) {
+  Engine::Debug::TakeLines();
+  ThreadPool pool(1);
+  WaitHandle after;
+  pool.Queue([] { throw std::runtime_error("out of nodes"); });
+  pool.Queue([&] { after.Set(); });
+  after.Wait();
+  bool logged = false;
+  for (const auto& line : Engine::Debug::TakeLines())
+    logged |= line == "thread pool: a work item failed: out of nodes";
+  EXPECT_TRUE(logged);
+}
+
+TEST(ThreadPoolTest, APoolWithoutWorkersRunsItemsOnTheCallingThread) {
+  ThreadPool pool(0);
+  EXPECT_EQ(pool.ThreadCount(), 0);
+  std::thread::id ranOn;
+  pool.Queue([&] { ranOn = std::this_thread::get_id(); });
+  EXPECT_EQ(ranOn, std::this_thread::get_id());
+}
+
+TEST(ThreadPoolTest, StoppingRunsWhatIsStillQueued) {
+  std::atomic<int> ran = 0;
+  WaitHandle release;
+  {
+    ThreadPool pool(1);
+    pool.Queue([&] { release.Wait(); });
+    for (int i = 0; i < 5; ++i) pool.Queue([&] { ++ran; });
+    release.Set();
+  }
+  EXPECT_EQ(ran, 5);
+}
+
+TEST(ThreadPoolTest, TheSharedPoolIsMadeOnceWithAWorkerPerHardwareThread) {
+  ThreadPool& shared = ThreadPool::Shared();
+  EXPECT_EQ(&shared, &ThreadPool::Shared());
+  EXPECT_EQ(shared.ThreadCount(), static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+}
+
+}  // namespace
