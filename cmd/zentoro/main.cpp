@@ -15,6 +15,7 @@
 #include "games/bingo/BingoScreen.h"
 #include "games/blockmove/BlockMoveScreen.h"
 #include "games/dicegame/DiceScreen.h"
+#include "games/dropfour/Drop4Screen.h"
 #include "games/snakes/SnakesScreen.h"
 #include "games/tictactoe/TicTacToeScreen.h"
 
@@ -38,6 +39,7 @@ void RegisterScreens() {
   RegisterMatchScreens();
   RegisterTicTacToeScreen();
   RegisterBingoScreen();
+  RegisterDrop4Screen();
   RegisterSnakesScreen();
   RegisterDiceScreen();
   RegisterBlockMoveScreen();

@@ -1,0 +1,114 @@
+// The drop game's tree search: the whole search at the match's defaults, the
+// iterations one thread runs per second from the opening, and how the search
+// speeds up with more trees on the program's thread pool.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "app/multiplayer/MultiplayerController.h"
+#include "engine/ThreadPool.h"
+#include "games/dropfour/Field.h"
+#include "games/dropfour/GameManager.h"
+#include "games/dropfour/tree/MonteCarloSearchTree.h"
+
+namespace {
+
+using DropFour::Field;
+using DropFour::GameManager;
+
+constexpr int SPEED_UP_ITERATIONS = 20000;
+
+Field Opening(int rows, int columns) {
+  MultiplayerController::IsMyTurn = true;
+  return Field(rows, columns, 4, true);
+}
+
+// The match's first search: the master has dropped into column 1 of the
+// default board and the opponent is to move.
+void BM_DefaultSearch(benchmark::State& state) {
+  Field field = Opening(4, 4);
+  field.DropInColumn(1);
+  field.SwitchSide();
+  int trees = static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(GameManager::SearchColumn(field, trees, 1000));
+  state.counters["trees"] = trees;
+  state.counters["iterations_per_tree"] = 1000;
+}
+BENCHMARK(BM_DefaultSearch)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The hand-over alone: two trees of no iterations, queued, waited for, merged.
+void BM_SearchHandOver(benchmark::State& state) {
+  Field field = Opening(4, 4);
+  for (auto _ : state) benchmark::DoNotOptimize(GameManager::SearchColumn(field, 2, 0));
+}
+BENCHMARK(BM_SearchHandOver)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One tree grown on this thread, as a pool thread grows it.
+void BM_IterationsPerThread(benchmark::State& state) {
+  Field field = Opening(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  int iterations = static_cast<int>(state.range(2));
+  for (auto _ : state) {
+    Engine::WaitHandle done;
+    DropFour::MonteCarloSearchTree tree(field, done, iterations);
+    GameManager::ExpandTree(tree);
+    benchmark::DoNotOptimize(tree.rootNode);
+  }
+  state.counters["iterations_per_s"] =
+      benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_IterationsPerThread)
+    ->ArgNames({"rows", "columns", "iterations"})
+    ->Args({4, 4, 1000})
+    ->Args({4, 4, 100000})
+    ->Args({6, 7, 1000})
+    ->Args({6, 7, 100000})
+    ->Unit(benchmark::kMillisecond);
+
+// P trees of the same size on the pool, from the opening of a 6×7 board.
+void BM_Trees(benchmark::State& state) {
+  Field field = Opening(6, 7);
+  int trees = static_cast<int>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(GameManager::SearchColumn(field, trees, SPEED_UP_ITERATIONS));
+  state.counters["iterations_per_s"] = benchmark::Counter(static_cast<double>(trees) * SPEED_UP_ITERATIONS,
+                                                          benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Trees)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints the speed-up of P trees over one tree after the table.
+class SpeedUpReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      std::string name = run.benchmark_name();
+      auto counter = run.counters.find("iterations_per_s");
+      if (name.rfind("BM_Trees/", 0) != 0 || counter == run.counters.end() || run.aggregate_name != "") continue;
+      rates[std::stoi(name.substr(9))] = counter->second.value;
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    if (!rates.count(1)) return;
+    std::printf("Speed-up over one tree, %d iterations per tree on 6x7, pool of %d threads:\n",
+                SPEED_UP_ITERATIONS, Engine::ThreadPool::Shared().ThreadCount());
+    for (const auto& [trees, rate] : rates) std::printf("  %d trees: %.2fx\n", trees, rate / rates[1]);
+  }
+
+ private:
+  std::map<int, double> rates;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::AddCustomContext("hardware_threads", std::to_string(std::thread::hardware_concurrency()));
+  SpeedUpReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

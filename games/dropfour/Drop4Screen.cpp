@@ -1,0 +1,108 @@
+#include "games/dropfour/Drop4Screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/helper/Utils.h"
+#include "app/multiplayer/MatchScreenData.h"
+#include "app/multiplayer/Network.h"
+#include "engine/Camera.h"
+#include "engine/Physics.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "games/dropfour/GameManager.h"
+
+using namespace Engine;
+
+namespace DropFour {
+namespace {
+
+// Drawing order of the world objects: the dark well behind each hole, the
+// pieces, then the frame in front of them, so a piece shows through the
+// hole and its edge hides behind the frame.
+constexpr int WELL_ORDER = -1;
+constexpr int PIECE_ORDER = 0;
+constexpr int FRAME_ORDER = 1;
+// Narrower than one cell, so a diagonal cast meets only the pieces on its
+// diagonal, never a neighbour's corner.
+constexpr float COLLIDER_SIZE = 0.8f;
+// Reference pixels between the camera's centre and the match frame's title
+// above the board, and the board area's half width.
+constexpr float ROOM_ABOVE = 290;
+constexpr float ROOM_BELOW = 360;
+constexpr float ROOM_HALF_WIDTH = 250;
+constexpr const char* RED_DISC = "drop4_piece_red";
+constexpr const char* YELLOW_DISC = "drop4_piece_yellow";
+
+Image* WorldPicture(GameObject* object, const std::string& sprite, int order) {
+  auto* image = object->AddComponent<Image>();
+  image->sprite = {sprite};
+  image->raycastTarget = false;
+  image->sortingOrder = order;
+  return image;
+}
+
+Template PieceTemplate(const std::string& sprite, int layer) {
+  return [sprite, layer](Transform* parent) {
+    GameObject* piece = Runtime::Get().CreateObject("Piece", parent);
+    piece->layer = layer;
+    piece->transform.size = {1, 1};
+    WorldPicture(piece, sprite, PIECE_ORDER);
+    piece->AddComponent<Collider>()->size = {COLLIDER_SIZE, COLLIDER_SIZE};
+    return piece;
+  };
+}
+
+GameObject* CellTemplate(Transform* parent) {
+  GameObject* cell = Runtime::Get().CreateObject("Cell", parent);
+  cell->transform.size = {1, 1};
+  WorldPicture(cell, "drop4_cell", FRAME_ORDER);
+  GameObject* well = Runtime::Get().CreateObject("Well", &cell->transform);
+  well->transform.size = {0.9f, 0.9f};
+  Image* shade = WorldPicture(well, "", WELL_ORDER);
+  shade->color = Color::Hex(0x140B2B);
+  shade->cornerRadius = 0.45f;
+  return cell;
+}
+
+// An orthographic size that shows the board, with the waiting piece above
+// it, between the frame's title and its bottom bar, the camera on the
+// board's centre as the manager puts it. The pixels per unit divide half the
+// reference height, so a cell spans whole pixels (the tiled frame shows no
+// seams) and screen and world positions convert exactly.
+float FittingSize(int rows, int columns) {
+  float halfBoard = (rows - 1) * 0.5f;
+  float above = halfBoard + GameManager::SPAWN_HEIGHT + 0.5f;
+  float below = halfBoard + 0.5f;
+  float fitting = std::min({ROOM_ABOVE / above, ROOM_BELOW / below, ROOM_HALF_WIDTH * 2 / (columns + 0.2f)});
+  int halfHeight = static_cast<int>(Canvas::REFERENCE_HEIGHT) / 2;
+  int pixelsPerUnit = std::max(1, static_cast<int>(fitting));
+  while (pixelsPerUnit > 1 && halfHeight % pixelsPerUnit != 0) --pixelsPerUnit;
+  return static_cast<float>(halfHeight) / static_cast<float>(pixelsPerUnit);
+}
+
+}  // namespace
+}  // namespace DropFour
+
+DropFour::GameManager* BuildDrop4Board(MultiplayerController* frame) {
+  using namespace DropFour;
+  GameObject* managerObject = Runtime::Get().CreateObject("GameManager");
+  auto* manager = managerObject->AddComponent<GameManager>();
+  // Each side's discs wear its colour in the match frame: red for the
+  // room's master, who moves first, and yellow for the other player.
+  bool master = Network::Client().IsMaster();
+  manager->pieceRed = PieceTemplate(master ? RED_DISC : YELLOW_DISC, GameManager::PLAYER_LAYER);
+  manager->pieceBlue = PieceTemplate(master ? YELLOW_DISC : RED_DISC, GameManager::OPPONENT_LAYER);
+  manager->pieceField = CellTemplate;
+  manager->multiplayer = frame;
+  if (GameObject* cameraObject = Runtime::Get().Find("Main Camera"))
+    if (auto* camera = cameraObject->GetComponent<Camera>())
+      camera->orthographicSize = FittingSize(manager->numRows, manager->numColumns);
+  return manager;
+}
+
+void RegisterDrop4Screen() {
+  RegisterMatchScreen(StringConstants::SCENE_GAME_DROP4, "Drop Four",
+                      [](Transform*, MultiplayerController* frame) { BuildDrop4Board(frame); });
+}

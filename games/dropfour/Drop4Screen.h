@@ -1,0 +1,14 @@
+#pragma once
+
+class MultiplayerController;
+
+namespace DropFour {
+class GameManager;
+}
+
+// Registers the "Drop4" screen: the match frame with the drop game's board.
+void RegisterDrop4Screen();
+
+// Builds the drop game's objects of the screen around the match frame and
+// returns the manager, whose fields its start-up has not read yet.
+DropFour::GameManager* BuildDrop4Board(MultiplayerController* frame);

@@ -1,0 +1,291 @@
+#include "games/dropfour/GameManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "app/multiplayer/MatchEvents.h"
+#include "app/multiplayer/MultiplayerController.h"
+#include "app/multiplayer/Network.h"
+#include "app/multiplayer/SoundManager.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/Time.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/Graphic.h"
+#include "games/dropfour/Random.h"
+#include "games/dropfour/tree/MonteCarloSearchTree.h"
+
+using Engine::GameObject;
+using Engine::Vec3;
+
+namespace DropFour {
+namespace {
+
+std::string Indexed(const std::string& name, int column, int row) {
+  return name + "[" + std::to_string(column) + "," + std::to_string(row) + "]";
+}
+
+}  // namespace
+
+void GameManager::ExpandTree(MonteCarloSearchTree& t) {
+  // Set on every way out, so the waiting thread never waits for ever.
+  struct SetOnExit {
+    Engine::WaitHandle& event;
+    ~SetOnExit() { event.Set(); }
+  } done{t.doneEvent};
+  try {
+    // Each iteration adds at most one node.
+    t.nodes.Reserve(static_cast<size_t>(std::max(0, t.nbIteration)) + 1);
+    t.simulatedStateField.emplace(t.currentStateField.Clone());
+    Field& simulated = *t.simulatedStateField;
+    t.rootNode = t.nodes.New(simulated.IsPlayersTurn(), nullptr);
+    Random r = Random::FromEntropy();
+    for (int i = 0; i < t.nbIteration; ++i) {
+      t.currentStateField.CloneInto(simulated);
+      Node* leaf = t.rootNode->SelectNodeToExpand(t.rootNode->Plays(), simulated);
+      Node* child = leaf->Expand(simulated, r);
+      child->BackPropagate(child->Simulate(simulated, r));
+    }
+  } catch (const std::exception& e) {
+    t.rootNode = nullptr;
+    Engine::Debug::LogError("Drop4: a search tree failed and counts nothing: {}", e.what());
+  }
+}
+
+int GameManager::SearchColumn(const Field& field, int trees, int iterations) {
+  std::vector<std::unique_ptr<Engine::WaitHandle>> events;
+  std::vector<std::unique_ptr<MonteCarloSearchTree>> forest;
+  std::vector<Engine::WaitHandle*> waits;
+  std::vector<MonteCarloSearchTree*> grown;
+  for (int k = 0; k < trees; ++k) {
+    events.push_back(std::make_unique<Engine::WaitHandle>());
+    forest.push_back(std::make_unique<MonteCarloSearchTree>(field, *events.back(), iterations));
+    waits.push_back(events.back().get());
+    grown.push_back(forest.back().get());
+  }
+  for (MonteCarloSearchTree* tree : grown) Engine::ThreadPool::Shared().Queue([tree] { ExpandTree(*tree); });
+  Engine::WaitHandle::WaitAll(waits);
+  return MonteCarloSearchTree::MergedMove(grown);
+}
+
+void GameManager::OnEnable() {
+  Network::Client().AddHandler(this);
+  tapCatchersHook = Engine::Runtime::Get().AddFrameHook([this] { NoteTapCatchers(); });
+}
+
+void GameManager::OnDisable() {
+  Network::Client().RemoveHandler(this);
+  Engine::Runtime::Get().RemoveFrameHook(tapCatchersHook);
+}
+
+void GameManager::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void GameManager::Start() {
+  RedPiece = pieceRed;
+  YellowPiece = pieceBlue;
+  numPiecesToWin = std::min(numPiecesToWin, std::max(numRows, numColumns));
+  CreateField();
+}
+
+void GameManager::CreateField() {
+  isLoading = true;
+  if (GameObject* old = Engine::Runtime::Get().Find("Field")) DestroyAtOnce(old);
+  gameObjectField = Engine::Runtime::Get().CreateObject("Field");
+  field.emplace(numRows, numColumns, numPiecesToWin, allowDiagonally);
+  for (int i = 0; i < numColumns; ++i) {
+    for (int j = 0; j < numRows; ++j) {
+      GameObject* cell = Engine::Instantiate(pieceField, &gameObjectField->transform);
+      if (!cell) continue;
+      cell->name = Indexed("Cell", i, j);
+      cell->transform.localPosition = {static_cast<float>(i), static_cast<float>(-j), -1};
+    }
+  }
+  isLoading = false;
+  MultiplayerController::IsGameOver = false;
+  if (Engine::Camera* camera = Engine::Camera::main()) {
+    Engine::Transform& t = camera->transform();
+    Vec3 at = t.Position();
+    t.SetPosition({(numColumns - 1) * 0.5f, -(numRows - 1) * 0.5f, at.z});
+  }
+}
+
+void GameManager::Update(float) {
+  if (isLoading || isCheckingForWinner || MultiplayerController::IsGameOver) return;
+  if (field->IsPlayersTurn()) {
+    if (!gameObjectTurn) {
+      gameObjectTurn = SpawnPiece();
+      return;
+    }
+    float x = PointerWorldX();
+    gameObjectTurn->transform.SetPosition(AbovePosition(x));
+    if (Engine::Input::GetMouseButtonDown(0) && !mouseButtonPressed && !isDropping && !PressLandsOnInterface()) {
+      mouseButtonPressed = true;
+      ChangeTurn(x);
+      StartCoroutine(dropPiece(gameObjectTurn));
+    } else {
+      mouseButtonPressed = false;
+    }
+    return;
+  }
+  if (!gameObjectTurn) gameObjectTurn = SpawnPiece();
+  if (gameObjectTurn && !isDropping && !heldDrops.empty()) {
+    float column = heldDrops.front();
+    heldDrops.pop_front();
+    SetMyTurn(column);
+  }
+}
+
+GameObject* GameManager::SpawnPiece() {
+  float x = PointerWorldX();
+  if (!field->IsPlayersTurn()) {
+    int column = -1;
+    if (field->PiecesNumber() == 0) {
+      column = field->GetRandomMove();
+    } else {
+      column = SearchColumn(*field, parallelProcesses, MCTS_Iterations);
+      if (log_column) Engine::Debug::Log("Drop4: the search expects the opponent in column {}", column);
+    }
+    x = static_cast<float>(column);
+  }
+  GameObject* piece = Engine::Instantiate(field->IsPlayersTurn() ? RedPiece : YellowPiece, nullptr);
+  if (!piece) return nullptr;
+  piece->name = "gameObjectTurn";
+  piece->transform.SetPosition(AbovePosition(x));
+  return piece;
+}
+
+Engine::Routine GameManager::dropPiece(GameObject* gObject) {
+  isDropping = true;
+  Vec3 start = gObject->transform.Position();
+  // Halves go to the even neighbour, on both devices alike.
+  int col = static_cast<int>(std::nearbyint(start.x));
+  start.x = static_cast<float>(col);
+  int row = field->DropInColumn(col);
+  if (row == -1) {
+    isDropping = false;
+    PlayTapSound();
+    co_await Engine::NextFrame();
+    co_return;
+  }
+  Vec3 end{static_cast<float>(col), static_cast<float>(-row), start.z};
+  GameObject* g = Engine::Instantiate(field->IsPlayersTurn() ? RedPiece : YellowPiece, nullptr);
+  g->name = Indexed("Piece", col, row);
+  g->transform.SetPosition(gObject->transform.Position());
+  HideWaitingPiece();
+  float distance = (end - start).Length();
+  float t = 0;
+  do {
+    t += Engine::Time::deltaTime * dropTime * (static_cast<float>(numRows) - distance + 1);
+    g->transform.SetPosition(start + (end - start) * std::clamp(t, 0.0f, 1.0f));
+    co_await Engine::NextFrame();
+  } while (t < 1);
+  g->transform.SetParent(&gameObjectField->transform, true);
+  DestroyAtOnce(gameObjectTurn);
+  gameObjectTurn = nullptr;
+  StartCoroutine(Won());
+  while (isCheckingForWinner) co_await Engine::NextFrame();
+  field->SwitchPlayer();
+  isDropping = false;
+  PlayTapSound();
+  co_await Engine::NextFrame();
+}
+
+Engine::Routine GameManager::Won() {
+  isCheckingForWinner = true;
+  // A match that the frame has already ended (time-out, quit, the opponent
+  // gone) stays ended, whatever a late landing shows.
+  if (!MultiplayerController::IsGameOver) {
+    bool won = field->CheckForWinner();
+    MultiplayerController::IsGameOver = won;
+    if (won) {
+      ShowGameoverPanel(field->IsPlayersTurn());
+    } else if (field->PiecesNumber() >= numRows * numColumns) {
+      MultiplayerController::IsGameOver = true;
+      ShowGameoverPanel(field->IsPlayersTurn());
+    }
+  }
+  isCheckingForWinner = false;
+  co_await Engine::NextFrame();
+}
+
+void GameManager::OnEvent(int code, const Net::Value& payload, int) {
+  if (code != EVENT_DROP) return;
+  std::optional<float> column = MatchEvents::ReadFloat(payload);
+  // Not a number the receiver could turn into a column.
+  if (!column || !std::isfinite(*column)) return;
+  bool pieceInPlace = !isLoading && field && !field->IsPlayersTurn() && gameObjectTurn && !isDropping;
+  if (pieceInPlace && heldDrops.empty()) SetMyTurn(*column);
+  else heldDrops.push_back(*column);
+}
+
+void GameManager::SetMyTurn(float column) {
+  gameObjectTurn->transform.SetPosition(AbovePosition(column));
+  StartCoroutine(dropPiece(gameObjectTurn));
+  if (multiplayer) multiplayer->ResetTimer();
+  if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
+}
+
+void GameManager::ChangeTurn(float colValue) {
+  MatchEvents::Raise(EVENT_DROP, colValue);
+  if (multiplayer) multiplayer->ResetTimer();
+}
+
+void GameManager::ShowGameoverPanel(bool isWinner) {
+  if (multiplayer) multiplayer->ShowGameOverPanel(isWinner, false);
+}
+
+float GameManager::PointerWorldX() const {
+  return Engine::Camera::ScreenToWorldPoint(Engine::Input::mousePosition()).x;
+}
+
+Vec3 GameManager::AbovePosition(float x) const {
+  float y = gameObjectField->transform.Position().y + SPAWN_HEIGHT;
+  return {std::clamp(x, 0.0f, static_cast<float>(numColumns - 1)), y, 0};
+}
+
+// The interface reacts to a press before Update sees it (a phrase button
+// closes the chat panel), so a press is judged against what caught taps when
+// the player pressed: the screen as the previous frame left it.
+void GameManager::NoteTapCatchers() {
+  tapCatchers.clear();
+  for (const Engine::DrawItem& item : Engine::CollectDrawList())
+    if (item.graphic->raycastTarget) tapCatchers.push_back({nullptr, item.place, item.clip, item.tint});
+}
+
+// A tap on a button or panel of the match frame (chat, quit, a dialog) is
+// meant for it, not for the board under it.
+bool GameManager::PressLandsOnInterface() const {
+  Engine::Vec2 p = Engine::Input::mousePosition();
+  return std::any_of(tapCatchers.begin(), tapCatchers.end(),
+                     [p](const Engine::DrawItem& item) { return Engine::HitsItem(item, p); });
+}
+
+void GameManager::HideWaitingPiece() {
+  std::vector<Engine::Transform*> stack{&gameObjectTurn->transform};
+  while (!stack.empty()) {
+    Engine::Transform* t = stack.back();
+    stack.pop_back();
+    for (const auto& c : t->gameObject.Components())
+      if (auto* g = dynamic_cast<Engine::Graphic*>(c.get())) g->SetEnabled(false);
+    stack.insert(stack.end(), t->Children().begin(), t->Children().end());
+  }
+}
+
+// Taken off the screen and out of every ray cast now; freed at the end of
+// the frame.
+void GameManager::DestroyAtOnce(GameObject* object) {
+  object->SetActive(false);
+  Engine::Runtime::Get().Destroy(object);
+}
+
+void GameManager::PlayTapSound() {
+  if (SoundManager::Instance) SoundManager::Instance->PlayTapSound();
+}
+
+}  // namespace DropFour

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/GameObject.h"
+#include "engine/Template.h"
+#include "engine/ui/DrawList.h"
+#include "games/dropfour/Field.h"
+#include "net/client/ServiceHandler.h"
+
+class MultiplayerController;
+
+namespace DropFour {
+
+class MonteCarloSearchTree;
+
+// One online match of the drop game: the board in world space (cell [c, r]
+// at x = c, y = −r), the waiting piece of the side to move, drops by the
+// local player's taps and by the opponent's events, the fall of every piece,
+// the line check after every drop; while the opponent thinks, their waiting
+// piece hovers above the column a tree search expects them to play.
+class GameManager : public Engine::Component, public Net::ServiceHandler {
+ public:
+  static inline GameManager* Instance = nullptr;
+
+  // Match event: the dropping player's pointer x in world units, a float.
+  static constexpr int EVENT_DROP = 10;
+  // Physics layers of the placed pieces, which the line check casts over.
+  static constexpr int PLAYER_LAYER = 8;
+  static constexpr int OPPONENT_LAYER = 9;
+  // Height of the waiting pieces above the board's root.
+  static constexpr float SPAWN_HEIGHT = 1.5f;
+
+  int numRows = 4;
+  int numColumns = 4;
+  int parallelProcesses = 2;
+  int MCTS_Iterations = 1000;
+  // Logs the column that each search picks.
+  bool log_column = false;
+  int numPiecesToWin = 4;
+  bool allowDiagonally = true;
+  float dropTime = 4;
+  Engine::Template pieceRed;
+  Engine::Template pieceBlue;
+  Engine::Template pieceField;
+  MultiplayerController* multiplayer = nullptr;
+
+  // The work item of one search tree, run on the thread pool.
+  static void ExpandTree(MonteCarloSearchTree& t);
+  // A search of `trees` trees of `iterations` iterations each over `field`
+  // on the program's thread pool; the calling thread waits for all of them.
+  // Returns the column for the side to move, or −1.
+  static int SearchColumn(const Field& field, int trees, int iterations);
+
+  void CreateField();
+  Engine::GameObject* SpawnPiece();
+  Engine::Routine dropPiece(Engine::GameObject* gObject);
+  Engine::Routine Won();
+  void SetMyTurn(float column);
+  void ChangeTurn(float colValue);
+  void ShowGameoverPanel(bool isWinner);
+
+  void OnEvent(int code, const Net::Value& payload, int sender) override;
+
+ protected:
+  void Awake() override { Instance = this; }
+  void Start() override;
+  void Update(float deltaTime) override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  float PointerWorldX() const;
+  Engine::Vec3 AbovePosition(float x) const;
+  void NoteTapCatchers();
+  bool PressLandsOnInterface() const;
+  void HideWaitingPiece();
+  static void DestroyAtOnce(Engine::GameObject* object);
+  static void PlayTapSound();
+
+  Engine::GameObject* gameObjectField = nullptr;
+  Engine::GameObject* gameObjectTurn = nullptr;
+  std::optional<Field> field;
+  bool isLoading = true;
+  bool isDropping = false;
+  bool mouseButtonPressed = false;
+  bool isCheckingForWinner = false;
+  Engine::Template RedPiece;
+  Engine::Template YellowPiece;
+  // Opponent's drops that came before their waiting piece was in place.
+  std::deque<float> heldDrops;
+  // Where the interface caught taps at the end of the last frame, without
+  // their graphics, which may be gone by the next one.
+  std::vector<Engine::DrawItem> tapCatchers;
+  int tapCatchersHook = 0;
+};
+
+}  // namespace DropFour

@@ -1,0 +1,30 @@
+#include "games/dropfour/tree/MonteCarloSearchTree.h"
+
+#include <algorithm>
+
+namespace DropFour {
+
+int MonteCarloSearchTree::MergedMove(const std::vector<MonteCarloSearchTree*>& trees) {
+  NodePool pool;
+  Node* merged = pool.New(false, nullptr);
+  std::vector<std::pair<Node*, int>> firstMoves;
+  for (const MonteCarloSearchTree* tree : trees) {
+    if (!tree->rootNode) continue;
+    firstMoves.assign(tree->rootNode->children.begin(), tree->rootNode->children.end());
+    std::sort(firstMoves.begin(), firstMoves.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& [node, column] : firstMoves) {
+      if (Node* sum = merged->children.Find(column)) {
+        sum->SetWins(sum->Wins() + node->Wins());
+        sum->SetPlays(sum->Plays() + node->Plays());
+      } else {
+        Node* copy = pool.New(false, nullptr);
+        copy->SetWins(node->Wins());
+        copy->SetPlays(node->Plays());
+        merged->addChild(copy, column);
+      }
+    }
+  }
+  return merged->MostSelectedMove();
+}
+
+}  // namespace DropFour

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "engine/ThreadPool.h"
+#include "games/dropfour/Field.h"
+#include "games/dropfour/tree/Node.h"
+
+namespace DropFour {
+
+// One tree of a search: grown from the match's field by its own work item
+// on the thread pool, then read by the merge once its event is set.
+class MonteCarloSearchTree {
+ public:
+  MonteCarloSearchTree(const Field& field, Engine::WaitHandle& _doneEvent, int _nbIteration)
+      : currentStateField(field), nbIteration(_nbIteration), doneEvent(_doneEvent) {}
+
+  // The position to search from, shared by all trees of a search and never
+  // changed by it.
+  const Field& currentStateField;
+  // The tree's working copy, made afresh for every iteration.
+  std::optional<Field> simulatedStateField;
+  int nbIteration;
+  // Set by the work item as its last step.
+  Engine::WaitHandle& doneEvent;
+  // Made by the work item; none if growing the tree failed.
+  Node* rootNode = nullptr;
+  NodePool nodes;
+
+  // Adds up the first moves of the trees, each tree's in ascending columns,
+  // and returns the column with the best summed win ratio, or −1.
+  static int MergedMove(const std::vector<MonteCarloSearchTree*>& trees);
+};
+
+}  // namespace DropFour

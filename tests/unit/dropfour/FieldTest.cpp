@@ -1,0 +1,136 @@
+// The field's drops, its possible moves, its copies and the line test
+// around the last drop.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "app/multiplayer/MultiplayerController.h"
+#include "games/dropfour/Random.h"
+#include "tests/unit/dropfour/Boards.h"
+
+namespace DropFourTests {
+namespace {
+
+using DropFour::Field;
+using DropFour::Random;
+
+TEST(FieldTest, DropsLandFromTheBottomRowUpAndAFullColumnChangesNothing) {
+  MultiplayerController::IsMyTurn = true;
+  Field field(4, 4, 4, true);
+  EXPECT_TRUE(field.IsPlayersTurn());
+  for (int expected : {3, 2, 1, 0}) EXPECT_EQ(field.DropInColumn(1), expected);
+  // Four of one side in column 1, the last drop on top of them.
+  ASSERT_TRUE(field.CheckForVictory());
+  Picture before = ToPicture(field);
+  EXPECT_EQ(field.DropInColumn(1), -1);
+  EXPECT_EQ(ToPicture(field), before);
+  EXPECT_EQ(field.PiecesNumber(), 4);
+  EXPECT_TRUE(field.IsPlayersTurn());
+  EXPECT_TRUE(field.CheckForVictory()) << "the last drop is still the one in row 0";
+}
+
+TEST(FieldTest, OnlySwitchPlayerChangesTheSideAndItSetsTheSharedFlag) {
+  MultiplayerController::IsMyTurn = false;
+  Field field(4, 4, 4, true);
+  EXPECT_FALSE(field.IsPlayersTurn());
+  field.DropInColumn(0);
+  field.DropInColumn(2);
+  EXPECT_EQ(field.Cell(0, 3), Field::Red);
+  EXPECT_EQ(field.Cell(2, 3), Field::Red);
+  field.SwitchPlayer();
+  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  field.DropInColumn(0);
+  EXPECT_EQ(field.Cell(0, 2), Field::Blue);
+  // A working copy's switch leaves the flag alone.
+  field.SwitchSide();
+  EXPECT_FALSE(field.IsPlayersTurn());
+  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+}
+
+TEST(FieldTest, PossibleMovesAreTheOpenColumnsInAscendingOrder) {
+  struct Case {
+    const char* name;
+    Picture picture;
+    std::vector<int> drops;
+    std::map<int, int> cells;
+  } cases[] = {
+      {"empty", {"....", "....", "....", "...."}, {0, 1, 2, 3}, {{0, 3}, {1, 3}, {2, 3}, {3, 3}}},
+      {"columns 1 and 3 full", {".X.O", ".O.X", "XX.O", "OOXX"}, {0, 2}, {{0, 1}, {2, 2}}},
+      {"full", {"XOXO", "XOXO", "OXOX", "OXOX"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field field = FromPicture(c.picture, true);
+    EXPECT_EQ(field.GetPossibleDrops(), c.drops);
+    EXPECT_EQ(field.GetPossibleCells(), c.cells);
+    EXPECT_EQ(field.ContainsEmptyCell(), !c.drops.empty());
+    Random r(7);
+    std::set<int> drawn;
+    for (int i = 0; i < 200; ++i) drawn.insert(field.GetRandomMove(r));
+    drawn.insert(field.GetRandomMove());
+    std::set<int> possible(c.drops.begin(), c.drops.end());
+    EXPECT_EQ(drawn, c.drops.empty() ? std::set<int>{-1} : possible);
+  }
+}
+
+TEST(FieldTest, TheLineTestLooksAtTheRunThroughTheLastDrop) {
+  struct Case {
+    const char* name;
+    Picture picture;
+    int column;
+    bool allowDiagonally;
+    bool line;
+    int numPiecesToWin = 4;
+  } cases[] = {
+      {"left end of a row", {"....", "....", "....", ".XXX"}, 0, true, true},
+      {"right end of a row", {"....", "....", "....", "XXX."}, 3, true, true},
+      {"inside a row", {"....", "....", "....", "X.XX"}, 1, true, true},
+      {"three below", {"....", "X...", "X...", "XO.."}, 0, true, true},
+      {"three above are never counted", {"X...", "X...", "X...", "...."}, 0, true, false},
+      {"a broken row", {"....", "....", "....", "XX.O"}, 2, true, false},
+      {"the other side's row", {"....", "....", "....", "OOO."}, 3, true, false},
+      {"rising diagonal", {"....", "..XO", ".XOO", "XOOX"}, 3, true, true},
+      {"rising diagonal, diagonals off", {"....", "..XO", ".XOO", "XOOX"}, 3, false, false},
+      {"falling diagonal", {"....", "OX..", "OOX.", "XOOX"}, 0, true, true},
+      {"falling diagonal, diagonals off", {"....", "OX..", "OOX.", "XOOX"}, 0, false, false},
+      {"inside a diagonal", {"...X", "..XO", "..OO", "XOOX"}, 1, true, true},
+      {"five of five", {".....", ".....", ".....", "XXX.X"}, 3, true, true, 5},
+      {"four of five", {".....", ".....", ".....", "XX.X."}, 2, true, false, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field field = FromPicture(c.picture, true, c.numPiecesToWin, c.allowDiagonally);
+    ASSERT_NE(field.DropInColumn(c.column), -1);
+    EXPECT_EQ(field.CheckForVictory(), c.line);
+  }
+}
+
+TEST(FieldTest, ACloneIsIndependentAndHasNoLastDropOfItsOwn) {
+  Field field = FromPicture({"....", "....", "....", ".XXX"}, true);
+  field.DropInColumn(0);
+  ASSERT_TRUE(field.CheckForVictory());
+  Field copy = field.Clone();
+  EXPECT_EQ(ToPicture(copy), ToPicture(field));
+  EXPECT_EQ(copy.PiecesNumber(), 4);
+  EXPECT_TRUE(copy.IsPlayersTurn());
+  EXPECT_FALSE(copy.CheckForVictory()) << "a copy looks at its empty top-left cell";
+  copy.DropInColumn(1);
+  copy.SwitchSide();
+  copy.DropInColumn(1);
+  EXPECT_EQ(field.Cell(1, 2), Field::Empty);
+  EXPECT_EQ(field.PiecesNumber(), 4);
+  EXPECT_TRUE(field.IsPlayersTurn());
+  EXPECT_TRUE(field.CheckForVictory());
+
+  // Copying into a field of its own storage gives the same copy.
+  Field reused = FromPicture({"OOOO", "OOOO", "OOOO", "OOOO"}, false);
+  field.CloneInto(reused);
+  EXPECT_EQ(ToPicture(reused), ToPicture(field));
+  EXPECT_EQ(reused.GetPossibleDrops(), field.GetPossibleDrops());
+  EXPECT_FALSE(reused.CheckForVictory());
+  EXPECT_EQ(reused.DropInColumn(1), 2);
+}
+
+}  // namespace
+}  // namespace DropFourTests

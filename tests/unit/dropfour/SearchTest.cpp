@@ -1,0 +1,166 @@
+// The tree search: the selection value and its ties, the move by win ratio,
+// the merge of several trees, and whole searches on the thread pool.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/multiplayer/MultiplayerController.h"
+#include "engine/ThreadPool.h"
+#include "games/dropfour/GameManager.h"
+#include "games/dropfour/tree/MonteCarloSearchTree.h"
+#include "tests/unit/dropfour/Boards.h"
+
+namespace DropFourTests {
+namespace {
+
+using DropFour::Field;
+using DropFour::GameManager;
+using DropFour::MonteCarloSearchTree;
+using DropFour::Node;
+using DropFour::NodePool;
+
+struct Stats {
+  int column;
+  int wins;
+  int plays;
+};
+
+// Adds children with these counts to `parent`, in this order.
+void AddChildren(NodePool& pool, Node* parent, const std::vector<Stats>& children) {
+  for (const Stats& s : children) {
+    Node* child = pool.New(true, parent);
+    child->SetWins(s.wins);
+    child->SetPlays(s.plays);
+    parent->addChild(child, s.column);
+  }
+}
+
+TEST(SearchTest, SelectionTakesTheFirstChildWithTheGreatestValue) {
+  struct Case {
+    const char* name;
+    int nbSimulation;
+    std::vector<Stats> children;
+    int chosen;
+  } cases[] = {
+      // 0.5 + √(2 ln 10 / 2) against 0.5 + √(2 ln 10 / 4).
+      {"fewer plays explore more", 10, {{0, 2, 4}, {1, 1, 2}}, 1},
+      {"more wins with as many plays", 10, {{0, 1, 5}, {1, 4, 5}}, 1},
+      {"equal values go to the child added first", 10, {{3, 1, 2}, {0, 1, 2}}, 3},
+      // With one simulation the logarithm is 0 and only the ratio counts.
+      {"one simulation", 1, {{2, 1, 1}, {0, 5, 9}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodePool pool;
+    Node* root = pool.New(true, nullptr);
+    AddChildren(pool, root, c.children);
+    EXPECT_EQ(root->getChildAction(root->selectBestChild(c.nbSimulation)), c.chosen);
+  }
+}
+
+TEST(SearchTest, TheMoveIsTheFirstChildWithTheBestWinRatio) {
+  struct Case {
+    const char* name;
+    std::vector<Stats> children;
+    int move;
+  } cases[] = {
+      {"the ratio, not the play count", {{0, 50, 100}, {1, 1, 1}}, 1},
+      {"equal ratios go to the child added first", {{2, 1, 2}, {0, 3, 6}}, 2},
+      {"no children", {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NodePool pool;
+    Node* root = pool.New(true, nullptr);
+    AddChildren(pool, root, c.children);
+    EXPECT_EQ(root->MostSelectedMove(), c.move);
+  }
+}
+
+TEST(SearchTest, TheMergeSumsEachColumnAndOrdersByTreeThenColumn) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Stats>> trees;
+    int move;
+  } cases[] = {
+      // Summed: column 0 has 1 of 4, column 1 has 2 of 4; averaged ratios
+      // would tie and pick column 0.
+      {"counts are summed, not ratios", {{{0, 1, 1}, {1, 1, 2}}, {{0, 0, 3}, {1, 1, 2}}}, 1},
+      {"a tie goes to the lower column of the first tree", {{{3, 1, 2}, {1, 1, 2}}, {{3, 2, 4}, {1, 2, 4}}}, 1},
+      {"a column only a later tree has comes after the first tree's", {{{3, 1, 2}}, {{0, 1, 2}}}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field field(4, 4, 4, true);
+    std::vector<std::unique_ptr<Engine::WaitHandle>> events;
+    std::vector<std::unique_ptr<MonteCarloSearchTree>> trees;
+    std::vector<MonteCarloSearchTree*> all;
+    for (const auto& children : c.trees) {
+      events.push_back(std::make_unique<Engine::WaitHandle>());
+      trees.push_back(std::make_unique<MonteCarloSearchTree>(field, *events.back(), 0));
+      MonteCarloSearchTree& tree = *trees.back();
+      tree.rootNode = tree.nodes.New(false, nullptr);
+      AddChildren(tree.nodes, tree.rootNode, children);
+      all.push_back(&tree);
+    }
+    EXPECT_EQ(MonteCarloSearchTree::MergedMove(all), c.move);
+  }
+}
+
+TEST(SearchTest, AnImmediateWinGetsAWinRatioOfOneForEitherSide) {
+  struct Case {
+    const char* name;
+    Picture picture;
+    bool playersSide;
+    int winningColumn;
+  } cases[] = {
+      // The winning column is the lowest, so no other column that happens to
+      // have won all its few playouts can take it by the tie rule.
+      {"the local player", {"....", "...O", "..OO", ".XXX"}, true, 0},
+      {"the opponent", {"....", "O...", "O..X", "O.XX"}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Field field = FromPicture(c.picture, c.playersSide);
+    Engine::WaitHandle done;
+    MonteCarloSearchTree tree(field, done, 200);
+    GameManager::ExpandTree(tree);
+    ASSERT_TRUE(done.IsSet());
+    ASSERT_NE(tree.rootNode, nullptr);
+    EXPECT_EQ(tree.rootNode->getChildrenNumber(), 4);
+    Node* win = tree.rootNode->children.Find(c.winningColumn);
+    ASSERT_NE(win, nullptr);
+    EXPECT_GT(win->Plays(), 0);
+    EXPECT_EQ(win->Wins(), win->Plays());
+    EXPECT_EQ(tree.rootNode->Plays(), 200);
+    EXPECT_EQ(GameManager::SearchColumn(field, 2, 1000), c.winningColumn);
+  }
+}
+
+TEST(SearchTest, ASearchPlaysTheOnlyPossibleColumnAndFindsNothingWithoutIterations) {
+  Field oneColumn = FromPicture({"XO.X", "OX.O", "XO.X", "OXOX"}, false);
+  EXPECT_EQ(GameManager::SearchColumn(oneColumn, 2, 100), 2);
+  EXPECT_EQ(GameManager::SearchColumn(oneColumn, 2, 0), -1);
+  EXPECT_EQ(GameManager::SearchColumn(oneColumn, 0, 100), -1);
+}
+
+TEST(SearchTest, ASearchLeavesTheFieldAndTheTurnFlagAsTheyWere) {
+  MultiplayerController::IsMyTurn = true;
+  Field field = FromPicture({"....", "....", "..O.", "XXO."}, false);
+  field.DropInColumn(3);
+  Picture before = ToPicture(field);
+  bool victoryBefore = field.CheckForVictory();
+  std::vector<int> dropsBefore = field.GetPossibleDrops();
+  int column = GameManager::SearchColumn(field, 4, 500);
+  EXPECT_GE(column, 0);
+  EXPECT_LT(column, 4);
+  EXPECT_EQ(ToPicture(field), before);
+  EXPECT_EQ(field.PiecesNumber(), 5);
+  EXPECT_FALSE(field.IsPlayersTurn());
+  EXPECT_EQ(field.CheckForVictory(), victoryBefore);
+  EXPECT_EQ(field.GetPossibleDrops(), dropsBefore);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+}
+
+}  // namespace
+}  // namespace DropFourTests
