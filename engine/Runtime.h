@@ -18,7 +18,7 @@ struct Screen {
 
 /// The objects of the running screen and the frame loop that drives them.
 /// One frame: pointer input and taps, start-up calls, Update, repeating
-/// calls, timed routines, frame hooks (tweens, network), then the end of
+/// calls, timed routines, tweens, frame hooks (the network), then the end of
 /// the frame: destroyed objects go and a requested screen load happens.
 class Runtime {
  public:
