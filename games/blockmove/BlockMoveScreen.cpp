@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "app/helper/Ui.h"
 #include "app/helper/Utils.h"
@@ -39,6 +40,8 @@ Vec2 PlaceAt(int place) {
   return {};
 }
 
+// Drawn from the neighbour table, so the board shows exactly the moves the
+// rules allow.
 void BuildLines(Transform* board) {
   for (int a = 1; a <= GameManager::PLACES; ++a)
     for (int b = a + 1; b <= GameManager::PLACES; ++b) {
@@ -47,7 +50,7 @@ void BuildLines(Transform* board) {
       Vec2 mid{(from.x + to.x) / 2, (from.y + to.y) / 2};
       float dx = to.x - from.x, dy = to.y - from.y;
       float length = std::hypot(dx, dy);
-      float angle = std::atan2(dy, dx) * 180 / 3.14159265f;
+      float angle = std::atan2(dy, dx) / DEG2RAD;
       std::string name = "Line" + std::to_string(a) + "-" + std::to_string(b);
       for (auto [suffix, width, color] : {std::tuple{"Edge", 22.0f, Color::Hex(0x2A1454)},
                                           std::tuple{"", 12.0f, Color::Hex(0x9D84F0)}}) {

@@ -1,5 +1,6 @@
 // Block move played to its end, twice, by taps on the real app's screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
