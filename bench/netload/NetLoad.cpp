@@ -1,0 +1,175 @@
+// The server's load generator. Starts zentoro-server as a child process for
+// each phase and drives it from a few client threads over loopback: idle
+// connections (memory per connection), pairing through random join or
+// create (pairings per second), and pairs relaying events as fast as the
+// server takes them and at a paced rate (events per second, relay latency).
+// It reports figures against the server's targets; it asserts nothing.
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+#include <CLI/CLI.hpp>
+
+#include "IdlePhase.h"
+#include "PairingPhase.h"
+#include "RelayPhase.h"
+
+namespace {
+
+using namespace NetLoad;
+
+constexpr int TARGET_CONNECTIONS = 10'000;
+constexpr double TARGET_RELAYED = 200'000;
+constexpr double TARGET_P99_MS = 2;
+constexpr double TARGET_PAIRINGS = 5'000;
+constexpr double TARGET_KIB = 16;
+// The server's default of 30 events a second per client would refuse
+// almost all of the load.
+constexpr std::uint32_t BENCH_EVENTS_PER_SECOND = 1'000'000;
+
+// Each connection needs a descriptor here and one in the server, which
+// inherits the limit.
+rlim_t RaiseDescriptorLimit() {
+  rlimit limit{};
+  getrlimit(RLIMIT_NOFILE, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+  getrlimit(RLIMIT_NOFILE, &limit);
+  return limit.rlim_cur;
+}
+
+const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+std::string Limiter(const Busy& busy) {
+  if (busy.Server >= 0.9) {
+    return "the one server thread is saturated";
+  }
+  if (busy.Clients >= 0.9) {
+    return "the client threads are saturated, not the server";
+  }
+  return "neither side is saturated: the cores are shared (with each other and other work on the machine)";
+}
+
+struct Results {
+  std::optional<IdleResult> Idle;
+  std::optional<PairingResult> Pairing;
+  std::optional<RelayResult> Saturated;
+  std::optional<RelayResult> Paced;
+  std::optional<RelayResult> Half;
+};
+
+void ReportTargets(const Scenario& s, const Results& r) {
+  std::printf("\ntargets\n");
+  if (r.Idle) {
+    bool all = r.Idle->Welcomed == r.Idle->Wanted && r.Idle->Answered == r.Idle->Welcomed;
+    std::printf("  %d concurrent connections on one server thread: %s (%d open, %d answered)\n", TARGET_CONNECTIONS,
+                s.Connections < TARGET_CONNECTIONS ? "not tried (fewer connections asked for)" : Verdict(all),
+                r.Idle->Welcomed, r.Idle->Answered);
+    double kib = r.Idle->BytesPerConnection() / 1024;
+    std::printf("  under %.0f KiB of server memory per idle connection: %s (%.2f KiB)\n", TARGET_KIB,
+                Verdict(kib < TARGET_KIB), kib);
+  }
+  if (r.Saturated) {
+    double rate = r.Saturated->RelayedPerSecond();
+    std::printf("  at least %.0f relayed events/s per server thread: %s (%.0f/s; %s)\n", TARGET_RELAYED,
+                Verdict(rate >= TARGET_RELAYED), rate, Limiter(r.Saturated->Usage).c_str());
+  }
+  if (r.Paced) {
+    double p99 = r.Paced->Latency.Percentile(0.99) / 1000;
+    std::printf("  p99 under %.0f ms at %.0f events/s: %s (p99 %.3f ms at %.0f relayed/s)\n", TARGET_P99_MS,
+                r.Paced->OfferedRate, Verdict(p99 < TARGET_P99_MS), p99, r.Paced->RelayedPerSecond());
+  }
+  if (r.Half) {
+    std::printf("  (at half the measured maximum, %.0f events/s: p99 %.3f ms)\n", r.Half->OfferedRate,
+                r.Half->Latency.Percentile(0.99) / 1000);
+  }
+  if (r.Pairing) {
+    double rate = r.Pairing->PairingsPerSecond();
+    std::printf("  at least %.0f pairings/s: %s (%.0f/s; %s)\n", TARGET_PAIRINGS, Verdict(rate >= TARGET_PAIRINGS),
+                rate, Limiter(r.Pairing->Usage).c_str());
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Scenario scenario;
+  scenario.ServerProgram = std::string(ZENTORO_BINARY_DIR) + "/zentoro-server";
+  std::uint32_t eventsPerSecond = BENCH_EVENTS_PER_SECOND;
+  std::vector<std::string> phases{"idle", "pairing", "saturated", "paced", "half"};
+
+  CLI::App app{"netload: load generator for zentoro-server"};
+  app.add_option("--server", scenario.ServerProgram, "the zentoro-server program")->capture_default_str();
+  app.add_option("--client-threads", scenario.ClientThreads, "client I/O threads")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 64));
+  app.add_option("--connections", scenario.Connections, "idle connections")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1'000'000));
+  app.add_option("--pairing-clients", scenario.PairingClients, "clients that pair up by random join or create")
+      ->capture_default_str()
+      ->check(CLI::Range(2, 1'000'000));
+  app.add_option("--pairs", scenario.Pairs, "pairs relaying events, each in its own room")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 500'000));
+  app.add_option("--rate", scenario.Rate, "relayed events per second in all, for the paced run")
+      ->capture_default_str()
+      ->check(CLI::Range(1.0, 1e8));
+  app.add_option("--duration", scenario.Seconds, "seconds measured in each relay run")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 600.0));
+  app.add_option("--warmup", scenario.WarmupSeconds, "seconds of sending before each relay measurement")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 60.0));
+  app.add_option("--window", scenario.Window, "events a sender may have on the way to its partner")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 100'000));
+  app.add_option("--concurrency", scenario.Concurrency, "clients in their setup at once")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 100'000));
+  app.add_option("--max-events-per-second", eventsPerSecond, "the server's per-client event limit for the runs")
+      ->capture_default_str()
+      ->check(CLI::Range(1u, 1u << 30));
+  app.add_option("--phases", phases,
+                 "phases to run, in this order; half is paced at half of what saturated measured")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced", "half"}));
+  CLI11_PARSE(app, argc, argv);
+  scenario.ServerFlags = {"--max-events-per-second", std::to_string(eventsPerSecond)};
+
+  rlim_t descriptors = RaiseDescriptorLimit();
+  std::printf("netload: %s, one server thread, %d client threads, %u processors visible, %llu descriptors\n",
+              scenario.ServerProgram.c_str(), scenario.ClientThreads, std::thread::hardware_concurrency(),
+              static_cast<unsigned long long>(descriptors));
+  std::printf("server limits: max-events-per-second %u (default 30) so the load is not refused; the rest default\n\n",
+              eventsPerSecond);
+  std::fflush(stdout);
+
+  Results results;
+  for (const std::string& phase : phases) {
+    if (phase == "idle") {
+      results.Idle = RunIdle(scenario);
+      Report(*results.Idle);
+    } else if (phase == "pairing") {
+      results.Pairing = RunPairing(scenario);
+      Report(*results.Pairing);
+    } else if (phase == "saturated") {
+      results.Saturated = RunRelay(scenario, scenario.Pairs, 0);
+      Report("relay, as fast as the server takes it (" + std::to_string(scenario.Pairs) + " pairs)",
+             *results.Saturated);
+    } else if (phase == "paced") {
+      results.Paced = RunRelay(scenario, scenario.Pairs, scenario.Rate);
+      Report("relay at a paced rate (" + std::to_string(scenario.Pairs) + " pairs)", *results.Paced);
+    } else if (results.Saturated && results.Saturated->RelayedPerSecond() > 0) {
+      results.Half = RunRelay(scenario, scenario.Pairs, results.Saturated->RelayedPerSecond() / 2);
+      Report("relay at half the measured maximum (" + std::to_string(scenario.Pairs) + " pairs)", *results.Half);
+    } else {
+      std::printf("half: skipped, it needs the saturated phase before it\n");
+    }
+    std::fflush(stdout);
+  }
+  ReportTargets(scenario, results);
+  return 0;
+}

@@ -1,0 +1,119 @@
+#include "RelayPhase.h"
+
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include "RelayClient.h"
+
+namespace NetLoad {
+
+namespace {
+
+constexpr auto SETUP_LIMIT = std::chrono::seconds(120);
+// Time for the threads to see the start before sending begins.
+constexpr auto LEAD = std::chrono::milliseconds(50);
+// Events still on the way after the measurement; they are not counted.
+constexpr auto DRAIN = std::chrono::milliseconds(200);
+
+}  // namespace
+
+RelayResult RunRelay(const Scenario& scenario, int pairs, double rate) {
+  RelayResult result;
+  result.Pairs = pairs;
+  result.OfferedRate = rate;
+  result.Window = scenario.Window;
+  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags);
+  if (server.Port() == 0) {
+    return result;
+  }
+
+  PairCounters counters;
+  ClientThreads threads(scenario.ClientThreads);
+  std::vector<RelayShard> shards;
+  shards.reserve(threads.Count());
+  for (int i = 0; i < threads.Count(); ++i) {
+    shards.emplace_back(threads.Io(i), counters);
+  }
+  int perThreadLimit = std::max(1, scenario.Concurrency / 2 / threads.Count());
+  auto start = Clock::now();
+  threads.OnEach([&](int i) {
+    RelayShard& shard = shards[i];
+    std::size_t count = 0;
+    for (int p = i; p < pairs; p += threads.Count()) {
+      shard.Clients.push_back(std::make_unique<RelayClient>(threads.Io(i), server.Port(), shard, p, true));
+      shard.Clients.push_back(std::make_unique<RelayClient>(threads.Io(i), server.Port(), shard, p, false));
+      shard.Clients[2 * count]->Pair(*shard.Clients[2 * count + 1]);
+      shard.Clients[2 * count + 1]->Pair(*shard.Clients[2 * count]);
+      ++count;
+    }
+    shard.Starter.emplace(count, perThreadLimit, [&shard](std::size_t n) { shard.Clients[2 * n]->Open(); });
+    shard.Starter->Fill();
+  });
+  WaitUntil([&] { return counters.Ready + counters.Failed >= pairs; }, SETUP_LIMIT);
+  result.SetupSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  result.ReadyPairs = counters.Ready;
+
+  auto sendFrom = Clock::now() + LEAD;
+  auto measureFrom = sendFrom + std::chrono::duration_cast<Clock::duration>(
+                                    std::chrono::duration<double>(scenario.WarmupSeconds));
+  auto measureTo =
+      measureFrom + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(scenario.Seconds));
+  threads.OnEach([&](int i) {
+    RelayShard& shard = shards[i];
+    shard.SenderRate = rate / (2.0 * pairs);
+    shard.Window = scenario.Window;
+    shard.MeasureFrom = measureFrom;
+    shard.MeasureTo = measureTo;
+    shard.Sending = true;
+    std::mt19937 random(static_cast<unsigned>(i));
+    std::uniform_real_distribution<double> phase(0.0, 1.0);
+    for (auto& client : shard.Clients) {
+      client->Begin(sendFrom, phase(random));
+    }
+    shard.Ticker.expires_at(sendFrom);
+    shard.Tick();
+  });
+  std::this_thread::sleep_until(measureFrom);
+  CpuSample from = Sample(server);
+  std::this_thread::sleep_until(measureTo);
+  CpuSample to = Sample(server);
+  result.Usage = Between(from, to, threads.Count());
+  result.Seconds = std::chrono::duration<double>(measureTo - measureFrom).count();
+  std::this_thread::sleep_for(DRAIN);
+
+  threads.OnEach([&](int i) {
+    shards[i].Ticker.cancel();
+  });
+  TearDown(threads, shards, server);
+  for (const RelayShard& shard : shards) {
+    result.Sent += shard.Sent;
+    result.Relayed += shard.Relayed;
+    result.Latency.Merge(shard.Latency);
+    result.Errors += shard.Errors;
+    result.Lost += shard.Lost;
+  }
+  return result;
+}
+
+void Report(const std::string& title, const RelayResult& r) {
+  std::printf("%s\n", title.c_str());
+  std::printf("  %d of %d pairs in their rooms in %.2f s; ", r.ReadyPairs, r.Pairs, r.SetupSeconds);
+  if (r.OfferedRate > 0) {
+    std::printf("offered %.0f events/s in all (%.1f per sender), window %d\n", r.OfferedRate,
+                r.OfferedRate / (2.0 * r.Pairs), r.Window);
+  } else {
+    std::printf("senders as fast as a window of %d events in flight allows\n", r.Window);
+  }
+  std::printf("  over %.1f s: %llu sent, %llu relayed: %.0f relayed events/s\n", r.Seconds,
+              static_cast<unsigned long long>(r.Sent), static_cast<unsigned long long>(r.Relayed),
+              r.RelayedPerSecond());
+  std::printf("  relay latency p50 %.3f ms, p99 %.3f ms, p99.9 %.3f ms, max bucket %.3f ms\n",
+              r.Latency.Percentile(0.5) / 1000, r.Latency.Percentile(0.99) / 1000,
+              r.Latency.Percentile(0.999) / 1000, r.Latency.Percentile(1.0) / 1000);
+  std::printf("  busy: server thread %.0f%%, client threads %.0f%% on average\n", r.Usage.Server * 100,
+              r.Usage.Clients * 100);
+  std::printf("  error reports %d, connections lost %d\n", r.Errors, r.Lost);
+}
+
+}  // namespace NetLoad
