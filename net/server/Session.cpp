@@ -27,6 +27,10 @@ std::string AddressOf(const boost::asio::ip::tcp::socket& socket) {
 Session::Session(boost::asio::ip::tcp::socket socket, Hub& hub)
     : Client(hub.Settings().Limits.MaxEventsPerSecond), ws(std::move(socket)), hub(hub) {
   address = AddressOf(beast::get_lowest_layer(ws).socket());
+  // Reports are small frames written one at a time; held back until the
+  // previous one is acknowledged, they wait for the client's delayed ack.
+  boost::system::error_code ignored;
+  beast::get_lowest_layer(ws).socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
 }
 
 void Session::Run() {
