@@ -8,6 +8,21 @@ namespace Net {
 
 namespace pb = zentoro::proto;
 
+std::string Quote(const std::string& text) {
+  constexpr std::size_t MAX_QUOTED = 64;
+  if (text.size() <= MAX_QUOTED) {
+    return "\"" + text + "\"";
+  }
+  // The text is valid UTF-8, or it would not have decoded; the cut backs
+  // off to the first byte of a character so that the quote stays valid and
+  // the client can decode the report that carries it.
+  std::size_t cut = MAX_QUOTED;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  return "\"" + text.substr(0, cut) + "...\"";
+}
+
 std::optional<Failure> CheckName(std::string_view what, const std::string& name, const ServerLimits& limits) {
   if (name.size() > limits.MaxNameBytes) {
     return Failure{ErrorCode::NameTooLong,

@@ -18,6 +18,10 @@ struct Failure {
   std::string Message;
 };
 
+/// Text from a client quoted in a log line or an error, cut to a sane length
+/// on a character boundary.
+std::string Quote(const std::string& text);
+
 std::optional<Failure> CheckName(std::string_view what, const std::string& name, const ServerLimits& limits);
 
 /// `changes` merged into `current` must stay within `maxCount` properties.

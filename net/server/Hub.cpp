@@ -24,12 +24,6 @@ void Refuse(Session& session, FailureField field, const Failure& failure) {
 
 void Error(Session& session, const Failure& failure) { Refuse(session, &pb::ServerMessage::mutable_error, failure); }
 
-// Text from a client quoted in a log line or an error, cut to a sane length.
-std::string Quote(const std::string& text) {
-  constexpr std::size_t MAX_QUOTED = 64;
-  return "\"" + text.substr(0, MAX_QUOTED) + (text.size() > MAX_QUOTED ? "...\"" : "\"");
-}
-
 }  // namespace
 
 Hub::Hub(boost::asio::io_context& io, const ServerSettings& settings) : io(io), settings(settings) {}
