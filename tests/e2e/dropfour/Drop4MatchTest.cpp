@@ -1,0 +1,115 @@
+// A whole match of the drop game between two app processes through the real
+// server: each player aims the waiting piece with the pointer and drops it
+// with a tap, until a line ends the match on both devices.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "tests/support/MatchProcesses.h"
+
+namespace {
+
+using nlohmann::json;
+
+json Find(AppProcess& player, const std::string& name) { return player.Send("find " + name)["object"]; }
+
+std::string PieceName(int column, int row) {
+  return "Piece[" + std::to_string(column) + "," + std::to_string(row) + "]";
+}
+
+class Drop4Match : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(match.Ready()) << match.Problem();
+    ASSERT_EQ(ann().Send("screen")["screen"], "Drop4");
+    ASSERT_EQ(bob().Send("screen")["screen"], "Drop4");
+  }
+
+  AppProcess& ann() { return match.First(); }
+  AppProcess& bob() { return match.Second(); }
+
+  // The screen point over the middle of a column of the board, as the
+  // player's own screen shows it.
+  static std::string OverColumn(AppProcess& player, int column) {
+    json rect = Find(player, "Field/Cell[" + std::to_string(column) + ",1]")["screenRect"];
+    EXPECT_TRUE(rect.is_array()) << column;
+    if (!rect.is_array()) return "0 0";
+    int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
+    int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() / 2);
+    return std::to_string(x) + " " + std::to_string(y);
+  }
+
+  static bool WaitingPieceIs(AppProcess& player, const std::string& sprite) {
+    json piece = Find(player, "gameObjectTurn");
+    return piece.is_object() && piece.value("active", false) && piece.value("sprite", "") == sprite;
+  }
+
+  // The mover aims at the column, sees the waiting piece follow, and taps;
+  // the piece lands in `row` on both devices.
+  void Drop(AppProcess& mover, AppProcess& other, int column, int row) {
+    std::string at = OverColumn(mover, column);
+    EXPECT_TRUE(mover.Send("pointer " + at).value("ok", false));
+    json aimed = Find(mover, "gameObjectTurn")["position"];
+    ASSERT_TRUE(aimed.is_array());
+    EXPECT_EQ(aimed[0].get<double>(), column);
+    EXPECT_EQ(aimed[1].get<double>(), 1.5);
+    EXPECT_TRUE(mover.Send("tap " + at)["hit"].is_null()) << "nothing of the interface lies over the board";
+    std::string landed = "Field/" + PieceName(column, row);
+    ASSERT_TRUE(match.AdvanceUntil(10, [&] {
+      return MatchProcesses::IsActive(mover, landed) && MatchProcesses::IsActive(other, landed);
+    })) << landed;
+    for (AppProcess* player : {&mover, &other})
+      EXPECT_EQ(Find(*player, landed)["position"], json::array({column, -row, 0})) << landed;
+  }
+
+  // The next mover's piece waits above the board on both devices.
+  void WaitForTurn(AppProcess& next, AppProcess& waiting, const std::string& sprite) {
+    ASSERT_TRUE(match.AdvanceUntil(10, [&] { return WaitingPieceIs(next, sprite) && WaitingPieceIs(waiting, sprite); }));
+  }
+
+  MatchProcesses match{Games::Drop4};
+};
+
+TEST_F(Drop4Match, TheFirstPlayersColumnOfFourWinsAndTheCoinsSettle) {
+  // Ann created the room: she drops first, in red on both screens.
+  const std::string RED = "drop4_piece_red", YELLOW = "drop4_piece_yellow";
+  ASSERT_TRUE(match.AdvanceUntil(5, [&] { return WaitingPieceIs(ann(), RED) && WaitingPieceIs(bob(), RED); }));
+  EXPECT_EQ(MatchProcesses::Coins(ann()), 900);
+  EXPECT_EQ(MatchProcesses::Coins(bob()), 900);
+
+  for (int row = 3; row >= 1; --row) {
+    Drop(ann(), bob(), 0, row);
+    if (HasFatalFailure()) return;
+    WaitForTurn(bob(), ann(), YELLOW);
+    if (HasFatalFailure()) return;
+    Drop(bob(), ann(), 1, row);
+    if (HasFatalFailure()) return;
+    WaitForTurn(ann(), bob(), RED);
+    if (HasFatalFailure()) return;
+    // While Ann thinks, Bob's screen shows her piece above a column of the board.
+    double hover = Find(bob(), "gameObjectTurn")["position"][0].get<double>();
+    EXPECT_EQ(hover, std::round(hover));
+  }
+  Drop(ann(), bob(), 0, 0);
+  if (HasFatalFailure()) return;
+
+  ASSERT_TRUE(match.AdvanceUntil(5, [&] {
+    return MatchProcesses::IsActive(ann(), "GameoverPanel") && MatchProcesses::IsActive(bob(), "GameoverPanel");
+  }));
+  EXPECT_EQ(Find(ann(), "GameoverTitle")["sprite"], "trophy");
+  EXPECT_EQ(Find(bob(), "GameoverTitle")["sprite"], "sad_face");
+  for (AppProcess* player : {&ann(), &bob()}) {
+    EXPECT_EQ(Find(*player, "WinnerName")["text"], "Ann");
+    EXPECT_EQ(Find(*player, "LoserName")["text"], "Bob");
+  }
+  // Both began with 1000: the winner is back where it started, the loser 100 down.
+  EXPECT_EQ(MatchProcesses::Coins(ann()), 1000);
+  EXPECT_EQ(MatchProcesses::Coins(bob()), 900);
+  // No further waiting piece once the match is over.
+  match.Advance(1);
+  EXPECT_FALSE(Find(ann(), "gameObjectTurn").is_object());
+  EXPECT_FALSE(Find(bob(), "gameObjectTurn").is_object());
+}
+
+}  // namespace
