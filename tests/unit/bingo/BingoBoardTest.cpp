@@ -112,7 +112,9 @@ TEST(BingoBoard, AFullCardCountsTwelveLinesInOrderThenNoMore) {
   for (int line = 0; line < BingoBoard::LINES; ++line) {
     ASSERT_TRUE(board.CheckNewBingo()) << "call " << line + 1;
     EXPECT_TRUE(board.IsCounted(line));
-    if (line + 1 < BingoBoard::LINES) EXPECT_FALSE(board.IsCounted(line + 1));
+    if (line + 1 < BingoBoard::LINES) {
+      EXPECT_FALSE(board.IsCounted(line + 1));
+    }
   }
   EXPECT_FALSE(board.CheckNewBingo());
   EXPECT_TRUE(board.IsBingo());
