@@ -6,6 +6,7 @@
 // It reports figures against the server's targets; it asserts nothing.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -43,6 +44,9 @@ rlim_t RaiseDescriptorLimit() {
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
 std::string Limiter(const Busy& busy) {
+  if (busy.Server >= 0.9 && busy.Clients >= 0.9) {
+    return "the server thread and the client threads are both saturated";
+  }
   if (busy.Server >= 0.9) {
     return "the one server thread is saturated";
   }
@@ -56,8 +60,7 @@ struct Results {
   std::optional<IdleResult> Idle;
   std::optional<PairingResult> Pairing;
   std::optional<RelayResult> Saturated;
-  std::optional<RelayResult> Paced;
-  std::optional<RelayResult> Half;
+  std::vector<RelayResult> Paced;
 };
 
 void ReportTargets(const Scenario& s, const Results& r) {
@@ -76,14 +79,18 @@ void ReportTargets(const Scenario& s, const Results& r) {
     std::printf("  at least %.0f relayed events/s per server thread: %s (%.0f/s; %s)\n", TARGET_RELAYED,
                 Verdict(rate >= TARGET_RELAYED), rate, Limiter(r.Saturated->Usage).c_str());
   }
-  if (r.Paced) {
-    double p99 = r.Paced->Latency.Percentile(0.99) / 1000;
-    std::printf("  p99 under %.0f ms at %.0f events/s: %s (p99 %.3f ms at %.0f relayed/s)\n", TARGET_P99_MS,
-                r.Paced->OfferedRate, Verdict(p99 < TARGET_P99_MS), p99, r.Paced->RelayedPerSecond());
+  auto atHalf = std::find_if(r.Paced.begin(), r.Paced.end(),
+                             [](const RelayResult& run) { return run.OfferedRate == TARGET_RELAYED / 2; });
+  if (atHalf != r.Paced.end()) {
+    double p99 = atHalf->Latency.Percentile(0.99) / 1000;
+    std::printf("  p99 under %.0f ms at %.0f events/s: %s (p99 %.3f ms, %.0f relayed/s; %s)\n", TARGET_P99_MS,
+                TARGET_RELAYED / 2, Verdict(p99 < TARGET_P99_MS), p99, atHalf->RelayedPerSecond(),
+                Limiter(atHalf->Usage).c_str());
   }
-  if (r.Half) {
-    std::printf("  (at half the measured maximum, %.0f events/s: p99 %.3f ms)\n", r.Half->OfferedRate,
-                r.Half->Latency.Percentile(0.99) / 1000);
+  for (const RelayResult& run : r.Paced) {
+    std::printf("    paced at %.0f/s: %.0f relayed/s, p50 %.3f ms, p99 %.3f ms, server thread %.0f%% busy\n",
+                run.OfferedRate, run.RelayedPerSecond(), run.Latency.Percentile(0.5) / 1000,
+                run.Latency.Percentile(0.99) / 1000, run.Usage.Server * 100);
   }
   if (r.Pairing) {
     double rate = r.Pairing->PairingsPerSecond();
@@ -98,7 +105,7 @@ int main(int argc, char** argv) {
   Scenario scenario;
   scenario.ServerProgram = std::string(ZENTORO_BINARY_DIR) + "/zentoro-server";
   std::uint32_t eventsPerSecond = BENCH_EVENTS_PER_SECOND;
-  std::vector<std::string> phases{"idle", "pairing", "saturated", "paced", "half"};
+  std::vector<std::string> phases{"idle", "pairing", "saturated", "paced"};
 
   CLI::App app{"netload: load generator for zentoro-server"};
   app.add_option("--server", scenario.ServerProgram, "the zentoro-server program")->capture_default_str();
@@ -114,7 +121,7 @@ int main(int argc, char** argv) {
   app.add_option("--pairs", scenario.Pairs, "pairs relaying events, each in its own room")
       ->capture_default_str()
       ->check(CLI::Range(1, 500'000));
-  app.add_option("--rate", scenario.Rate, "relayed events per second in all, for the paced run")
+  app.add_option("--rate", scenario.Rates, "relayed events per second in all, one paced run for each value")
       ->capture_default_str()
       ->check(CLI::Range(1.0, 1e8));
   app.add_option("--duration", scenario.Seconds, "seconds measured in each relay run")
@@ -132,10 +139,9 @@ int main(int argc, char** argv) {
   app.add_option("--max-events-per-second", eventsPerSecond, "the server's per-client event limit for the runs")
       ->capture_default_str()
       ->check(CLI::Range(1u, 1u << 30));
-  app.add_option("--phases", phases,
-                 "phases to run, in this order; half is paced at half of what saturated measured")
+  app.add_option("--phases", phases, "phases to run, in this order")
       ->capture_default_str()
-      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced", "half"}));
+      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced"}));
   CLI11_PARSE(app, argc, argv);
   scenario.ServerFlags = {"--max-events-per-second", std::to_string(eventsPerSecond)};
 
@@ -159,14 +165,11 @@ int main(int argc, char** argv) {
       results.Saturated = RunRelay(scenario, scenario.Pairs, 0);
       Report("relay, as fast as the server takes it (" + std::to_string(scenario.Pairs) + " pairs)",
              *results.Saturated);
-    } else if (phase == "paced") {
-      results.Paced = RunRelay(scenario, scenario.Pairs, scenario.Rate);
-      Report("relay at a paced rate (" + std::to_string(scenario.Pairs) + " pairs)", *results.Paced);
-    } else if (results.Saturated && results.Saturated->RelayedPerSecond() > 0) {
-      results.Half = RunRelay(scenario, scenario.Pairs, results.Saturated->RelayedPerSecond() / 2);
-      Report("relay at half the measured maximum (" + std::to_string(scenario.Pairs) + " pairs)", *results.Half);
     } else {
-      std::printf("half: skipped, it needs the saturated phase before it\n");
+      for (double rate : scenario.Rates) {
+        results.Paced.push_back(RunRelay(scenario, scenario.Pairs, rate));
+        Report("relay at a paced rate (" + std::to_string(scenario.Pairs) + " pairs)", results.Paced.back());
+      }
     }
     std::fflush(stdout);
   }

@@ -22,8 +22,8 @@ struct Scenario {
   int PairingClients = 10'000;
   /// Pairs, each in its own room, exchanging events.
   int Pairs = 1'000;
-  /// Relayed events per second offered by all pairs in the paced run.
-  double Rate = 100'000;
+  /// Relayed events per second offered by all pairs, one paced run each.
+  std::vector<double> Rates = {100'000};
   /// Length of each relay run's measurement, after its warm-up.
   double Seconds = 5;
   double WarmupSeconds = 1;
