@@ -92,6 +92,9 @@ void Connection::OnConnect(beast::error_code ec, boost::asio::ip::tcp::endpoint)
                                                       std::to_string(settings.Port) + ": " + ec.message());
   }
   beast::get_lowest_layer(ws).expires_never();
+  // A move is one small frame; it must not wait for the server's delayed ack.
+  beast::error_code ignored;
+  beast::get_lowest_layer(ws).socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
   auto keepAlive = std::chrono::milliseconds(settings.KeepAliveMs);
   ws.set_option(websocket::stream_base::timeout{keepAlive, keepAlive, true});
   ws.binary(true);
