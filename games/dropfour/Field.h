@@ -100,6 +100,11 @@ class Field {
     return (isBlue | isRed) & line;
   }
   bool ContainsEmptyCell() const { return piecesNumber < numRows * numColumns; }
+  // Random drops drawn with `r`, the side switching after each, until one
+  // completes a line or the field is full. True when the local player's
+  // side made the line or the field filled without one; the field is left
+  // as those drops leave it, its side to move the one that made the line.
+  bool PlayOut(Random& r);
 
   // An independent copy, with no last drop of its own.
   Field Clone() const;
@@ -142,6 +147,10 @@ class Field {
   }
   // The same for boards of more than one word, cell by cell.
   bool LineInWords(int bit) const;
+  // PlayOut for a size fixed at compile time, lines of four, on local
+  // copies of the bitsets and columns.
+  template <int ROWS, int COLUMNS, bool DIAGONALS>
+  bool PlayOutSized(Random& r);
 
   int numRows;
   int numColumns;

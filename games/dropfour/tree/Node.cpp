@@ -44,7 +44,10 @@ Node* Node::SelectNodeToExpand(int nbSimulation, Field& f) {
   double logOfSimulations = std::log(static_cast<double>(nbSimulation));
   Node* current = this;
   for (;;) {
-    if (!f.ContainsEmptyCell() || f.CheckForVictory()) return current;
+    // A node is expanded only where the game goes on, and every walk that
+    // reaches it brings the field to the same position, so a node with
+    // children is never final; one without is returned either way.
+    if (current->getChildrenNumber() == 0) return current;
     if (current->getChildrenNumber() != f.PossibleDropCount()) return current;
     Node* best = current->BestChild(logOfSimulations);
     if (!best) return current;
@@ -57,14 +60,30 @@ Node* Node::SelectNodeToExpand(int nbSimulation, Field& f) {
 Node* Node::selectBestChild(int nbSimulation) { return BestChild(std::log(static_cast<double>(nbSimulation))); }
 
 Node* Node::BestChild(double logOfSimulations) const {
+  // Children are scored a batch at a time, a short batch padded with a
+  // harmless count, so that the divisions and square roots of a batch run
+  // side by side in vector registers.
+  constexpr int BATCH = 4;
   Node* best = nullptr;
   double bestValue = -1;
-  for (Node* child = children.first; child; child = child->nextSibling) {
-    double plays = child->plays;
-    double value = child->wins / plays + std::sqrt((logOfSimulations + logOfSimulations) / plays);
-    if (value > bestValue) {
-      bestValue = value;
-      best = child;
+  for (Node* child = children.first; child;) {
+    Node* batch[BATCH];
+    double ratios[BATCH] = {};
+    double plays[BATCH] = {1, 1, 1, 1};
+    int n = 0;
+    for (; child && n < BATCH; child = child->nextSibling, ++n) {
+      batch[n] = child;
+      ratios[n] = child->winRatio;
+      plays[n] = child->plays;
+    }
+    double value[BATCH];
+    for (int i = 0; i < BATCH; ++i)
+      value[i] = ratios[i] + std::sqrt((logOfSimulations + logOfSimulations) / plays[i]);
+    for (int i = 0; i < n; ++i) {
+      if (value[i] > bestValue) {
+        bestValue = value[i];
+        best = batch[i];
+      }
     }
   }
   return best;
@@ -92,18 +111,14 @@ Node* Node::Expand(Field& f, Random& r) {
 
 bool Node::Simulate(Field& f, Random& r) {
   if (f.CheckForVictory()) return !f.IsPlayersTurn();
-  while (f.ContainsEmptyCell()) {
-    f.DropInColumn(f.GetRandomMove(r));
-    if (f.CheckForVictory()) return f.IsPlayersTurn();
-    f.SwitchSide();
-  }
-  return true;
+  return f.PlayOut(r);
 }
 
 void Node::BackPropagate(bool playersVictory) {
   for (Node* node = this; node; node = node->parent) {
     ++node->plays;
     if (node->isPlayersTurn == playersVictory) ++node->wins;
+    node->Recount();
   }
 }
 

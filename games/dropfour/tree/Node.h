@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <iterator>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -58,9 +59,15 @@ class Node {
   Node(bool isPlayerTurn, Node* parentNode) : isPlayersTurn(isPlayerTurn), parent(parentNode) {}
 
   int Wins() const { return wins; }
-  void SetWins(int value) { wins = value; }
+  void SetWins(int value) {
+    wins = value;
+    Recount();
+  }
   int Plays() const { return plays; }
-  void SetPlays(int value) { plays = value; }
+  void SetPlays(int value) {
+    plays = value;
+    Recount();
+  }
 
   Children children;
 
@@ -88,9 +95,14 @@ class Node {
   friend class NodePool;
 
   Node* BestChild(double logOfSimulations) const;
+  void Recount() { winRatio = static_cast<double>(wins) / plays; }
 
   int wins = 0;
   int plays = 0;
+  // wins / plays, kept with the counts (so 0 / 0 to start with): selection
+  // reads it for every child at every depth, a count changes only on the
+  // walk back up.
+  double winRatio = std::numeric_limits<double>::quiet_NaN();
   bool isPlayersTurn;
   Node* parent;
   Node* nextSibling = nullptr;
