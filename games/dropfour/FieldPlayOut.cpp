@@ -59,20 +59,27 @@ bool Field::PlayOutSized(Random& r) {
   // always-empty bit above it.
   int next[COLUMNS];
   for (int c = 0; c < COLUMNS; ++c) next[c] = c * ACROSS + ROWS - 1 - columnState[c];
-  int open[COLUMNS];
+  // The open columns in ascending order, four bits each, so that dropping
+  // the column drawn at index k when it fills is a few shifts.
+  static_assert(COLUMNS <= 16);
+  std::uint64_t open = 0;
   int count = openColumns;
-  std::copy_n(OpenList(), count, open);
+  for (int i = count - 1; i >= 0; --i) open = open << 4 | static_cast<std::uint64_t>(OpenList()[i]);
   int placed = piecesNumber;
   int column = -1;
   int bit = 0;
   bool line = false;
   while (placed < ROWS * COLUMNS) {
-    column = open[local.Below(count)];
+    int k = local.Below(count);
+    column = static_cast<int>((open >> (4 * k)) & 0xF);
     bit = next[column];
     mover |= std::uint64_t{1} << bit;
     ++placed;
     next[column] = bit + 1 + std::countr_one((mover | waiting) >> (bit + 1));
-    if (next[column] == column * ACROSS + ROWS) count = static_cast<int>(std::remove(open, open + count, column) - open);
+    bool full = next[column] == column * ACROSS + ROWS;
+    std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
+    open = full ? (open & before) | ((open >> 4) & ~before) : open;
+    count -= full;
     if (LineOfFourThrough<ROWS, DIAGONALS>(mover, bit)) {
       line = true;
       break;
@@ -90,7 +97,7 @@ bool Field::PlayOutSized(Random& r) {
     dropRow = ROWS - 1 - (bit - column * ACROSS);
   }
   for (int c = 0; c < COLUMNS; ++c) columnState[c] = ROWS - 1 - (next[c] - c * ACROSS);
-  std::copy_n(open, count, OpenList());
+  for (int i = 0; i < count; ++i) OpenList()[i] = static_cast<int>((open >> (4 * i)) & 0xF);
   openColumns = count;
   return !line || players;
 }
