@@ -1,6 +1,7 @@
 #include "engine/ThreadPool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <system_error>
 
@@ -57,6 +58,26 @@ void ThreadPool::Queue(std::function<void()> work) {
     queue.push_back(std::move(work));
   }
   ready.notify_one();
+}
+
+void ThreadPool::HelpUntilSet(const std::vector<WaitHandle*>& handles) {
+  for (;;) {
+    std::function<void()> work;
+    {
+      std::lock_guard lock(mutex);
+      if (queue.empty()) break;
+      work = std::move(queue.front());
+      queue.pop_front();
+    }
+    Run(work);
+  }
+  // What is left already runs on workers. Waking a sleeping thread takes
+  // tens of microseconds, so for a short while look again instead of
+  // sleeping, yielding the core to anyone who needs it.
+  auto allSet = [&handles] { return std::all_of(handles.begin(), handles.end(), [](const WaitHandle* h) { return h->IsSet(); }); };
+  auto until = std::chrono::steady_clock::now() + HELP_SPIN;
+  while (!allSet() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  WaitHandle::WaitAll(handles);
 }
 
 void ThreadPool::Work() {

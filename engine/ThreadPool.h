@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -48,9 +49,15 @@ class ThreadPool {
   ThreadPool& operator=(const ThreadPool&) = delete;
 
   void Queue(std::function<void()> work);
+  /// Blocks until every one of `handles` is set, running queued work items,
+  /// oldest first, on the calling thread meanwhile: an item that no worker
+  /// has taken yet starts at once instead of after a worker wakes up.
+  void HelpUntilSet(const std::vector<WaitHandle*>& handles);
   int ThreadCount() const { return static_cast<int>(workers.size()); }
 
  private:
+  static constexpr std::chrono::microseconds HELP_SPIN{200};
+
   void Work();
   static void Run(const std::function<void()>& work);
 

@@ -67,8 +67,9 @@ int GameManager::SearchColumn(const Field& field, int trees, int iterations) {
     waits.push_back(events.back().get());
     grown.push_back(forest.back().get());
   }
-  for (MonteCarloSearchTree* tree : grown) Engine::ThreadPool::Shared().Queue([tree] { ExpandTree(*tree); });
-  Engine::WaitHandle::WaitAll(waits);
+  Engine::ThreadPool& pool = Engine::ThreadPool::Shared();
+  for (MonteCarloSearchTree* tree : grown) pool.Queue([tree] { ExpandTree(*tree); });
+  pool.HelpUntilSet(waits);
   return MonteCarloSearchTree::MergedMove(grown);
 }
 
