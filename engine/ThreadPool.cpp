@@ -74,7 +74,9 @@ void ThreadPool::HelpUntilSet(const std::vector<WaitHandle*>& handles) {
   // What is left already runs on workers. Waking a sleeping thread takes
   // tens of microseconds, so for a short while look again instead of
   // sleeping, yielding the core to anyone who needs it.
-  auto allSet = [&handles] { return std::all_of(handles.begin(), handles.end(), [](const WaitHandle* h) { return h->IsSet(); }); };
+  auto allSet = [&handles] {
+    return std::all_of(handles.begin(), handles.end(), [](const WaitHandle* h) { return h->IsSet(); });
+  };
   auto until = std::chrono::steady_clock::now() + HELP_SPIN;
   while (!allSet() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
   WaitHandle::WaitAll(handles);

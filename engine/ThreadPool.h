@@ -51,7 +51,9 @@ class ThreadPool {
   void Queue(std::function<void()> work);
   /// Blocks until every one of `handles` is set, running queued work items,
   /// oldest first, on the calling thread meanwhile: an item that no worker
-  /// has taken yet starts at once instead of after a worker wakes up.
+  /// has taken yet starts at once instead of after a worker wakes up. Once
+  /// the queue is empty it looks at the handles for a short while before it
+  /// sleeps.
   void HelpUntilSet(const std::vector<WaitHandle*>& handles);
   int ThreadCount() const { return static_cast<int>(workers.size()); }
 

@@ -18,7 +18,8 @@ bool LineOfFourThrough(std::uint64_t p, int bit) {
   auto along = [p, bit](int step) {
     std::uint64_t full = p & (p >> step);
     full &= full >> (2 * step);
-    std::uint64_t starts = 1 | std::uint64_t{1} << step | std::uint64_t{1} << (2 * step) | std::uint64_t{1} << (3 * step);
+    std::uint64_t one = 1;
+    std::uint64_t starts = one | one << step | one << (2 * step) | one << (3 * step);
     int shift = bit - 3 * step;
     std::uint64_t around = (starts << std::max(shift, 0)) >> std::max(-shift, 0);
     return (full & around) != 0;
