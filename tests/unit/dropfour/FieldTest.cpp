@@ -2,8 +2,10 @@
 // around the last drop.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 
 #include "app/multiplayer/MultiplayerController.h"
 #include "games/dropfour/Random.h"
@@ -130,6 +132,47 @@ TEST(FieldTest, ACloneIsIndependentAndHasNoLastDropOfItsOwn) {
   EXPECT_EQ(reused.GetPossibleDrops(), field.GetPossibleDrops());
   EXPECT_FALSE(reused.CheckForVictory());
   EXPECT_EQ(reused.DropInColumn(1), 2);
+}
+
+TEST(FieldTest, APlayOutEndsAsRandomDropsOneByOneEnd) {
+  struct Case {
+    const char* name;
+    Picture picture;
+    bool allowDiagonally;
+  } cases[] = {
+      {"4x4 from the opening", {"....", "....", "....", "...."}, true},
+      {"4x4 without diagonals", {"....", "....", "....", "...."}, false},
+      {"4x4 with a full column", {"X...", "O...", "X...", "O.X."}, true},
+      {"6x7 from the opening", Picture(6, "......."), true},
+      {"6x7 without diagonals", {".......", ".......", ".......", ".......", "...O...", "..XXO.."}, false},
+      {"a size played move by move", {".....", ".....", ".....", "....."}, true},
+  };
+  for (const Case& c : cases) {
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      Field played = FromPicture(c.picture, seed % 2 == 0, 4, c.allowDiagonally);
+      Field stepped = played;
+      Random r(seed), s(seed);
+      bool result = played.PlayOut(r);
+      bool expected = true;
+      while (stepped.ContainsEmptyCell()) {
+        stepped.DropInColumn(stepped.GetRandomMove(s));
+        if (stepped.CheckForVictory()) {
+          expected = stepped.IsPlayersTurn();
+          break;
+        }
+        stepped.SwitchSide();
+      }
+      EXPECT_EQ(result, expected);
+      EXPECT_EQ(ToPicture(played), ToPicture(stepped));
+      EXPECT_EQ(played.PiecesNumber(), stepped.PiecesNumber());
+      EXPECT_EQ(played.IsPlayersTurn(), stepped.IsPlayersTurn());
+      EXPECT_EQ(played.GetPossibleCells(), stepped.GetPossibleCells());
+      EXPECT_EQ(played.GetPossibleDrops(), stepped.GetPossibleDrops());
+      EXPECT_EQ(played.CheckForVictory(), stepped.CheckForVictory());
+      EXPECT_EQ(r.Next(), s.Next()) << "as many numbers drawn";
+    }
+  }
 }
 
 }  // namespace
