@@ -83,6 +83,45 @@ TEST(ThreadPoolTest, StoppingRunsWhatIsStillQueued) {
   EXPECT_EQ(ran, 5);
 }
 
+TEST(ThreadPoolTest, AHelpingWaitRunsWhatNoWorkerHasTakenOnTheCallingThread) {
+  ThreadPool pool(1);
+  WaitHandle started, gate;
+  pool.Queue([&] {
+    started.Set();
+    gate.Wait();
+  });
+  started.Wait();  // the only worker is now held
+  constexpr int ITEMS = 3;
+  WaitHandle done[ITEMS];
+  std::thread::id ranOn[ITEMS];
+  for (int i = 0; i < ITEMS; ++i)
+    pool.Queue([&, i] {
+      ranOn[i] = std::this_thread::get_id();
+      done[i].Set();
+    });
+  pool.HelpUntilSet({&done[0], &done[1], &done[2]});
+  for (int i = 0; i < ITEMS; ++i) EXPECT_EQ(ranOn[i], std::this_thread::get_id()) << i;
+  gate.Set();
+}
+
+TEST(ThreadPoolTest, AHelpingWaitAlsoEndsWhenAWorkerSetsTheHandle) {
+  ThreadPool pool(2);
+  WaitHandle gate, done;
+  long sum = 0;
+  pool.Queue([&] {
+    gate.Wait();
+    for (int k = 1; k <= 1000; ++k) sum += k;
+    done.Set();
+  });
+  // Usually a worker has taken the item before the wait begins, so the wait
+  // has nothing to run and must notice the worker's signal; if it runs the
+  // item itself, the gate opens from another thread all the same.
+  std::thread opener([&] { gate.Set(); });
+  pool.HelpUntilSet({&done});
+  opener.join();
+  EXPECT_EQ(sum, 500500);
+}
+
 TEST(ThreadPoolTest, TheSharedPoolIsMadeOnceWithAWorkerPerHardwareThread) {
   ThreadPool& shared = ThreadPool::Shared();
   EXPECT_EQ(&shared, &ThreadPool::Shared());
