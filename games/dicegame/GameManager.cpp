@@ -87,26 +87,17 @@ void GameManager::ChangeTurn() {
     DiceManager::Instance->SetMyDice(OpponentDiceButton);
   }
   multiplayer->ResetTimer();
-  rollInPlay = false;
-  if (turnHeld) {
-    turnHeld = false;
-    SetMyTurn();
-  }
+  handOver.WalkEnded([this] { SetMyTurn(); });
 }
 
 void GameManager::OnEvent(int code, const Net::Value& payload, int) {
-  if (code == ROLL) {
-    auto value = MatchEvents::ReadInt(payload);
-    // A value no die shows cannot be animated or walked.
-    if (!value || *value < 1 || *value > 6) return;
-    rollInPlay = true;
-    DiceManager::Instance->RollingDice(*value);
-    if (SoundManager::Instance) SoundManager::Instance->PlayDiceRollSound();
-  } else if (code == TURN) {
-    if (!MatchEvents::ReadBool(payload)) return;
-    if (rollInPlay) turnHeld = true;
-    else SetMyTurn();
-  }
+  handOver.OnEvent(
+      code, payload,
+      [](int value) {
+        DiceManager::Instance->RollingDice(value);
+        if (SoundManager::Instance) SoundManager::Instance->PlayDiceRollSound();
+      },
+      [this] { SetMyTurn(); });
 }
 
 }  // namespace DiceGame

@@ -5,6 +5,7 @@
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "games/snakes/RollHandOver.h"
 #include "net/client/ServiceHandler.h"
 
 namespace DiceGame {
@@ -16,8 +17,8 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
  public:
   static inline GameManager* Instance = nullptr;
 
-  static constexpr int ROLL = 10;
-  static constexpr int TURN = 11;
+  static constexpr int ROLL = SnakeAndLadders::RollHandOver::ROLL;
+  static constexpr int TURN = SnakeAndLadders::RollHandOver::TURN;
   static constexpr float GOAL = 11;
   static constexpr float STEP_SECONDS = 0.25f;
 
@@ -51,11 +52,7 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
 
   int myDiceValue = 0;
   int counter = 0;
-  // From a roll's arrival until its walk has ended on this device. A turn
-  // hand-over that comes meanwhile waits for that end, so the rest of the
-  // roll never runs in the other direction.
-  bool rollInPlay = false;
-  bool turnHeld = false;
+  SnakeAndLadders::RollHandOver handOver;
 };
 
 }  // namespace DiceGame

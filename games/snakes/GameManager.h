@@ -4,6 +4,7 @@
 #include "engine/Component.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "games/snakes/RollHandOver.h"
 #include "net/client/ServiceHandler.h"
 
 namespace SnakeAndLadders {
@@ -17,8 +18,8 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
  public:
   static inline GameManager* Instance = nullptr;
 
-  static constexpr int ROLL = 10;
-  static constexpr int TURN = 11;
+  static constexpr int ROLL = SnakeAndLadders::RollHandOver::ROLL;
+  static constexpr int TURN = SnakeAndLadders::RollHandOver::TURN;
 
   PlayerController* MyPlayer = nullptr;
   PlayerController* OpponentPlayer = nullptr;
@@ -47,11 +48,7 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   }
 
  private:
-  // From a roll's arrival until its move has ended on this device. A turn
-  // hand-over that comes meanwhile waits for that end, so the rest of the
-  // roll is never walked as this player's own move.
-  bool rollInPlay = false;
-  bool turnHeld = false;
+  RollHandOver handOver;
 };
 
 }  // namespace SnakeAndLadders

@@ -1,0 +1,29 @@
+#include "games/snakes/RollHandOver.h"
+
+#include "app/multiplayer/MatchEvents.h"
+
+namespace SnakeAndLadders {
+
+void RollHandOver::OnEvent(int code, const Net::Value& payload, const std::function<void(int)>& onRoll,
+                           const std::function<void()>& onTurn) {
+  if (code == ROLL) {
+    auto value = MatchEvents::ReadInt(payload);
+    // A value no die shows cannot be animated or walked.
+    if (!value || *value < 1 || *value > 6) return;
+    rollInPlay = true;
+    onRoll(*value);
+  } else if (code == TURN) {
+    if (!MatchEvents::ReadBool(payload)) return;
+    if (rollInPlay) turnHeld = true;
+    else onTurn();
+  }
+}
+
+void RollHandOver::WalkEnded(const std::function<void()>& onTurn) {
+  rollInPlay = false;
+  if (!turnHeld) return;
+  turnHeld = false;
+  onTurn();
+}
+
+}  // namespace SnakeAndLadders
