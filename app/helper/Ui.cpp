@@ -17,6 +17,12 @@ const std::vector<Sprite>& AvatarSprites() {
   return avatars;
 }
 
+Sprite AvatarAt(const std::vector<Sprite>& avatars, int index) {
+  if (avatars.empty()) return {};
+  if (index < 0 || index >= static_cast<int>(avatars.size())) return avatars[0];
+  return avatars[index];
+}
+
 Transform* MakeScreenRoot(Color background) {
   Runtime& runtime = Runtime::Get();
   GameObject* camera = runtime.CreateObject("Main Camera");

@@ -42,6 +42,9 @@ inline constexpr Color SHADE = Color::Hex(0x000000, 0.55f);
 /// The pictures of the avatars, indexed by avatar number; every screen
 /// that shows avatars uses this order.
 const std::vector<Sprite>& AvatarSprites();
+/// The picture of avatar `index` in `avatars`; avatar 0 stands in for a
+/// number no avatar has, and no picture for an empty list.
+Sprite AvatarAt(const std::vector<Sprite>& avatars, int index);
 
 /// A screen's camera and its canvas; returns the canvas's transform.
 Transform* MakeScreenRoot(Color background = Palette::NIGHT);

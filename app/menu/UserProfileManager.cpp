@@ -1,5 +1,6 @@
 #include "app/menu/UserProfileManager.h"
 
+#include "app/helper/Ui.h"
 #include "app/helper/Utils.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/User.h"
@@ -57,13 +58,10 @@ void UserProfileManager::UpdateCoins(int coins) {
 }
 
 Engine::Sprite UserProfileManager::GetAvatarSprite(int index) const {
-  if (Avatars.empty()) return {};
-  if (index < 0 || index >= static_cast<int>(Avatars.size())) {
+  if (!Avatars.empty() && (index < 0 || index >= static_cast<int>(Avatars.size())))
     Engine::Debug::LogWarning("avatar number {} is not one of the {} avatars; showing avatar 0", index,
                               Avatars.size());
-    return Avatars[0];
-  }
-  return Avatars[index];
+  return Ui::AvatarAt(Avatars, index);
 }
 
 void UserProfileManager::Logout() {

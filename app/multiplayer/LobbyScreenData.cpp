@@ -19,10 +19,7 @@ class LobbySelf : public Component {
  protected:
   void OnEnable() override {
     if (Name) Name->text = User::Username;
-    if (Avatar && !Avatars.empty())
-      Avatar->sprite = Avatars[User::AvatarID >= 0 && User::AvatarID < static_cast<int>(Avatars.size())
-                                   ? User::AvatarID
-                                   : 0];
+    if (Avatar) Avatar->sprite = AvatarAt(Avatars, User::AvatarID);
   }
 };
 

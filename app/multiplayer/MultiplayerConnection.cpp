@@ -5,6 +5,7 @@
 #include "app/menu/UserProfileManager.h"
 #include "app/multiplayer/MatchEvents.h"
 #include "app/multiplayer/Network.h"
+#include "app/multiplayer/RoomPlayers.h"
 #include "engine/Application.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -15,11 +16,6 @@ using Engine::Debug;
 namespace {
 
 Net::ServiceClient& Client() { return Network::Client(); }
-
-// The name a player typed: the nickname without its three-digit suffix.
-std::string TypedName(const std::string& nickname) {
-  return nickname.size() >= 3 ? nickname.substr(0, nickname.size() - 3) : std::string();
-}
 
 }  // namespace
 
@@ -78,7 +74,7 @@ void MultiplayerConnection::ConnectedStep() {
 }
 
 void MultiplayerConnection::SetMyProfileProperties() {
-  Client().SetPlayerProperties({{PROPERTY_AVATAR, static_cast<std::int32_t>(User::AvatarID)}});
+  Client().SetPlayerProperties({{RoomPlayers::PROPERTY_AVATAR, static_cast<std::int32_t>(User::AvatarID)}});
 }
 
 void MultiplayerConnection::OnLobbyJoined() {
@@ -191,15 +187,12 @@ void MultiplayerConnection::SetOpponentProperties() {
   // players happen to share a name and a suffix.
   for (const Net::PlayerInfo& player : room->Players) {
     if (player.Number == me->Number) continue;
-    int avatar = 0;
-    if (auto it = player.CustomProperties.find(PROPERTY_AVATAR); it != player.CustomProperties.end())
-      if (const auto* v = std::get_if<std::int32_t>(&it->second)) avatar = *v;
     if (OpponentName) {
       OpponentName->richText = false;
-      OpponentName->text = TypedName(player.NickName);
+      OpponentName->text = RoomPlayers::TypedName(player.NickName);
     }
     if (OpponentAvatar && UserProfileManager::Instance) {
-      OpponentAvatar->sprite = UserProfileManager::Instance->GetAvatarSprite(avatar);
+      OpponentAvatar->sprite = UserProfileManager::Instance->GetAvatarSprite(RoomPlayers::AvatarNumber(player));
       OpponentAvatar->gameObject().SetActive(true);
     }
     StartCoroutine(StartGame());

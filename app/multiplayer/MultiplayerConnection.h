@@ -16,7 +16,6 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   static constexpr int amount = 100;
   static inline const std::string APP_VERSION = "1.0";
   static inline const std::string REGION = "eu";
-  static inline const std::string PROPERTY_AVATAR = "avatar";
   static inline const std::string PROPERTY_GAMETYPE = "Gametype";
   static constexpr int PLAYER_TTL_MS = 60000;
   /// Seeds the draws of nicknames and room names of fronts created later

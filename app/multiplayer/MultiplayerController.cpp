@@ -1,10 +1,12 @@
 #include "app/multiplayer/MultiplayerController.h"
 
+#include "app/helper/Ui.h"
 #include "app/helper/Utils.h"
 #include "app/menu/User.h"
 #include "app/multiplayer/MatchEvents.h"
 #include "app/multiplayer/MultiplayerConnection.h"
 #include "app/multiplayer/Network.h"
+#include "app/multiplayer/RoomPlayers.h"
 #include "app/multiplayer/SoundManager.h"
 #include "app/splash/Adsmanager.h"
 #include "engine/Application.h"
@@ -17,10 +19,10 @@ using Engine::Debug;
 
 namespace {
 
-constexpr Color WHITE{1, 1, 1, 1};
-constexpr Color GREEN{0, 1, 0, 1};
-constexpr Color RED{1, 0, 0, 1};
-constexpr Color YELLOW{1, 0.92156863f, 0.015686275f, 1};
+using SideColors::GREEN;
+using SideColors::RED;
+using SideColors::WHITE;
+using SideColors::YELLOW;
 
 Net::ServiceClient& Client() { return Network::Client(); }
 
@@ -30,13 +32,6 @@ void Paint(Engine::Image* image, Color color) {
 
 void Fill(Engine::Image* image, float amount) {
   if (image) image->fillAmount = amount;
-}
-
-// Avatar 0 stands in for a number no avatar has.
-Engine::Sprite AvatarOf(const std::vector<Engine::Sprite>& avatars, int index) {
-  if (avatars.empty()) return {};
-  if (index < 0 || index >= static_cast<int>(avatars.size())) return avatars[0];
-  return avatars[index];
 }
 
 }  // namespace
@@ -65,7 +60,7 @@ void MultiplayerController::SetPlayers() {
     MyPlayerName->richText = false;
     MyPlayerName->text = User::Username;
   }
-  if (MyAvatar) MyAvatar->sprite = AvatarOf(Avatars, User::AvatarID);
+  if (MyAvatar) MyAvatar->sprite = Ui::AvatarAt(Avatars, User::AvatarID);
   if (Client().IsMaster()) {
     Client().SetRoomOpen(false);
     Client().SetRoomVisible(false);
@@ -86,18 +81,13 @@ void MultiplayerController::SetPlayers() {
     // Told apart by the service's number, so equal nicknames still meet.
     for (const Net::PlayerInfo& player : room->Players) {
       if (player.Number == me->Number) continue;
-      int avatar = 0;
-      auto it = player.CustomProperties.find(MultiplayerConnection::PROPERTY_AVATAR);
-      if (it != player.CustomProperties.end())
-        if (const auto* v = std::get_if<std::int32_t>(&it->second)) avatar = *v;
       if (OpponentAvatar) {
         OpponentAvatar->gameObject().SetActive(true);
-        OpponentAvatar->sprite = AvatarOf(Avatars, avatar);
+        OpponentAvatar->sprite = Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(player));
       }
       if (OpponentPlayerName) {
         OpponentPlayerName->richText = false;
-        const std::string& nick = player.NickName;
-        OpponentPlayerName->text = nick.size() >= 3 ? nick.substr(0, nick.size() - 3) : std::string();
+        OpponentPlayerName->text = RoomPlayers::TypedName(player.NickName);
       }
     }
   }

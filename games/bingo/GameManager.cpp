@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/helper/Utils.h"
 #include "app/menu/User.h"
 #include "app/multiplayer/MatchEvents.h"
 #include "app/multiplayer/MultiplayerController.h"
@@ -31,8 +32,8 @@ void GameManager::Start() {
   bool first = MultiplayerController::IsMyTurn;
   Debug::Log("{}", first ? "Red Color" : "Yellow Color");
   if (HideUI) HideUI->SetActive(!first);
-  if (MySideBoard) MySideBoard->color = first ? RED : YELLOW;
-  if (OpponentSideBoard) OpponentSideBoard->color = first ? YELLOW : RED;
+  if (MySideBoard) MySideBoard->color = first ? SideColors::RED : SideColors::YELLOW;
+  if (OpponentSideBoard) OpponentSideBoard->color = first ? SideColors::YELLOW : SideColors::RED;
 }
 
 void GameManager::GenerateRandomNumbers() {
@@ -94,7 +95,7 @@ void GameManager::CallNumber(int number) {
   // Past the fifth letter a counted line has nothing left to light.
   if (bingoCount >= static_cast<int>(BingoUI.size())) return;
   MatchEvents::Raise(LINE_COUNTED, static_cast<std::int32_t>(bingoCount));
-  if (BingoUI[bingoCount]) BingoUI[bingoCount]->color = GREEN;
+  if (BingoUI[bingoCount]) BingoUI[bingoCount]->color = SideColors::GREEN;
   ++bingoCount;
   if (bingoCount < WINNING_LINES || MultiplayerController::IsGameOver) return;
   MatchEvents::Raise(FIFTH_LINE, true);

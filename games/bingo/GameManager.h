@@ -35,9 +35,6 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
 
   static constexpr int WINNING_LINES = 5;
 
-  static constexpr Engine::Color RED{1, 0, 0, 1};
-  static constexpr Engine::Color YELLOW{1, 0.92156863f, 0.015686275f, 1};
-  static constexpr Engine::Color GREEN{0, 1, 0, 1};
 
   GameManager(OppController* opponent, MultiplayerController* multiplayer)
       : opponent(opponent), multiplayer(multiplayer) {}

@@ -1,5 +1,6 @@
 #include "games/bingo/OppController.h"
 
+#include "app/helper/Utils.h"
 #include "engine/GameObject.h"
 #include "games/bingo/BingoBoard.h"
 #include "games/bingo/GameManager.h"
@@ -21,7 +22,7 @@ void OppController::UpdateOccupied(int index) {
 
 void OppController::UpdateBingoUI(int index) {
   if (index < 0 || index >= static_cast<int>(BingoUI.size()) || !BingoUI[index]) return;
-  BingoUI[index]->color = GameManager::GREEN;
+  BingoUI[index]->color = SideColors::GREEN;
 }
 
 }  // namespace Bingo

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "app/helper/Utils.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "games/blockmove/ItemToken.h"
@@ -13,8 +14,8 @@ namespace BlockMove {
 
 namespace {
 
-constexpr Engine::Color RED{1, 0, 0, 1};
-constexpr Engine::Color YELLOW{1, 0.92156863f, 0.015686275f, 1};
+using SideColors::RED;
+using SideColors::YELLOW;
 
 // The places joined to each place, by place number (index 0 unused).
 const std::array<std::vector<int>, GameManager::PLACES + 1> NEIGHBOURS = {{

@@ -1,5 +1,6 @@
 #include "games/snakes/GameManager.h"
 
+#include "app/helper/Utils.h"
 #include "app/multiplayer/MatchEvents.h"
 #include "app/multiplayer/Network.h"
 #include "app/multiplayer/SoundManager.h"
@@ -11,8 +12,8 @@
 namespace SnakeAndLadders {
 namespace {
 
-constexpr Engine::Color RED{1, 0, 0, 1};
-constexpr Engine::Color YELLOW{1, 0.92156863f, 0.015686275f, 1};
+using SideColors::RED;
+using SideColors::YELLOW;
 
 void Paint(PlayerController* player, Engine::Color color, const Engine::Sprite& picture) {
   auto* image = player->Pawn->gameObject.GetComponentInChildren<Engine::Image>(true);
