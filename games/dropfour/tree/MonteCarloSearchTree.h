@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,10 @@ class MonteCarloSearchTree {
   // Made by the work item; none if growing the tree failed.
   Node* rootNode = nullptr;
   NodePool nodes;
+  // The generator's seed; without one the work item draws a fresh seed, so
+  // that the trees of a search differ. A seeded tree grows the same every
+  // time.
+  std::optional<std::uint64_t> seed;
 
   // Adds up the first moves of the trees, each tree's in ascending columns,
   // and returns the column with the best summed win ratio, or −1.

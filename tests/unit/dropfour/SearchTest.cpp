@@ -2,6 +2,9 @@
 // the merge of several trees, and whole searches on the thread pool.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "app/multiplayer/MultiplayerController.h"
@@ -18,6 +21,7 @@ using DropFour::GameManager;
 using DropFour::MonteCarloSearchTree;
 using DropFour::Node;
 using DropFour::NodePool;
+using DropFour::Random;
 
 struct Stats {
   int column;
@@ -104,6 +108,126 @@ TEST(SearchTest, TheMergeSumsEachColumnAndOrdersByTreeThenColumn) {
       all.push_back(&tree);
     }
     EXPECT_EQ(MonteCarloSearchTree::MergedMove(all), c.move);
+  }
+}
+
+// The search written out plainly, one rule at a time, for comparing whole
+// trees: the fast search must grow exactly this tree from the same seed.
+struct PlainNode {
+  bool isPlayersTurn;
+  PlainNode* parent;
+  int wins = 0;
+  int plays = 0;
+  std::vector<std::pair<int, std::unique_ptr<PlainNode>>> children;
+};
+
+void PlainIteration(PlainNode& root, const Field& position, Random& r) {
+  Field f = position.Clone();
+  // Selection: down while every possible drop has a child, by the first
+  // child with the greatest ratio + √(2 ln N / n), N the root's plays.
+  PlainNode* node = &root;
+  while (!node->children.empty() && node->children.size() == f.GetPossibleDrops().size()) {
+    PlainNode* best = nullptr;
+    int bestColumn = -1;
+    double bestValue = -1;
+    for (auto& [column, child] : node->children) {
+      double value = static_cast<double>(child->wins) / child->plays +
+                     std::sqrt(2 * std::log(static_cast<double>(root.plays)) / child->plays);
+      if (value > bestValue) {
+        bestValue = value;
+        best = child.get();
+        bestColumn = column;
+      }
+    }
+    f.DropInColumn(bestColumn);
+    f.SwitchSide();
+    node = best;
+  }
+  // Expansion: the index-th untried possible drop, in ascending columns.
+  if (f.ContainsEmptyCell() && !f.CheckForVictory()) {
+    std::vector<int> untried;
+    for (int column : f.GetPossibleDrops()) {
+      bool tried = false;
+      for (auto& child : node->children) tried |= child.first == column;
+      if (!tried) untried.push_back(column);
+    }
+    if (!untried.empty()) {
+      int column = untried[r.Below(static_cast<int>(untried.size()))];
+      node->children.emplace_back(column, std::make_unique<PlainNode>(PlainNode{f.IsPlayersTurn(), node}));
+      node = node->children.back().second.get();
+      f.DropInColumn(column);
+      f.SwitchSide();
+    }
+  }
+  // Simulation: random drops one by one.
+  bool playersVictory = true;
+  if (f.CheckForVictory()) {
+    playersVictory = !f.IsPlayersTurn();
+  } else {
+    while (f.ContainsEmptyCell()) {
+      f.DropInColumn(f.GetRandomMove(r));
+      if (f.CheckForVictory()) {
+        playersVictory = f.IsPlayersTurn();
+        break;
+      }
+      f.SwitchSide();
+    }
+  }
+  for (PlainNode* up = node; up; up = up->parent) {
+    ++up->plays;
+    if (up->isPlayersTurn == playersVictory) ++up->wins;
+  }
+}
+
+// The first difference between the two trees, children in the order added,
+// as a path of columns; empty if they are the same.
+std::string FirstDifference(const Node& fast, const PlainNode& plain, const std::string& path = "root") {
+  if (fast.Wins() != plain.wins || fast.Plays() != plain.plays ||
+      fast.getChildrenNumber() != static_cast<int>(plain.children.size()))
+    return path + ": " + std::to_string(fast.Wins()) + "/" + std::to_string(fast.Plays()) + " with " +
+           std::to_string(fast.getChildrenNumber()) + " children, plainly " + std::to_string(plain.wins) + "/" +
+           std::to_string(plain.plays) + " with " + std::to_string(plain.children.size());
+  auto child = plain.children.begin();
+  for (auto [node, column] : fast.children) {
+    std::string at = path + " " + std::to_string(column);
+    if (column != child->first) return at + ": plainly column " + std::to_string(child->first);
+    std::string difference = FirstDifference(*node, *child->second, at);
+    if (!difference.empty()) return difference;
+    ++child;
+  }
+  return "";
+}
+
+TEST(SearchTest, ASeededTreeIsTheTreeThePlainRulesGrow) {
+  struct Case {
+    const char* name;
+    Picture picture;
+    bool playersSide;
+    bool allowDiagonally;
+    int iterations;
+  } cases[] = {
+      {"4x4 opening", Picture(4, "...."), true, true, 3000},
+      {"4x4 without diagonals", {"....", "....", "..O.", ".XXO"}, false, false, 3000},
+      {"4x4 near the end", {"X.O.", "OXOX", "XOXO", "OXOX"}, true, true, 500},
+      {"6x7 opening", Picture(6, "......."), false, true, 4000},
+      {"6x7 middle game", {".......", ".......", "...O...", "..XX...", "..OXO..", ".XOOXX."}, true, true, 4000},
+      {"5x5, a size without its own play-out", Picture(5, "....."), true, true, 2000},
+      {"9x9, more than one word", Picture(9, "........."), false, true, 1500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (std::uint64_t seed : {7u, 2026u}) {
+      Field field = FromPicture(c.picture, c.playersSide, 4, c.allowDiagonally);
+      Engine::WaitHandle done;
+      MonteCarloSearchTree tree(field, done, c.iterations);
+      tree.seed = seed;
+      GameManager::ExpandTree(tree);
+      ASSERT_NE(tree.rootNode, nullptr);
+      PlainNode plain{field.IsPlayersTurn(), nullptr};
+      Random r(seed);
+      for (int i = 0; i < c.iterations; ++i) PlainIteration(plain, field, r);
+      EXPECT_EQ(FirstDifference(*tree.rootNode, plain), "") << "seed " << seed;
+    }
   }
 }
 
