@@ -3,6 +3,7 @@
 // speeds up with more trees on the program's thread pool.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -50,14 +51,19 @@ BENCHMARK(BM_SearchHandOver)->Unit(benchmark::kMicrosecond)->UseRealTime();
 void BM_IterationsPerThread(benchmark::State& state) {
   Field field = Opening(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   int iterations = static_cast<int>(state.range(2));
+  size_t slots = 0;
   for (auto _ : state) {
     Engine::WaitHandle done;
     DropFour::MonteCarloSearchTree tree(field, done, iterations);
     GameManager::ExpandTree(tree);
     benchmark::DoNotOptimize(tree.rootNode);
+    slots = tree.nodes.Slots();
   }
   state.counters["iterations_per_s"] =
       benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsIterationInvariantRate);
+  // The tree's storage: every node slot handed out, per iteration.
+  state.counters["slots_per_iteration"] = static_cast<double>(slots) / std::max(iterations, 1);
+  state.counters["tree_kib"] = static_cast<double>(slots * sizeof(DropFour::Node)) / 1024;
 }
 BENCHMARK(BM_IterationsPerThread)
     ->ArgNames({"rows", "columns", "iterations"})

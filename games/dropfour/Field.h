@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "games/dropfour/Random.h"
@@ -45,6 +46,8 @@ class Field {
   // How many columns GetPossibleDrops would list, and whether it lists `column`.
   int PossibleDropCount() const { return openColumns; }
   bool IsColumnOpen(int column) const { return columnState[column] >= 0; }
+  // The columns GetPossibleDrops lists, without a copy; changed by a drop.
+  std::span<const int> OpenColumns() const { return {OpenList(), static_cast<size_t>(openColumns)}; }
   // A possible drop drawn with a new generator, or −1 if there is none.
   int GetRandomMove() const;
   // A possible drop drawn with `r`, or −1 if there is none.

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 #include "games/dropfour/Field.h"
@@ -25,6 +26,21 @@ bool LineOfFourThrough(std::uint64_t p, int bit) {
     return (full & around) != 0;
   };
   line |= along(ACROSS);
+  if constexpr (DIAGONALS) line |= along(ACROSS + 1) | along(ACROSS - 1);
+  return line;
+}
+
+// Whether the pieces `p` hold a line of four anywhere on a one-word board
+// of ROWS rows. The always-empty bit above each column keeps runs from
+// passing from one column into the next.
+template <int ROWS, bool DIAGONALS>
+bool AnyLineOfFour(std::uint64_t p) {
+  constexpr int ACROSS = ROWS + 1;
+  auto along = [p](int step) {
+    std::uint64_t pairs = p & (p >> step);
+    return (pairs & (pairs >> (2 * step))) != 0;
+  };
+  bool line = along(1) | along(ACROSS);
   if constexpr (DIAGONALS) line |= along(ACROSS + 1) | along(ACROSS - 1);
   return line;
 }
@@ -59,7 +75,15 @@ bool Field::PlayOutSized(Random& r) {
   // The bit of each column's lowest empty cell; a full column's is the
   // always-empty bit above it.
   int next[COLUMNS];
-  for (int c = 0; c < COLUMNS; ++c) next[c] = c * ACROSS + ROWS - 1 - columnState[c];
+  // On a field whose pieces all rest on the ones below and that holds no
+  // line yet, the cell above a drop is empty and any line is one the last
+  // drop made, so the whole board is tested at once. Other fields are
+  // played the long way.
+  bool settled = !AnyLineOfFour<ROWS, DIAGONALS>(mover) && !AnyLineOfFour<ROWS, DIAGONALS>(waiting);
+  for (int c = 0; c < COLUMNS; ++c) {
+    next[c] = c * ACROSS + ROWS - 1 - columnState[c];
+    settled &= ((mover | waiting) >> next[c] & ((std::uint64_t{1} << (c * ACROSS + ROWS - next[c])) - 1)) == 0;
+  }
   // The open columns in ascending order, four bits each, so that dropping
   // the column drawn at index k when it fills is a few shifts.
   static_assert(COLUMNS <= 16);
@@ -70,24 +94,41 @@ bool Field::PlayOutSized(Random& r) {
   int column = -1;
   int bit = 0;
   bool line = false;
-  while (placed < ROWS * COLUMNS) {
-    int k = local.Below(count);
-    column = static_cast<int>((open >> (4 * k)) & 0xF);
-    bit = next[column];
-    mover |= std::uint64_t{1} << bit;
-    ++placed;
-    next[column] = bit + 1 + std::countr_one((mover | waiting) >> (bit + 1));
-    bool full = next[column] == column * ACROSS + ROWS;
-    std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
-    open = full ? (open & before) | ((open >> 4) & ~before) : open;
-    count -= full;
-    if (LineOfFourThrough<ROWS, DIAGONALS>(mover, bit)) {
-      line = true;
-      break;
+  // The loop is compiled for each kind of field, so that neither tests
+  // the kind at every drop.
+  auto play = [&](auto isSettled) {
+    constexpr bool SETTLED = decltype(isSettled)::value;
+    while (placed < ROWS * COLUMNS) {
+      int k = local.Below(count);
+      column = static_cast<int>((open >> (4 * k)) & 0xF);
+      bit = next[column];
+      mover |= std::uint64_t{1} << bit;
+      ++placed;
+      if constexpr (SETTLED)
+        next[column] = bit + 1;
+      else
+        next[column] = bit + 1 + std::countr_one((mover | waiting) >> (bit + 1));
+      bool full = next[column] == column * ACROSS + ROWS;
+      std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
+      open = full ? (open & before) | ((open >> 4) & ~before) : open;
+      count -= full;
+      bool made;
+      if constexpr (SETTLED)
+        made = AnyLineOfFour<ROWS, DIAGONALS>(mover);
+      else
+        made = LineOfFourThrough<ROWS, DIAGONALS>(mover, bit);
+      if (made) {
+        line = true;
+        return;
+      }
+      std::swap(mover, waiting);
+      players = !players;
     }
-    std::swap(mover, waiting);
-    players = !players;
-  }
+  };
+  if (settled)
+    play(std::true_type{});
+  else
+    play(std::false_type{});
   r = local;
   sides[players ? 0 : 1] = mover;
   sides[players ? 1 : 0] = waiting;

@@ -5,8 +5,11 @@
 namespace DropFour {
 
 int MonteCarloSearchTree::MergedMove(const std::vector<MonteCarloSearchTree*>& trees) {
+  if (trees.empty()) return -1;
   NodePool pool;
   Node* merged = pool.New(false, nullptr);
+  // Every first move of every tree is a column of the shared field.
+  int columns = trees.front()->currentStateField.NumColumns();
   std::vector<std::pair<Node*, int>> firstMoves;
   for (const MonteCarloSearchTree* tree : trees) {
     if (!tree->rootNode) continue;
@@ -17,10 +20,9 @@ int MonteCarloSearchTree::MergedMove(const std::vector<MonteCarloSearchTree*>& t
         sum->SetWins(sum->Wins() + node->Wins());
         sum->SetPlays(sum->Plays() + node->Plays());
       } else {
-        Node* copy = pool.New(false, nullptr);
+        Node* copy = merged->addChild(column, false, columns);
         copy->SetWins(node->Wins());
         copy->SetPlays(node->Plays());
-        merged->addChild(copy, column);
       }
     }
   }

@@ -1,21 +1,30 @@
 #include "games/dropfour/tree/Node.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
 
 #include "games/dropfour/Field.h"
 #include "games/dropfour/Random.h"
 
 namespace DropFour {
 
+static_assert(std::is_trivially_destructible_v<Node>, "pools hand out raw storage and never run destructors");
+
 Node* Node::Children::Find(int column) const {
-  for (Node* child = first; child; child = child->nextSibling)
-    if (child->column == column) return child;
+  for (int i = 0; i < count; ++i)
+    if (first[i].column == column) return first + i;
   return nullptr;
 }
 
 void NodePool::Reserve(size_t capacity) {
   if (capacity == 0) return;
-  blocks.emplace_back().reserve(capacity);
+  Chunk& chunk = chunks.emplace_back();
+  chunk.storage = std::make_unique_for_overwrite<std::byte[]>(capacity * sizeof(Node));
+  chunk.capacity = capacity;
 }
 
 std::vector<char>& NodePool::ColumnMarks(int columns) {
@@ -23,19 +32,36 @@ std::vector<char>& NodePool::ColumnMarks(int columns) {
   return columnMarks;
 }
 
-Node* NodePool::New(bool isPlayerTurn, Node* parent) {
-  if (blocks.empty() || blocks.back().size() == blocks.back().capacity()) Reserve(GROWTH);
-  Node& node = blocks.back().emplace_back(isPlayerTurn, parent);
-  node.pool = this;
-  return &node;
+Node* NodePool::Block(int count) {
+  auto n = static_cast<size_t>(std::max(count, 1));
+  // A block that does not fit starts a chunk as large as the last one, so
+  // that a pool reserved for a tree grows by that size.
+  if (chunks.empty() || chunks.back().capacity - chunks.back().used < n)
+    Reserve(std::max({n, GROWTH, chunks.empty() ? size_t{0} : chunks.back().capacity}));
+  Chunk& chunk = chunks.back();
+  Node* block = reinterpret_cast<Node*>(chunk.storage.get()) + chunk.used;
+  chunk.used += n;
+  return block;
 }
 
-void Node::addChild(Node* node, int line) {
-  node->column = line;
-  node->nextSibling = nullptr;
-  (children.last ? children.last->nextSibling : children.first) = node;
-  children.last = node;
+size_t NodePool::Slots() const {
+  size_t slots = 0;
+  for (const Chunk& chunk : chunks) slots += chunk.used;
+  return slots;
+}
+
+Node* NodePool::New(bool isPlayerTurn, Node* parent) { return new (Block(1)) Node(isPlayerTurn, parent, this); }
+
+Node* Node::addChild(int line, bool isPlayerTurn, int siblings) {
+  if (!children.first) {
+    children.first = pool->Block(siblings);
+    children.capacity = std::max(siblings, 1);
+  }
+  if (children.count >= children.capacity) throw std::length_error("Drop4: more children than possible drops");
+  Node* child = new (children.first + children.count) Node(isPlayerTurn, this, pool);
+  child->column = line;
   ++children.count;
+  return child;
 }
 
 Node* Node::SelectNodeToExpand(int nbSimulation, Field& f) {
@@ -59,31 +85,104 @@ Node* Node::SelectNodeToExpand(int nbSimulation, Field& f) {
 
 Node* Node::selectBestChild(int nbSimulation) { return BestChild(std::log(static_cast<double>(nbSimulation))); }
 
+namespace {
+
+// The selection value of a child in double precision, as the search defines it.
+double SelectionValue(int wins, int plays, double logOfSimulations) {
+  return static_cast<double>(wins) / plays + std::sqrt((logOfSimulations + logOfSimulations) / plays);
+}
+
+// 1 / √n in single precision, from a table for the small counts that most
+// nodes have.
+constexpr int TABULATED_ROOTS = 4096;
+const std::array<float, TABULATED_ROOTS> INVERSE_ROOTS = [] {
+  std::array<float, TABULATED_ROOTS> roots{};
+  for (int n = 1; n < TABULATED_ROOTS; ++n) roots[n] = static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
+  return roots;
+}();
+
+float InverseRoot(int n) {
+  if (n >= 1 && n < TABULATED_ROOTS) return INVERSE_ROOTS[n];
+  return static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
+}
+
+}  // namespace
+
+void Node::Recount() {
+  ratioEstimate = static_cast<float>(static_cast<double>(wins) / plays);
+  inverseRootEstimate = InverseRoot(plays);
+}
+
 Node* Node::BestChild(double logOfSimulations) const {
-  // Children are scored a batch at a time, a short batch padded with a
-  // harmless count, so that the divisions and square roots of a batch run
-  // side by side in vector registers.
-  constexpr int BATCH = 4;
+  // Most walks have one clear best child. Values are first estimated in
+  // single precision from the estimates each node keeps, as ratio +
+  // √(2 ln N) · (1 / √plays); only the children that come within the error
+  // of the estimates of the greatest one are then scored in double
+  // precision, in order, which makes the same choice, ties included, as
+  // scoring them all.
+  //
+  // The error bound: with ratios in [0, 1], plays of at least 1 and a
+  // logarithm of an int (at most 21.5), the square root is at most 6.6,
+  // and an estimate is off by at most 45 units of 2^-24 (2.7e-6) from the
+  // double value. A child whose estimate is more than twice that below the
+  // greatest estimate is strictly below the greatest value.
+  constexpr int MOST = 16;
+  constexpr float MARGIN = 1e-5f;
+  constexpr int LANES = 4;
+  const int n = children.count;
+  const Node* child = children.first;
+  if (n > MOST || !(logOfSimulations >= 0 && logOfSimulations <= 22)) return BestChildExactly(logOfSimulations);
+  const auto rootOfTwoLogs = static_cast<float>(std::sqrt(logOfSimulations + logOfSimulations));
+  float estimates[MOST];
+  bool usual = true;
+  float greatest = -1;
+  for (int at = 0; at < n; at += LANES) {
+    // A batch of four, a short one padded with a harmless child.
+    float ratios[LANES];
+    float roots[LANES];
+    for (int i = 0; i < LANES; ++i) {
+      bool used = at + i < n;
+      ratios[i] = used ? child[at + i].ratioEstimate : 0.0f;
+      roots[i] = used ? child[at + i].inverseRootEstimate : 0.0f;
+      // A count below 1 or a ratio outside [0, 1] (NaN included) is
+      // outside the bound, and scored exactly.
+      usual &= !used || (child[at + i].plays >= 1 && ratios[i] >= 0 && ratios[i] <= 1);
+    }
+    for (int i = 0; i < LANES; ++i) {
+      estimates[at + i] = ratios[i] + rootOfTwoLogs * roots[i];
+      greatest = std::max(greatest, estimates[at + i]);
+    }
+  }
+  if (!usual) return BestChildExactly(logOfSimulations);
   Node* best = nullptr;
   double bestValue = -1;
-  for (Node* child = children.first; child;) {
-    Node* batch[BATCH];
-    double ratios[BATCH] = {};
-    double plays[BATCH] = {1, 1, 1, 1};
-    int n = 0;
-    for (; child && n < BATCH; child = child->nextSibling, ++n) {
-      batch[n] = child;
-      ratios[n] = child->winRatio;
-      plays[n] = child->plays;
+  int close = 0;
+  for (int i = 0; i < n; ++i) {
+    if (estimates[i] < greatest - MARGIN) continue;
+    Node* candidate = children.first + i;
+    // The first close child is the answer unless another one is close too.
+    if (close++ == 0) {
+      best = candidate;
+      continue;
     }
-    double value[BATCH];
-    for (int i = 0; i < BATCH; ++i)
-      value[i] = ratios[i] + std::sqrt((logOfSimulations + logOfSimulations) / plays[i]);
-    for (int i = 0; i < n; ++i) {
-      if (value[i] > bestValue) {
-        bestValue = value[i];
-        best = batch[i];
-      }
+    if (close == 2) bestValue = SelectionValue(best->wins, best->plays, logOfSimulations);
+    double value = SelectionValue(candidate->wins, candidate->plays, logOfSimulations);
+    if (value > bestValue) {
+      bestValue = value;
+      best = candidate;
+    }
+  }
+  return best;
+}
+
+Node* Node::BestChildExactly(double logOfSimulations) const {
+  Node* best = nullptr;
+  double bestValue = -1;
+  for (Node* child = children.first; child != children.first + children.count; ++child) {
+    double value = SelectionValue(child->wins, child->plays, logOfSimulations);
+    if (value > bestValue) {
+      bestValue = value;
+      best = child;
     }
   }
   return best;
@@ -95,15 +194,17 @@ Node* Node::Expand(Field& f, Random& r) {
   if (untried <= 0) return this;
   // The index-th possible drop, in ascending columns, that has no child yet.
   std::vector<char>& tried = pool->ColumnMarks(f.NumColumns());
-  for (Node* c = children.first; c; c = c->nextSibling) tried[c->column] = 1;
+  for (auto [child, column] : children) tried[column] = 1;
   int index = r.Below(untried);
   int line = -1;
-  for (int c = 0; c < f.NumColumns() && line < 0; ++c)
-    if (!tried[c] && f.IsColumnOpen(c) && index-- == 0) line = c;
-  for (Node* c = children.first; c; c = c->nextSibling) tried[c->column] = 0;
+  for (int column : f.OpenColumns())
+    if (!tried[column] && index-- == 0) {
+      line = column;
+      break;
+    }
+  for (auto [child, column] : children) tried[column] = 0;
   if (line < 0) return this;
-  Node* child = pool->New(f.IsPlayersTurn(), this);
-  addChild(child, line);
+  Node* child = addChild(line, f.IsPlayersTurn(), f.PossibleDropCount());
   f.DropInColumn(line);
   f.SwitchSide();
   return child;
@@ -125,7 +226,7 @@ void Node::BackPropagate(bool playersVictory) {
 int Node::MostSelectedMove() const {
   int move = -1;
   double bestRatio = -1;
-  for (Node* child = children.first; child; child = child->nextSibling) {
+  for (auto [child, column] : children) {
     double ratio = static_cast<double>(child->wins) / child->plays;
     if (ratio > bestRatio) {
       bestRatio = ratio;

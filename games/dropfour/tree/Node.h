@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,8 +19,9 @@ class Random;
 class Node {
  public:
   // The children with the column of the drop that leads to each, in the
-  // order they were added. The links live in the children themselves, so
-  // adding one allocates nothing.
+  // order they were added. They sit side by side in one block, made when
+  // the first one is added with room for every drop possible at the node,
+  // so that selection reads them in one sweep.
   class Children {
    public:
     class Iterator {
@@ -33,7 +35,7 @@ class Node {
       explicit Iterator(Node* at = nullptr) : at(at) {}
       value_type operator*() const { return {at, at->column}; }
       Iterator& operator++() {
-        at = at->nextSibling;
+        ++at;
         return *this;
       }
       bool operator==(const Iterator&) const = default;
@@ -43,7 +45,7 @@ class Node {
     };
 
     Iterator begin() const { return Iterator(first); }
-    Iterator end() const { return Iterator(); }
+    Iterator end() const { return Iterator(first + count); }
     int size() const { return count; }
     bool empty() const { return count == 0; }
     // The child under `column`, or nullptr.
@@ -52,11 +54,12 @@ class Node {
    private:
     friend class Node;
     Node* first = nullptr;
-    Node* last = nullptr;
     int count = 0;
+    int capacity = 0;
   };
 
-  Node(bool isPlayerTurn, Node* parentNode) : isPlayersTurn(isPlayerTurn), parent(parentNode) {}
+  Node(bool isPlayerTurn, Node* parentNode, NodePool* pool)
+      : parent(parentNode), pool(pool), isPlayersTurn(isPlayerTurn) {}
 
   int Wins() const { return wins; }
   void SetWins(int value) {
@@ -75,8 +78,7 @@ class Node {
   // child, dropping the chosen moves into `simulatedField`.
   Node* SelectNodeToExpand(int nbSimulation, Field& simulatedField);
   // Adds a child for a column not tried yet, drawn with `r`, and drops it;
-  // a final position gets no child and returns this node. The child comes
-  // from the pool that made this node.
+  // a final position gets no child and returns this node.
   Node* Expand(Field& simulatedField, Random& r);
   // A random playout to the end: true when the local player's side wins or
   // the field fills without a line.
@@ -87,27 +89,32 @@ class Node {
   Node* selectBestChild(int nbSimulation);
   // The column of the first child with the greatest win ratio, or −1.
   int MostSelectedMove() const;
-  void addChild(Node* node, int line);
+  // Adds a child for the drop into column `line`, made by the side to move
+  // here as `isPlayerTurn` says, and returns it. The first child makes the
+  // block for `siblings` children in all, the drops possible here; a child
+  // beyond them throws std::length_error.
+  Node* addChild(int line, bool isPlayerTurn, int siblings);
   int getChildAction(const Node* node) const { return node->column; }
   int getChildrenNumber() const { return children.size(); }
 
  private:
-  friend class NodePool;
-
   Node* BestChild(double logOfSimulations) const;
-  void Recount() { winRatio = static_cast<double>(wins) / plays; }
+  // The same, scoring every child in double precision.
+  Node* BestChildExactly(double logOfSimulations) const;
+  void Recount();
 
+  // The counts come first, with what selection reads of every child at
+  // every depth: estimates of the win ratio and of 1 / √plays in single
+  // precision, from which it picks the best child in most walks without a
+  // division or a square root. They change only on the walk back up.
   int wins = 0;
   int plays = 0;
-  // wins / plays, kept with the counts (so 0 / 0 to start with): selection
-  // reads it for every child at every depth, a count changes only on the
-  // walk back up.
-  double winRatio = std::numeric_limits<double>::quiet_NaN();
-  bool isPlayersTurn;
+  float ratioEstimate = std::numeric_limits<float>::quiet_NaN();
+  float inverseRootEstimate = std::numeric_limits<float>::infinity();
   Node* parent;
-  Node* nextSibling = nullptr;
+  NodePool* pool;  // that made this node, and makes its children
   int column = -1;  // under which the parent holds this node
-  NodePool* pool = nullptr;
+  bool isPlayersTurn;
 };
 
 // Storage for the nodes of one tree and the scratch its expansion uses.
@@ -121,14 +128,25 @@ class NodePool {
 
   // Makes room for `capacity` more nodes in one block.
   void Reserve(size_t capacity);
+  // A node of its own, such as a root.
   Node* New(bool isPlayerTurn, Node* parent);
+  // Room for `count` nodes side by side, made when they are added.
+  Node* Block(int count);
+  // How many nodes the handed-out blocks hold, counting their unused room.
+  size_t Slots() const;
   // One cleared mark per column, for marking the columns a node has tried
   // while it expands; cleared again after use.
   std::vector<char>& ColumnMarks(int columns);
 
  private:
   static constexpr size_t GROWTH = 1024;
-  std::vector<std::vector<Node>> blocks;
+  // Each block's storage and how much of it is handed out.
+  struct Chunk {
+    std::unique_ptr<std::byte[]> storage;
+    size_t capacity = 0;
+    size_t used = 0;
+  };
+  std::vector<Chunk> chunks;
   std::vector<char> columnMarks;
 };
 

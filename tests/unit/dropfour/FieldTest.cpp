@@ -146,6 +146,13 @@ TEST(FieldTest, APlayOutEndsAsRandomDropsOneByOneEnd) {
       {"6x7 from the opening", Picture(6, "......."), true},
       {"6x7 without diagonals", {".......", ".......", ".......", ".......", "...O...", "..XXO.."}, false},
       {"a size played move by move", {".....", ".....", ".....", "....."}, true},
+      // Only lines through a new drop end a playout, whatever the board
+      // already holds; drops land on the lowest empty cell even below a
+      // piece that hangs in the air.
+      {"4x4 with a line already", {"....", "....", "....", "XXXX"}, true},
+      {"6x7 with a line already", {".......", ".......", "O......", "O......", "O.X....", "OXX...."}, true},
+      {"4x4 with a hanging piece", {"...O", "....", "....", "X..."}, true},
+      {"6x7 with a hanging piece", {".......", "...X...", ".......", ".......", ".......", "..O...."}, false},
   };
   for (const Case& c : cases) {
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {

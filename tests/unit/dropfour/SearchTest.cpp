@@ -30,12 +30,11 @@ struct Stats {
 };
 
 // Adds children with these counts to `parent`, in this order.
-void AddChildren(NodePool& pool, Node* parent, const std::vector<Stats>& children) {
+void AddChildren(Node* parent, const std::vector<Stats>& children) {
   for (const Stats& s : children) {
-    Node* child = pool.New(true, parent);
+    Node* child = parent->addChild(s.column, true, static_cast<int>(children.size()));
     child->SetWins(s.wins);
     child->SetPlays(s.plays);
-    parent->addChild(child, s.column);
   }
 }
 
@@ -57,7 +56,7 @@ TEST(SearchTest, SelectionTakesTheFirstChildWithTheGreatestValue) {
     SCOPED_TRACE(c.name);
     NodePool pool;
     Node* root = pool.New(true, nullptr);
-    AddChildren(pool, root, c.children);
+    AddChildren(root, c.children);
     EXPECT_EQ(root->getChildAction(root->selectBestChild(c.nbSimulation)), c.chosen);
   }
 }
@@ -76,7 +75,7 @@ TEST(SearchTest, TheMoveIsTheFirstChildWithTheBestWinRatio) {
     SCOPED_TRACE(c.name);
     NodePool pool;
     Node* root = pool.New(true, nullptr);
-    AddChildren(pool, root, c.children);
+    AddChildren(root, c.children);
     EXPECT_EQ(root->MostSelectedMove(), c.move);
   }
 }
@@ -104,7 +103,7 @@ TEST(SearchTest, TheMergeSumsEachColumnAndOrdersByTreeThenColumn) {
       trees.push_back(std::make_unique<MonteCarloSearchTree>(field, *events.back(), 0));
       MonteCarloSearchTree& tree = *trees.back();
       tree.rootNode = tree.nodes.New(false, nullptr);
-      AddChildren(tree.nodes, tree.rootNode, children);
+      AddChildren(tree.rootNode, children);
       all.push_back(&tree);
     }
     EXPECT_EQ(MonteCarloSearchTree::MergedMove(all), c.move);
