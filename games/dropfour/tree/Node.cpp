@@ -23,7 +23,7 @@ Node* Node::Children::Find(int column) const {
 void NodePool::Reserve(size_t capacity) {
   if (capacity == 0) return;
   Chunk& chunk = chunks.emplace_back();
-  chunk.storage = std::make_unique_for_overwrite<std::byte[]>(capacity * sizeof(Node));
+  chunk.storage.reset(static_cast<Node*>(::operator new(capacity * sizeof(Node), std::align_val_t{alignof(Node)})));
   chunk.capacity = capacity;
 }
 
@@ -39,7 +39,7 @@ Node* NodePool::Block(int count) {
   if (chunks.empty() || chunks.back().capacity - chunks.back().used < n)
     Reserve(std::max({n, GROWTH, chunks.empty() ? size_t{0} : chunks.back().capacity}));
   Chunk& chunk = chunks.back();
-  Node* block = reinterpret_cast<Node*>(chunk.storage.get()) + chunk.used;
+  Node* block = chunk.storage.get() + chunk.used;
   chunk.used += n;
   return block;
 }
@@ -61,6 +61,7 @@ Node* Node::addChild(int line, bool isPlayerTurn, int siblings) {
   Node* child = new (children.first + children.count) Node(isPlayerTurn, this, pool);
   child->column = line;
   ++children.count;
+  if (line >= 0 && line < 64) triedColumns |= std::uint64_t{1} << line;
   return child;
 }
 
@@ -193,16 +194,24 @@ Node* Node::Expand(Field& f, Random& r) {
   int untried = f.PossibleDropCount() - getChildrenNumber();
   if (untried <= 0) return this;
   // The index-th possible drop, in ascending columns, that has no child yet.
-  std::vector<char>& tried = pool->ColumnMarks(f.NumColumns());
-  for (auto [child, column] : children) tried[column] = 1;
   int index = r.Below(untried);
   int line = -1;
-  for (int column : f.OpenColumns())
-    if (!tried[column] && index-- == 0) {
-      line = column;
-      break;
-    }
-  for (auto [child, column] : children) tried[column] = 0;
+  if (f.NumColumns() <= 64) {
+    for (int column : f.OpenColumns())
+      if (!((triedColumns >> column) & 1) && index-- == 0) {
+        line = column;
+        break;
+      }
+  } else {
+    std::vector<char>& tried = pool->ColumnMarks(f.NumColumns());
+    for (auto [child, column] : children) tried[column] = 1;
+    for (int column : f.OpenColumns())
+      if (!tried[column] && index-- == 0) {
+        line = column;
+        break;
+      }
+    for (auto [child, column] : children) tried[column] = 0;
+  }
   if (line < 0) return this;
   Node* child = addChild(line, f.IsPlayersTurn(), f.PossibleDropCount());
   f.DropInColumn(line);

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -16,7 +18,7 @@ class Random;
 // One position of a search tree, reached from the root by a sequence of
 // drops, with the playouts counted through it. `wins` counts the playouts
 // won by the side that made the move into it.
-class Node {
+class alignas(64) Node {
  public:
   // The children with the column of the drop that leads to each, in the
   // order they were added. They sit side by side in one block, made when
@@ -72,8 +74,6 @@ class Node {
     Recount();
   }
 
-  Children children;
-
   // Walks down by the best selection value while every possible drop has a
   // child, dropping the chosen moves into `simulatedField`.
   Node* SelectNodeToExpand(int nbSimulation, Field& simulatedField);
@@ -106,11 +106,20 @@ class Node {
   // The counts come first, with what selection reads of every child at
   // every depth: estimates of the win ratio and of 1 / √plays in single
   // precision, from which it picks the best child in most walks without a
-  // division or a square root. They change only on the walk back up.
+  // division or a square root. They change only on the walk back up. A
+  // node takes one cache line.
   int wins = 0;
   int plays = 0;
   float ratioEstimate = std::numeric_limits<float>::quiet_NaN();
   float inverseRootEstimate = std::numeric_limits<float>::infinity();
+
+ public:
+  Children children;
+
+ private:
+  // Bit c is set when column c (below 64) has a child, so that expansion
+  // finds the untried columns without reading the children.
+  std::uint64_t triedColumns = 0;
   Node* parent;
   NodePool* pool;  // that made this node, and makes its children
   int column = -1;  // under which the parent holds this node
@@ -142,7 +151,10 @@ class NodePool {
   static constexpr size_t GROWTH = 1024;
   // Each block's storage and how much of it is handed out.
   struct Chunk {
-    std::unique_ptr<std::byte[]> storage;
+    struct Free {
+      void operator()(Node* nodes) const { ::operator delete(nodes, std::align_val_t{alignof(Node)}); }
+    };
+    std::unique_ptr<Node, Free> storage;
     size_t capacity = 0;
     size_t used = 0;
   };

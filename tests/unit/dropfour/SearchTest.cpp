@@ -212,6 +212,7 @@ TEST(SearchTest, ASeededTreeIsTheTreeThePlainRulesGrow) {
       {"6x7 middle game", {".......", ".......", "...O...", "..XX...", "..OXO..", ".XOOXX."}, true, true, 4000},
       {"5x5, a size without its own play-out", Picture(5, "....."), true, true, 2000},
       {"9x9, more than one word", Picture(9, "........."), false, true, 1500},
+      {"70 columns, more than a word of tried columns", Picture(2, std::string(70, '.')), true, true, 400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
