@@ -12,7 +12,7 @@ namespace DropFour {
 
 // One tree of a search: grown from the match's field by its own work item
 // on the thread pool, then read by the merge once its event is set.
-class MonteCarloSearchTree {
+class alignas(64) MonteCarloSearchTree {
  public:
   MonteCarloSearchTree(const Field& field, Engine::WaitHandle& _doneEvent, int _nbIteration)
       : currentStateField(field), nbIteration(_nbIteration), doneEvent(_doneEvent) {}

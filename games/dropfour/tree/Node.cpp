@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -13,6 +14,40 @@
 namespace DropFour {
 
 static_assert(std::is_trivially_destructible_v<Node>, "pools hand out raw storage and never run destructors");
+
+namespace {
+
+// The selection value of a child in double precision, as the search defines it.
+double SelectionValue(int wins, int plays, double logOfSimulations) {
+  return static_cast<double>(wins) / plays + std::sqrt((logOfSimulations + logOfSimulations) / plays);
+}
+
+// 1 / √n in single precision and ln n, from tables for the small counts
+// that most nodes and searches have; the tables hold the very values the
+// functions return.
+constexpr int TABULATED = 4096;
+const std::array<float, TABULATED> INVERSE_ROOTS = [] {
+  std::array<float, TABULATED> roots{};
+  for (int n = 1; n < TABULATED; ++n) roots[n] = static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
+  return roots;
+}();
+const std::array<double, TABULATED> LOGARITHMS = [] {
+  std::array<double, TABULATED> logs{};
+  for (int n = 0; n < TABULATED; ++n) logs[n] = std::log(static_cast<double>(n));
+  return logs;
+}();
+
+float InverseRoot(int n) {
+  if (n >= 1 && n < TABULATED) return INVERSE_ROOTS[n];
+  return static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
+}
+
+double Log(int n) {
+  if (n >= 0 && n < TABULATED) return LOGARITHMS[n];
+  return std::log(static_cast<double>(n));
+}
+
+}  // namespace
 
 Node* Node::Children::Find(int column) const {
   for (int i = 0; i < count; ++i)
@@ -68,7 +103,7 @@ Node* Node::addChild(int line, bool isPlayerTurn, int siblings) {
 Node* Node::SelectNodeToExpand(int nbSimulation, Field& f) {
   // Every depth compares children by the root's play count, so its
   // logarithm is taken once for the whole walk.
-  double logOfSimulations = std::log(static_cast<double>(nbSimulation));
+  double logOfSimulations = Log(nbSimulation);
   Node* current = this;
   for (;;) {
     // A node is expanded only where the game goes on, and every walk that
@@ -84,33 +119,14 @@ Node* Node::SelectNodeToExpand(int nbSimulation, Field& f) {
   }
 }
 
-Node* Node::selectBestChild(int nbSimulation) { return BestChild(std::log(static_cast<double>(nbSimulation))); }
+Node* Node::selectBestChild(int nbSimulation) { return BestChild(Log(nbSimulation)); }
 
-namespace {
-
-// The selection value of a child in double precision, as the search defines it.
-double SelectionValue(int wins, int plays, double logOfSimulations) {
-  return static_cast<double>(wins) / plays + std::sqrt((logOfSimulations + logOfSimulations) / plays);
-}
-
-// 1 / √n in single precision, from a table for the small counts that most
-// nodes have.
-constexpr int TABULATED_ROOTS = 4096;
-const std::array<float, TABULATED_ROOTS> INVERSE_ROOTS = [] {
-  std::array<float, TABULATED_ROOTS> roots{};
-  for (int n = 1; n < TABULATED_ROOTS; ++n) roots[n] = static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
-  return roots;
-}();
-
-float InverseRoot(int n) {
-  if (n >= 1 && n < TABULATED_ROOTS) return INVERSE_ROOTS[n];
-  return static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
-}
-
-}  // namespace
 
 void Node::Recount() {
-  ratioEstimate = static_cast<float>(static_cast<double>(wins) / plays);
+  // Counts outside the bound of the estimates make them NaN, which sends
+  // selection to the exact scores.
+  bool usual = plays >= 1 && wins >= 0 && wins <= plays;
+  ratioEstimate = usual ? static_cast<float>(static_cast<double>(wins) / plays) : std::numeric_limits<float>::quiet_NaN();
   inverseRootEstimate = InverseRoot(plays);
 }
 
@@ -138,35 +154,34 @@ Node* Node::BestChild(double logOfSimulations) const {
   bool usual = true;
   float greatest = -1;
   for (int at = 0; at < n; at += LANES) {
-    // A batch of four, a short one padded with a harmless child.
+    // A batch of four, a short one padded with a child of estimate 0.
     float ratios[LANES];
     float roots[LANES];
     for (int i = 0; i < LANES; ++i) {
       bool used = at + i < n;
       ratios[i] = used ? child[at + i].ratioEstimate : 0.0f;
       roots[i] = used ? child[at + i].inverseRootEstimate : 0.0f;
-      // A count below 1 or a ratio outside [0, 1] (NaN included) is
-      // outside the bound, and scored exactly.
-      usual &= !used || (child[at + i].plays >= 1 && ratios[i] >= 0 && ratios[i] <= 1);
     }
     for (int i = 0; i < LANES; ++i) {
-      estimates[at + i] = ratios[i] + rootOfTwoLogs * roots[i];
-      greatest = std::max(greatest, estimates[at + i]);
+      float estimate = ratios[i] + rootOfTwoLogs * roots[i];
+      estimates[at + i] = estimate;
+      // A NaN estimate marks counts outside the bound: scored exactly.
+      usual &= estimate == estimate;
+      greatest = std::max(greatest, estimate);
     }
   }
   if (!usual) return BestChildExactly(logOfSimulations);
-  Node* best = nullptr;
-  double bestValue = -1;
-  int close = 0;
-  for (int i = 0; i < n; ++i) {
-    if (estimates[i] < greatest - MARGIN) continue;
-    Node* candidate = children.first + i;
-    // The first close child is the answer unless another one is close too.
-    if (close++ == 0) {
-      best = candidate;
-      continue;
-    }
-    if (close == 2) bestValue = SelectionValue(best->wins, best->plays, logOfSimulations);
+  // The close children as bits, found without a branch per child.
+  std::uint32_t close = 0;
+  for (int i = 0; i < n; ++i) close |= static_cast<std::uint32_t>(estimates[i] >= greatest - MARGIN) << i;
+  Node* best = children.first + std::countr_zero(close);
+  close &= close - 1;
+  if (close == 0) return best;
+  double bestValue = SelectionValue(best->wins, best->plays, logOfSimulations);
+  for (; close != 0; close &= close - 1) {
+    Node* candidate = children.first + std::countr_zero(close);
+    // Equal counts score equally, and the earlier child stays.
+    if (candidate->wins == best->wins && candidate->plays == best->plays) continue;
     double value = SelectionValue(candidate->wins, candidate->plays, logOfSimulations);
     if (value > bestValue) {
       bestValue = value;

@@ -2,6 +2,7 @@
 // the merge of several trees, and whole searches on the thread pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -58,6 +59,54 @@ TEST(SearchTest, SelectionTakesTheFirstChildWithTheGreatestValue) {
     Node* root = pool.New(true, nullptr);
     AddChildren(root, c.children);
     EXPECT_EQ(root->getChildAction(root->selectBestChild(c.nbSimulation)), c.chosen);
+  }
+}
+
+TEST(SearchTest, SelectionDecidesNearTiesAsTheDoubleValuesDo) {
+  // Children whose values lie closer together than single precision can
+  // tell apart, found among all counts up to 300 plays: the choice must be
+  // the one the double values make, in either order.
+  for (int nbSimulation : {2, 50, 1000, 123456}) {
+    SCOPED_TRACE("N = " + std::to_string(nbSimulation));
+    double logN = std::log(static_cast<double>(nbSimulation));
+    struct Counts {
+      int wins;
+      int plays;
+      double value;
+    };
+    std::vector<Counts> all;
+    for (int plays = 1; plays <= 300; ++plays)
+      for (int wins = 0; wins <= plays; ++wins)
+        all.push_back({wins, plays, static_cast<double>(wins) / plays + std::sqrt(2 * logN / plays)});
+    std::sort(all.begin(), all.end(), [](const Counts& a, const Counts& b) { return a.value < b.value; });
+    int pairs = 0;
+    for (size_t i = 0; i + 1 < all.size(); ++i) {
+      const Counts& a = all[i];
+      const Counts& b = all[i + 1];
+      if (b.value - a.value > 1e-6) continue;
+      ++pairs;
+      for (bool swapped : {false, true}) {
+        const Counts& first = swapped ? b : a;
+        const Counts& second = swapped ? a : b;
+        NodePool pool;
+        Node* root = pool.New(true, nullptr);
+        // Another child first, so the close pair does not simply start the list.
+        std::vector<Stats> children = {{0, 0, 60}, {1, first.wins, first.plays}, {2, second.wins, second.plays}};
+        AddChildren(root, children);
+        int expected = -1;
+        double bestValue = -1;
+        for (const Stats& c : children) {
+          double value = static_cast<double>(c.wins) / c.plays + std::sqrt(2 * logN / c.plays);
+          if (value > bestValue) {
+            bestValue = value;
+            expected = c.column;
+          }
+        }
+        EXPECT_EQ(root->getChildAction(root->selectBestChild(nbSimulation)), expected)
+            << first.wins << "/" << first.plays << " then " << second.wins << "/" << second.plays;
+      }
+    }
+    EXPECT_GT(pairs, 0) << "no near ties to try";
   }
 }
 
