@@ -4,10 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/multiplayer/MultiplayerController.h"
 #include "engine/ThreadPool.h"
@@ -82,6 +85,45 @@ void BM_Trees(benchmark::State& state) {
                                                           benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Trees)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same trees queued one by one on the pool, each timed on its own
+// thread: how long the fastest and the slowest of them take shows how
+// evenly the machine's threads run, which bounds the speed-up, since a
+// search waits for its slowest tree.
+void BM_TreeTimes(benchmark::State& state) {
+  Field field = Opening(6, 7);
+  int trees = static_cast<int>(state.range(0));
+  Engine::ThreadPool& pool = Engine::ThreadPool::Shared();
+  double fastest = 0, slowest = 0, sum = 0;
+  int runs = 0;
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<Engine::WaitHandle>> events;
+    std::vector<std::unique_ptr<DropFour::MonteCarloSearchTree>> forest;
+    std::vector<Engine::WaitHandle*> waits;
+    std::vector<double> took(static_cast<size_t>(trees));
+    for (int k = 0; k < trees; ++k) {
+      events.push_back(std::make_unique<Engine::WaitHandle>());
+      forest.push_back(std::make_unique<DropFour::MonteCarloSearchTree>(field, *events.back(), SPEED_UP_ITERATIONS));
+      waits.push_back(events.back().get());
+    }
+    for (int k = 0; k < trees; ++k) {
+      pool.Queue([tree = forest[k].get(), out = &took[k]] {
+        auto start = std::chrono::steady_clock::now();
+        GameManager::ExpandTree(*tree);
+        *out = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      });
+    }
+    pool.HelpUntilSet(waits);
+    fastest += *std::min_element(took.begin(), took.end());
+    slowest += *std::max_element(took.begin(), took.end());
+    for (double t : took) sum += t;
+    ++runs;
+  }
+  state.counters["fastest_tree_ms"] = fastest / std::max(runs, 1);
+  state.counters["slowest_tree_ms"] = slowest / std::max(runs, 1);
+  state.counters["mean_tree_ms"] = sum / std::max(runs * trees, 1);
+}
+BENCHMARK(BM_TreeTimes)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Prints the speed-up of P trees over one tree after the table.
 class SpeedUpReporter : public benchmark::ConsoleReporter {
