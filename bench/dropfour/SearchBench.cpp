@@ -76,6 +76,24 @@ BENCHMARK(BM_IterationsPerThread)
     ->Args({6, 7, 100000})
     ->Unit(benchmark::kMillisecond);
 
+// Random playouts from the opening, each on a fresh copy of the field:
+// the part of an iteration that a tree's shape does not change.
+void BM_PlayOut(benchmark::State& state) {
+  Field opening = Opening(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Field field = opening;
+  DropFour::Random r(1);
+  long long drops = 0;
+  for (auto _ : state) {
+    opening.CloneInto(field);
+    benchmark::DoNotOptimize(field.PlayOut(r));
+    drops += field.PiecesNumber();
+  }
+  state.counters["drops_per_playout"] = static_cast<double>(drops) / static_cast<double>(state.iterations());
+  state.counters["time_per_drop"] =
+      benchmark::Counter(static_cast<double>(drops), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PlayOut)->ArgNames({"rows", "columns"})->Args({4, 4})->Args({6, 7})->Unit(benchmark::kNanosecond);
+
 // P trees of the same size on the pool, from the opening of a 6×7 board.
 void BM_Trees(benchmark::State& state) {
   Field field = Opening(6, 7);

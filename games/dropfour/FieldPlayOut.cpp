@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <type_traits>
 #include <utility>
 
 #include "games/dropfour/Field.h"
@@ -75,10 +74,7 @@ bool Field::PlayOutSized(Random& r) {
   // The bit of each column's lowest empty cell; a full column's is the
   // always-empty bit above it.
   int next[COLUMNS];
-  // On a field whose pieces all rest on the ones below and that holds no
-  // line yet, the cell above a drop is empty and any line is one the last
-  // drop made, so the whole board is tested at once. Other fields are
-  // played the long way.
+  // Whether the field is settled, for the faster of the two loops below.
   bool settled = !AnyLineOfFour<ROWS, DIAGONALS>(mover) && !AnyLineOfFour<ROWS, DIAGONALS>(waiting);
   for (int c = 0; c < COLUMNS; ++c) {
     next[c] = c * ACROSS + ROWS - 1 - columnState[c];
@@ -94,41 +90,62 @@ bool Field::PlayOutSized(Random& r) {
   int column = -1;
   int bit = 0;
   bool line = false;
-  // The loop is compiled for each kind of field, so that neither tests
-  // the kind at every drop.
-  auto play = [&](auto isSettled) {
-    constexpr bool SETTLED = decltype(isSettled)::value;
+  // A field whose pieces all rest on the ones below, with no line yet:
+  // each drop lands on the lowest empty cell of its column, found by
+  // carrying a bit up the column's run of pieces, and any line is one the
+  // last drop made, so the whole board is tested at once.
+  auto playSettled = [&] {
+    std::uint64_t occupied = mover | waiting;
+    std::uint64_t cell = 0;
+    constexpr std::uint64_t COLUMN_CELLS = (std::uint64_t{1} << ROWS) - 1;
+    while (placed < ROWS * COLUMNS) {
+      int k = local.Below(count);
+      column = static_cast<int>((open >> (4 * k)) & 0xF);
+      int base = column * ACROSS;
+      cell = (occupied + (std::uint64_t{1} << base)) & (COLUMN_CELLS << base);
+      mover |= cell;
+      occupied |= cell;
+      ++placed;
+      bool full = (cell >> (base + ROWS - 1)) & 1;
+      std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
+      open = full ? (open & before) | ((open >> 4) & ~before) : open;
+      count -= full;
+      if (AnyLineOfFour<ROWS, DIAGONALS>(mover)) {
+        line = true;
+        break;
+      }
+      std::swap(mover, waiting);
+      players = !players;
+    }
+    if (cell != 0) bit = std::countr_zero(cell);
+    for (int c = 0; c < COLUMNS; ++c) next[c] = c * ACROSS + std::countr_one(occupied >> (c * ACROSS));
+  };
+  // Any other field: drops land on the lowest empty cell below the pieces
+  // that hang over it, and only lines through a new drop count.
+  auto playAnyField = [&] {
     while (placed < ROWS * COLUMNS) {
       int k = local.Below(count);
       column = static_cast<int>((open >> (4 * k)) & 0xF);
       bit = next[column];
       mover |= std::uint64_t{1} << bit;
       ++placed;
-      if constexpr (SETTLED)
-        next[column] = bit + 1;
-      else
-        next[column] = bit + 1 + std::countr_one((mover | waiting) >> (bit + 1));
+      next[column] = bit + 1 + std::countr_one((mover | waiting) >> (bit + 1));
       bool full = next[column] == column * ACROSS + ROWS;
       std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
       open = full ? (open & before) | ((open >> 4) & ~before) : open;
       count -= full;
-      bool made;
-      if constexpr (SETTLED)
-        made = AnyLineOfFour<ROWS, DIAGONALS>(mover);
-      else
-        made = LineOfFourThrough<ROWS, DIAGONALS>(mover, bit);
-      if (made) {
+      if (LineOfFourThrough<ROWS, DIAGONALS>(mover, bit)) {
         line = true;
-        return;
+        break;
       }
       std::swap(mover, waiting);
       players = !players;
     }
   };
   if (settled)
-    play(std::true_type{});
+    playSettled();
   else
-    play(std::false_type{});
+    playAnyField();
   r = local;
   sides[players ? 0 : 1] = mover;
   sides[players ? 1 : 0] = waiting;
