@@ -174,7 +174,7 @@ void PlainIteration(PlainNode& root, const Field& position, Random& r) {
   // Selection: down while every possible drop has a child, by the first
   // child with the greatest ratio + √(2 ln N / n), N the root's plays.
   PlainNode* node = &root;
-  while (!node->children.empty() && node->children.size() == f.GetPossibleDrops().size()) {
+  while (f.ContainsEmptyCell() && !f.CheckForVictory() && node->children.size() == f.GetPossibleDrops().size()) {
     PlainNode* best = nullptr;
     int bestColumn = -1;
     double bestValue = -1;
