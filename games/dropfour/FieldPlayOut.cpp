@@ -55,7 +55,11 @@ bool Field::PlayOut(Random& r) {
   if (sized && numRows == 6 && numColumns == 7)
     return allowDiagonally ? PlayOutSized<6, 7, true>(r) : PlayOutSized<6, 7, false>(r);
   while (ContainsEmptyCell()) {
-    DropInColumn(GetRandomMove(r));
+    // A field built with fewer pieces counted than it holds runs out of
+    // open columns before its count says it is full: it ends as a full one.
+    int column = GetRandomMove(r);
+    if (column < 0) break;
+    DropInColumn(column);
     if (CheckForVictory()) return isPlayersTurn;
     SwitchSide();
   }

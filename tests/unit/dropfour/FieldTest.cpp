@@ -182,5 +182,20 @@ TEST(FieldTest, APlayOutEndsAsRandomDropsOneByOneEnd) {
   }
 }
 
+TEST(FieldTest, APlayOutEndsWhenNoColumnIsOpenWhateverThePieceCountSays) {
+  // Full boards whose count says they are empty: no drop is possible, and
+  // the playout ends as on a full field instead of trying for ever.
+  for (int size : {4, 5}) {
+    SCOPED_TRACE(size);
+    std::vector<std::vector<int>> cells(size, std::vector<int>(size));
+    for (int c = 0; c < size; ++c)
+      for (int r = 0; r < size; ++r) cells[c][r] = (c / 2 + r) % 2 == 0 ? Field::Blue : Field::Red;
+    Field field(size, size, 4, true, true, 0, cells);
+    Random r(3);
+    EXPECT_TRUE(field.PlayOut(r));
+    EXPECT_EQ(field.GetPossibleDrops(), std::vector<int>{});
+  }
+}
+
 }  // namespace
 }  // namespace DropFourTests
