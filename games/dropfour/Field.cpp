@@ -68,7 +68,7 @@ std::vector<int> Field::GetPossibleDrops() const { return std::vector<int>(OpenL
 
 int Field::GetRandomMove() const {
   if (openColumns == 0) return -1;
-  Random r = Random::FromEntropy();
+  Random r = Random::Fresh();
   return GetRandomMove(r);
 }
 

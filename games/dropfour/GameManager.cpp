@@ -43,7 +43,7 @@ void GameManager::ExpandTree(MonteCarloSearchTree& t) {
     t.simulatedStateField.emplace(t.currentStateField.Clone());
     Field& simulated = *t.simulatedStateField;
     t.rootNode = t.nodes.New(simulated.IsPlayersTurn(), nullptr);
-    Random r = t.seed ? Random(*t.seed) : Random::FromEntropy();
+    Random r = t.seed ? Random(*t.seed) : Random::Fresh();
     for (int i = 0; i < t.nbIteration; ++i) {
       t.currentStateField.CloneInto(simulated);
       Node* leaf = t.rootNode->SelectNodeToExpand(t.rootNode->Plays(), simulated);

@@ -19,6 +19,14 @@ class Random {
     return Random((static_cast<std::uint64_t>(device()) << 32) | device());
   }
 
+  // A generator with a seed of its own, drawn from a per-thread sequence
+  // that the system's entropy source seeds once: as unpredictable as
+  // FromEntropy, without asking the system every time.
+  static Random Fresh() {
+    thread_local Random seeds = FromEntropy();
+    return Random(seeds.Next());
+  }
+
   std::uint64_t Next() {
     std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
     z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
