@@ -28,6 +28,18 @@ inline DropFour::Field FromPicture(const Picture& rows, bool isPlayersTurn, int 
   return DropFour::Field(numRows, numColumns, numPiecesToWin, allowDiagonally, isPlayersTurn, pieces, cells);
 }
 
+// A playout written out plainly: random drops one by one, each followed by
+// the line test, until a line or a full field; true when the local player's
+// side made the line or the field filled.
+inline bool PlayOutOneByOne(DropFour::Field& field, DropFour::Random& r) {
+  while (field.ContainsEmptyCell()) {
+    field.DropInColumn(field.GetRandomMove(r));
+    if (field.CheckForVictory()) return field.IsPlayersTurn();
+    field.SwitchSide();
+  }
+  return true;
+}
+
 inline Picture ToPicture(const DropFour::Field& field) {
   Picture rows(field.NumRows(), std::string(field.NumColumns(), '.'));
   for (int r = 0; r < field.NumRows(); ++r)

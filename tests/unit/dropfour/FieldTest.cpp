@@ -161,16 +161,7 @@ TEST(FieldTest, APlayOutEndsAsRandomDropsOneByOneEnd) {
       Field stepped = played;
       Random r(seed), s(seed);
       bool result = played.PlayOut(r);
-      bool expected = true;
-      while (stepped.ContainsEmptyCell()) {
-        stepped.DropInColumn(stepped.GetRandomMove(s));
-        if (stepped.CheckForVictory()) {
-          expected = stepped.IsPlayersTurn();
-          break;
-        }
-        stepped.SwitchSide();
-      }
-      EXPECT_EQ(result, expected);
+      EXPECT_EQ(result, PlayOutOneByOne(stepped, s));
       EXPECT_EQ(ToPicture(played), ToPicture(stepped));
       EXPECT_EQ(played.PiecesNumber(), stepped.PiecesNumber());
       EXPECT_EQ(played.IsPlayersTurn(), stepped.IsPlayersTurn());

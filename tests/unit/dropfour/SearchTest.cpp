@@ -208,19 +208,7 @@ void PlainIteration(PlainNode& root, const Field& position, Random& r) {
     }
   }
   // Simulation: random drops one by one.
-  bool playersVictory = true;
-  if (f.CheckForVictory()) {
-    playersVictory = !f.IsPlayersTurn();
-  } else {
-    while (f.ContainsEmptyCell()) {
-      f.DropInColumn(f.GetRandomMove(r));
-      if (f.CheckForVictory()) {
-        playersVictory = f.IsPlayersTurn();
-        break;
-      }
-      f.SwitchSide();
-    }
-  }
+  bool playersVictory = f.CheckForVictory() ? !f.IsPlayersTurn() : PlayOutOneByOne(f, r);
   for (PlainNode* up = node; up; up = up->parent) {
     ++up->plays;
     if (up->isPlayersTurn == playersVictory) ++up->wins;
