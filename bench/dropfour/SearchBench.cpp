@@ -102,7 +102,17 @@ void BM_Trees(benchmark::State& state) {
   state.counters["iterations_per_s"] = benchmark::Counter(static_cast<double>(trees) * SPEED_UP_ITERATIONS,
                                                           benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Trees)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Five runs each, of which the median counts: a shared machine's threads
+// do not all run at the same speed from one moment to the next.
+BENCHMARK(BM_Trees)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The same trees queued one by one on the pool, each timed on its own
 // thread: how long the fastest and the slowest of them take shows how
@@ -151,14 +161,16 @@ class SpeedUpReporter : public benchmark::ConsoleReporter {
     for (const Run& run : runs) {
       std::string name = run.benchmark_name();
       auto counter = run.counters.find("iterations_per_s");
-      if (name.rfind("BM_Trees/", 0) != 0 || counter == run.counters.end() || run.aggregate_name != "") continue;
+      // The median of the repetitions, or the one run without them.
+      bool counts = run.aggregate_name == "median" || (run.aggregate_name.empty() && run.repetitions <= 1);
+      if (name.rfind("BM_Trees/", 0) != 0 || counter == run.counters.end() || !counts) continue;
       rates[std::stoi(name.substr(9))] = counter->second.value;
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
     if (!rates.count(1)) return;
-    std::printf("Speed-up over one tree, %d iterations per tree on 6x7, pool of %d threads:\n",
+    std::printf("Speed-up over one tree (medians), %d iterations per tree on 6x7, pool of %d threads:\n",
                 SPEED_UP_ITERATIONS, Engine::ThreadPool::Shared().ThreadCount());
     for (const auto& [trees, rate] : rates) std::printf("  %d trees: %.2fx\n", trees, rate / rates[1]);
   }
