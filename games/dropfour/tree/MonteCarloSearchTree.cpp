@@ -6,10 +6,11 @@ namespace DropFour {
 
 int MonteCarloSearchTree::MergedMove(const std::vector<MonteCarloSearchTree*>& trees) {
   if (trees.empty()) return -1;
-  NodePool pool;
-  Node* merged = pool.New(false, nullptr);
-  // Every first move of every tree is a column of the shared field.
+  // Every first move of every tree is a column of the shared field: the
+  // merged root and a block of that many children.
   int columns = trees.front()->currentStateField.NumColumns();
+  NodePool pool(static_cast<size_t>(std::max(columns, 1)) + 1);
+  Node* merged = pool.New(false, nullptr);
   std::vector<std::pair<Node*, int>> firstMoves;
   for (const MonteCarloSearchTree* tree : trees) {
     if (!tree->rootNode) continue;
