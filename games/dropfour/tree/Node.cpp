@@ -148,6 +148,7 @@ Node* Node::BestChild(double logOfSimulations) const {
   constexpr int LANES = 4;
   const int n = children.count;
   const Node* child = children.first;
+  if (n == 0) return nullptr;
   if (n > MOST || !(logOfSimulations >= 0 && logOfSimulations <= 22)) return BestChildExactly(logOfSimulations);
   const auto rootOfTwoLogs = static_cast<float>(std::sqrt(logOfSimulations + logOfSimulations));
   float estimates[MOST];

@@ -60,6 +60,8 @@ TEST(SearchTest, SelectionTakesTheFirstChildWithTheGreatestValue) {
     AddChildren(root, c.children);
     EXPECT_EQ(root->getChildAction(root->selectBestChild(c.nbSimulation)), c.chosen);
   }
+  NodePool pool;
+  EXPECT_EQ(pool.New(true, nullptr)->selectBestChild(10), nullptr) << "no children, no choice";
 }
 
 TEST(SearchTest, SelectionDecidesNearTiesAsTheDoubleValuesDo) {
