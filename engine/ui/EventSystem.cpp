@@ -24,7 +24,7 @@ void EventSystem::Reset() {
   pressedButton = nullptr;
   pressedScroll = nullptr;
   focused = nullptr;
-  pressing = dragging = false;
+  pressing = dragging = pressTaken = false;
 }
 
 void EventSystem::DropDestroyed() {
@@ -44,6 +44,7 @@ void EventSystem::SetFocusedInput(InputField* field) {
 
 void EventSystem::Process() {
   Vec2 before = lastPosition;
+  pressTaken = false;
   for (const Input::PointerEvent& e : Input::PointerEvents()) {
     if (e.down) Press(e.position);
     else Release(e.position);
@@ -59,6 +60,7 @@ void EventSystem::Process() {
 
 void EventSystem::Press(Vec2 p) {
   GameObject* hit = HitTest(p);
+  pressTaken |= hit != nullptr;
   pressing = true;
   dragging = false;
   pressPosition = lastPosition = p;

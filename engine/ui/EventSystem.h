@@ -23,6 +23,11 @@ class EventSystem {
 
   /// The object of the topmost tap-catching graphic at a screen point.
   static GameObject* HitTest(Vec2 screen);
+  /// Whether a press of this frame landed on a graphic that catches taps,
+  /// judged against the screen as the press found it. A screen that reacts
+  /// to presses of its own, such as a board under the interface, leaves
+  /// such a press to the interface.
+  static bool PressTakenThisFrame() { return pressTaken; }
 
   static InputField* FocusedInput() { return focused; }
   static void SetFocusedInput(InputField* field);
@@ -42,6 +47,7 @@ class EventSystem {
   static inline Vec2 lastPosition;
   static inline bool pressing = false;
   static inline bool dragging = false;
+  static inline bool pressTaken = false;
 };
 
 }  // namespace Engine

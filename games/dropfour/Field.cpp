@@ -80,7 +80,7 @@ void Field::SwitchPlayer() {
 // Counting outward from the last drop until the run breaks, the vertical run
 // downward only.
 bool Field::LineInWords(int bit) const {
-  int v = Holds(sides.data(), bit) ? Blue : Holds(sides.data() + words, bit) ? Red : Empty;
+  int v = PieceAt(bit);
   if (v == Empty) return false;
   const std::uint64_t* pieces = sides.data() + (v == Blue ? 0 : words);
   int needed = numPiecesToWin - 1;

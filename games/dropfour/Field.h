@@ -34,10 +34,7 @@ class Field {
   int NumColumns() const { return numColumns; }
   bool IsPlayersTurn() const { return isPlayersTurn; }
   int PiecesNumber() const { return piecesNumber; }
-  int Cell(int column, int row) const {
-    int bit = Bit(column, row);
-    return Holds(sides.data(), bit) ? Blue : Holds(sides.data() + words, bit) ? Red : Empty;
-  }
+  int Cell(int column, int row) const { return PieceAt(Bit(column, row)); }
 
   // For every column with an empty cell, in ascending order, its lowest empty row.
   std::map<int, int> GetPossibleCells() const;
@@ -126,6 +123,9 @@ class Field {
   int Bit(int column, int row) const { return column * (numRows + 1) + numRows - 1 - row; }
   bool Holds(const std::uint64_t* side, int bit) const {
     return bit >= 0 && bit < numBits && ((side[bit >> 6] >> (bit & 63)) & 1);
+  }
+  int PieceAt(int bit) const {
+    return Holds(sides.data(), bit) ? Blue : Holds(sides.data() + words, bit) ? Red : Empty;
   }
   void Set(int column, int row, int value);
   int LowestEmptyFrom(int column, int row) const {

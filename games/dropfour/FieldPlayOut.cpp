@@ -44,6 +44,14 @@ bool AnyLineOfFour(std::uint64_t p) {
   return line;
 }
 
+// The open columns of a playout are a list of four-bit entries: the column
+// at index k, and the list without it.
+constexpr int EntryAt(std::uint64_t open, int k) { return static_cast<int>((open >> (4 * k)) & 0xF); }
+constexpr std::uint64_t WithoutEntry(std::uint64_t open, int k) {
+  std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
+  return (open & before) | ((open >> 4) & ~before);
+}
+
 }  // namespace
 
 bool Field::PlayOut(Random& r) {
@@ -104,15 +112,14 @@ bool Field::PlayOutSized(Random& r) {
     constexpr std::uint64_t COLUMN_CELLS = (std::uint64_t{1} << ROWS) - 1;
     while (placed < ROWS * COLUMNS) {
       int k = local.Below(count);
-      column = static_cast<int>((open >> (4 * k)) & 0xF);
+      column = EntryAt(open, k);
       int base = column * ACROSS;
       cell = (occupied + (std::uint64_t{1} << base)) & (COLUMN_CELLS << base);
       mover |= cell;
       occupied |= cell;
       ++placed;
       bool full = (cell >> (base + ROWS - 1)) & 1;
-      std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
-      open = full ? (open & before) | ((open >> 4) & ~before) : open;
+      open = full ? WithoutEntry(open, k) : open;
       count -= full;
       if (AnyLineOfFour<ROWS, DIAGONALS>(mover)) {
         line = true;
@@ -129,14 +136,13 @@ bool Field::PlayOutSized(Random& r) {
   auto playAnyField = [&] {
     while (placed < ROWS * COLUMNS) {
       int k = local.Below(count);
-      column = static_cast<int>((open >> (4 * k)) & 0xF);
+      column = EntryAt(open, k);
       bit = next[column];
       mover |= std::uint64_t{1} << bit;
       ++placed;
       next[column] = bit + 1 + std::countr_one((mover | waiting) >> (bit + 1));
       bool full = next[column] == column * ACROSS + ROWS;
-      std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
-      open = full ? (open & before) | ((open >> 4) & ~before) : open;
+      open = full ? WithoutEntry(open, k) : open;
       count -= full;
       if (LineOfFourThrough<ROWS, DIAGONALS>(mover, bit)) {
         line = true;
@@ -160,7 +166,7 @@ bool Field::PlayOutSized(Random& r) {
     dropRow = ROWS - 1 - (bit - column * ACROSS);
   }
   for (int c = 0; c < COLUMNS; ++c) columnState[c] = ROWS - 1 - (next[c] - c * ACROSS);
-  for (int i = 0; i < count; ++i) OpenList()[i] = static_cast<int>((open >> (4 * i)) & 0xF);
+  for (int i = 0; i < count; ++i) OpenList()[i] = EntryAt(open, i);
   openColumns = count;
   return !line || players;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/multiplayer/MatchEvents.h"
 #include "app/multiplayer/MultiplayerController.h"
@@ -14,7 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
-#include "engine/ui/DrawList.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "games/dropfour/Random.h"
 #include "games/dropfour/tree/MonteCarloSearchTree.h"
@@ -75,12 +76,10 @@ int GameManager::SearchColumn(const Field& field, int trees, int iterations) {
 
 void GameManager::OnEnable() {
   Network::Client().AddHandler(this);
-  tapCatchersHook = Engine::Runtime::Get().AddFrameHook([this] { NoteTapCatchers(); });
 }
 
 void GameManager::OnDisable() {
   Network::Client().RemoveHandler(this);
-  Engine::Runtime::Get().RemoveFrameHook(tapCatchersHook);
 }
 
 void GameManager::OnDestroy() {
@@ -125,7 +124,10 @@ void GameManager::Update(float) {
     }
     float x = PointerWorldX();
     gameObjectTurn->transform.SetPosition(AbovePosition(x));
-    if (Engine::Input::GetMouseButtonDown(0) && !mouseButtonPressed && !isDropping && !PressLandsOnInterface()) {
+    if (Engine::Input::GetMouseButtonDown(0) && !mouseButtonPressed && !isDropping &&
+        // A tap on a button or panel of the match frame (chat, quit, a
+        // dialog) is meant for it, not for the board under it.
+        !Engine::EventSystem::PressTakenThisFrame()) {
       mouseButtonPressed = true;
       ChangeTurn(x);
       StartCoroutine(dropPiece(gameObjectTurn));
@@ -248,23 +250,6 @@ float GameManager::PointerWorldX() const {
 Vec3 GameManager::AbovePosition(float x) const {
   float y = gameObjectField->transform.Position().y + SPAWN_HEIGHT;
   return {std::clamp(x, 0.0f, static_cast<float>(numColumns - 1)), y, 0};
-}
-
-// The interface reacts to a press before Update sees it (a phrase button
-// closes the chat panel), so a press is judged against what caught taps when
-// the player pressed: the screen as the previous frame left it.
-void GameManager::NoteTapCatchers() {
-  tapCatchers.clear();
-  for (const Engine::DrawItem& item : Engine::CollectDrawList())
-    if (item.graphic->raycastTarget) tapCatchers.push_back({nullptr, item.place, item.clip, item.tint});
-}
-
-// A tap on a button or panel of the match frame (chat, quit, a dialog) is
-// meant for it, not for the board under it.
-bool GameManager::PressLandsOnInterface() const {
-  Engine::Vec2 p = Engine::Input::mousePosition();
-  return std::any_of(tapCatchers.begin(), tapCatchers.end(),
-                     [p](const Engine::DrawItem& item) { return Engine::HitsItem(item, p); });
 }
 
 void GameManager::HideWaitingPiece() {

@@ -2,12 +2,10 @@
 
 #include <deque>
 #include <optional>
-#include <vector>
 
 #include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Template.h"
-#include "engine/ui/DrawList.h"
 #include "games/dropfour/Field.h"
 #include "net/client/ServiceHandler.h"
 
@@ -76,8 +74,6 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
  private:
   float PointerWorldX() const;
   Engine::Vec3 AbovePosition(float x) const;
-  void NoteTapCatchers();
-  bool PressLandsOnInterface() const;
   void HideWaitingPiece();
   static void DestroyAtOnce(Engine::GameObject* object);
   static void PlayTapSound();
@@ -93,10 +89,6 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   Engine::Template YellowPiece;
   // Opponent's drops that came before their waiting piece was in place.
   std::deque<float> heldDrops;
-  // Where the interface caught taps at the end of the last frame, without
-  // their graphics, which may be gone by the next one.
-  std::vector<Engine::DrawItem> tapCatchers;
-  int tapCatchersHook = 0;
 };
 
 }  // namespace DropFour

@@ -62,11 +62,6 @@ void NodePool::Reserve(size_t capacity) {
   chunk.capacity = capacity;
 }
 
-std::vector<char>& NodePool::ColumnMarks(int columns) {
-  if (static_cast<int>(columnMarks.size()) < columns) columnMarks.resize(static_cast<size_t>(columns), 0);
-  return columnMarks;
-}
-
 Node* NodePool::Block(int count) {
   auto n = static_cast<size_t>(std::max(count, 1));
   // A block that does not fit starts a chunk as large as the last one, so
@@ -212,22 +207,11 @@ Node* Node::Expand(Field& f, Random& r) {
   // The index-th possible drop, in ascending columns, that has no child yet.
   int index = r.Below(untried);
   int line = -1;
-  if (f.NumColumns() <= 64) {
-    for (int column : f.OpenColumns())
-      if (!((triedColumns >> column) & 1) && index-- == 0) {
-        line = column;
-        break;
-      }
-  } else {
-    std::vector<char>& tried = pool->ColumnMarks(f.NumColumns());
-    for (auto [child, column] : children) tried[column] = 1;
-    for (int column : f.OpenColumns())
-      if (!tried[column] && index-- == 0) {
-        line = column;
-        break;
-      }
-    for (auto [child, column] : children) tried[column] = 0;
-  }
+  for (int column : f.OpenColumns())
+    if (!HasChildUnder(column) && index-- == 0) {
+      line = column;
+      break;
+    }
   if (line < 0) return this;
   Node* child = addChild(line, f.IsPlayersTurn(), f.PossibleDropCount());
   f.DropInColumn(line);

@@ -102,6 +102,10 @@ class alignas(64) Node {
   // The same, scoring every child in double precision.
   Node* BestChildExactly(double logOfSimulations) const;
   void Recount();
+  // Whether a child stands under `column`: a bit test below 64 columns.
+  bool HasChildUnder(int column) const {
+    return column < 64 ? ((triedColumns >> column) & 1) != 0 : children.Find(column) != nullptr;
+  }
 
   // The counts come first, with what selection reads of every child at
   // every depth: estimates of the win ratio and of 1 / √plays in single
@@ -126,7 +130,7 @@ class alignas(64) Node {
   bool isPlayersTurn;
 };
 
-// Storage for the nodes of one tree and the scratch its expansion uses.
+// Storage for the nodes of one tree.
 // Nodes never move and live as long as the pool; once it holds as many
 // nodes as a tree grows, making one is a pointer bump.
 class NodePool {
@@ -143,9 +147,6 @@ class NodePool {
   Node* Block(int count);
   // How many nodes the handed-out blocks hold, counting their unused room.
   size_t Slots() const;
-  // One cleared mark per column, for marking the columns a node has tried
-  // while it expands; cleared again after use.
-  std::vector<char>& ColumnMarks(int columns);
 
  private:
   static constexpr size_t GROWTH = 1024;
@@ -159,7 +160,6 @@ class NodePool {
     size_t used = 0;
   };
   std::vector<Chunk> chunks;
-  std::vector<char> columnMarks;
 };
 
 }  // namespace DropFour

@@ -133,5 +133,27 @@ TEST_F(EngineHitTestScreen, HitTestFindsTheTopmostGraphicThatCatchesTaps) {
   EXPECT_EQ(Engine::EventSystem::HitTest(CentreOf("OutsideMask")), nullptr);
 }
 
+TEST_F(EngineHitTestScreen, APressOnTheInterfaceIsTakenForItsFrameOnly) {
+  board.cover->SetActive(false);
+  Frames(1);
+  struct Case {
+    const char* name;
+    std::function<Vec2()> at;
+    bool taken;
+  } cases[] = {
+      {"on a button", [] { return CentreOf("Target"); }, true},
+      {"on no graphic", [] { return CentreOf("OutsideMask"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Input::PointerDown(c.at());
+    Input::PointerUp(c.at());
+    Frames(1);
+    EXPECT_EQ(Engine::EventSystem::PressTakenThisFrame(), c.taken);
+    Frames(1);
+    EXPECT_FALSE(Engine::EventSystem::PressTakenThisFrame());
+  }
+}
+
 }  // namespace
 }  // namespace EngineTests
