@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "tests/support/AppProcess.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ using nlohmann::json;
 class SplashFlow : public ::testing::Test {
  protected:
   void SetUp() override {
-    profile = std::filesystem::temp_directory_path() /
-              ("zentoro-splash-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(profile);
+    profile = FreshScratchFolder("zentoro-splash");
   }
   void TearDown() override { std::filesystem::remove_all(profile); }
 

@@ -12,14 +12,12 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Graphic.h"
+#include "tests/support/ScratchFolder.h"
 
 using Engine::Runtime;
 
 void MatchFixture::SetUp() {
-  profile = std::filesystem::temp_directory_path() /
-            ("zentoro-match-" + std::to_string(getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(profile);
+  profile = FreshScratchFolder("zentoro-match");
   Engine::PlayerPrefs::Open(profile);
   server = std::make_unique<NetTest::TestServer>();
   peer = std::make_unique<NetTest::TestClient>();

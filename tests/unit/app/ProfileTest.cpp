@@ -13,6 +13,7 @@
 #include "engine/PlayerPrefs.h"
 #include "engine/Runtime.h"
 #include "engine/ui/InputField.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ using Engine::Runtime;
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("zentoro-profile-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
+    folder = FreshScratchFolder("zentoro-profile");
     PlayerPrefs::Open(folder);
     User("", 0, 0);
     SettingController::soundValue = SettingController::vibrationValue = 1;

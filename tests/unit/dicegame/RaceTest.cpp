@@ -2,7 +2,6 @@
 // each player's direction, a goal reached in the middle of a roll, and the
 // turn passing after a walk.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -18,6 +17,7 @@
 #include "games/dicegame/DiceManager.h"
 #include "games/dicegame/DiceScreen.h"
 #include "games/dicegame/GameManager.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -27,10 +27,7 @@ class Race : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine::Runtime::Reset();
-    profile = std::filesystem::temp_directory_path() /
-              ("zentoro-race-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(profile);
+    profile = FreshScratchFolder("zentoro-race");
     Engine::PlayerPrefs::Open(profile);
     Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
     SettingController::soundValue = 1;

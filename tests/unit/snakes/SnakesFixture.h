@@ -3,7 +3,6 @@
 // The "Snakes" screen on the manual clock, on its own: no server, so this
 // device is not the room's master and only the test moves the match on.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -24,6 +23,7 @@
 #include "games/snakes/GameManager.h"
 #include "games/snakes/PlayerController.h"
 #include "games/snakes/SnakesScreen.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace SnakesTests {
 
@@ -31,10 +31,7 @@ class SnakesFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine::Runtime::Reset();
-    profile = std::filesystem::temp_directory_path() /
-              ("zentoro-snakes-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(profile);
+    profile = FreshScratchFolder("zentoro-snakes");
     Engine::PlayerPrefs::Open(profile);
     Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
     SettingController::soundValue = 1;

@@ -4,7 +4,6 @@
 // project's assets, both settings on, and a scratch folder for files the
 // test writes itself.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -15,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Runtime.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace SoundTests {
 
@@ -25,10 +25,7 @@ class SoundTest : public ::testing::Test {
     Engine::PlayerPrefs::Close();
     Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
     SettingController::soundValue = SettingController::vibrationValue = 1;
-    scratch = std::filesystem::temp_directory_path() /
-              ("zentoro-sound-" + std::to_string(getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(scratch);
+    scratch = FreshScratchFolder("zentoro-sound");
     std::filesystem::create_directories(scratch);
     Engine::Debug::TakeLines();
   }

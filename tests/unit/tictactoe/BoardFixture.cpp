@@ -1,6 +1,5 @@
 #include "tests/unit/tictactoe/BoardFixture.h"
 
-#include <unistd.h>
 
 #include <sstream>
 
@@ -12,6 +11,7 @@
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "games/tictactoe/TicTacToeScreen.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace TicTacToeTests {
 
@@ -19,9 +19,7 @@ using Engine::Runtime;
 
 void BoardFixture::SetUp() {
   Runtime::Reset();
-  profile = std::filesystem::temp_directory_path() / ("zentoro-tictactoe-" + std::to_string(getpid()) + "-" +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(profile);
+  profile = FreshScratchFolder("zentoro-tictactoe");
   Engine::PlayerPrefs::Open(profile);
   User::SaveUserData("Ann", 2, 1000);
   RegisterTicTacToeScreen();
