@@ -51,6 +51,14 @@ class GameObject {
     return nullptr;
   }
 
+  /// Every component of type T on this object and below it, depth first.
+  template <typename T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> found;
+    CollectInChildren(found, includeInactive);
+    return found;
+  }
+
   template <typename T>
   T* GetComponentInParent() const {
     for (const Transform* t = &transform; t; t = t->Parent())
@@ -62,6 +70,14 @@ class GameObject {
   bool IsDestroyed() const { return destroyed; }
 
  private:
+  template <typename T>
+  void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
+    if (!includeInactive && !ActiveInHierarchy()) return;
+    for (const auto& c : components)
+      if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+    for (Transform* child : transform.Children()) child->gameObject.CollectInChildren(found, includeInactive);
+  }
+
   friend class Runtime;
   friend class Transform;
 

@@ -253,14 +253,7 @@ Vec3 GameManager::AbovePosition(float x) const {
 }
 
 void GameManager::HideWaitingPiece() {
-  std::vector<Engine::Transform*> stack{&gameObjectTurn->transform};
-  while (!stack.empty()) {
-    Engine::Transform* t = stack.back();
-    stack.pop_back();
-    for (const auto& c : t->gameObject.Components())
-      if (auto* g = dynamic_cast<Engine::Graphic*>(c.get())) g->SetEnabled(false);
-    stack.insert(stack.end(), t->Children().begin(), t->Children().end());
-  }
+  for (Engine::Graphic* g : gameObjectTurn->GetComponentsInChildren<Engine::Graphic>(true)) g->SetEnabled(false);
 }
 
 // Taken off the screen and out of every ray cast now; freed at the end of

@@ -67,6 +67,17 @@ TEST_F(EngineLifecycle, AnObjectBuiltInactiveAwakesOnlyWhenFirstActivated) {
 
 // Objects made after a destruction may take the freed objects' memory; none
 // of them may be taken for one that was destroyed.
+TEST_F(EngineLifecycle, ComponentsInChildrenAreFoundDepthFirstAndInactiveOnesOnlyWhenAsked) {
+  Recorder* root = AddRecorder(calls, "Root");
+  Recorder* branch = AddRecorder(calls, "Branch", &root->transform());
+  Recorder* leaf = AddRecorder(calls, "Leaf", &branch->transform());
+  Recorder* side = AddRecorder(calls, "Side", &root->transform());
+  side->gameObject().SetActive(false);
+  EXPECT_EQ(root->gameObject().GetComponentsInChildren<Recorder>(), (std::vector<Recorder*>{root, branch, leaf}));
+  EXPECT_EQ(root->gameObject().GetComponentsInChildren<Recorder>(true),
+            (std::vector<Recorder*>{root, branch, leaf, side}));
+}
+
 TEST_F(EngineLifecycle, AnObjectDestroyedFromAnotherOnDestroyIsGoneForGood) {
   Recorder* parent = AddRecorder(calls, "Parent");
   Recorder* child = AddRecorder(calls, "Child", &parent->transform());
