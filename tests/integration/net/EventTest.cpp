@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "NetTest.h"
@@ -66,9 +67,10 @@ TEST_F(EventTest, OthersAndAllWithTheSenderStampedInOrder) {
 
   second.WaitUntil([&] { return EventsOf(second).size() == 4; });
   EXPECT_EQ(EventsOf(second).back(), (Received{12, true, 1}));
-  // The sender gets its own event back only when it is sent to all.
+  // The sender gets its own event back only when it is sent to all. The two
+  // come over different connections, so their order at the first is open.
   first.WaitUntil([&] { return EventsOf(first).size() == 2; });
-  EXPECT_EQ(EventsOf(first), (std::vector<Received>{{2, 17, 2}, {10, 6, 1}}));
+  EXPECT_THAT(EventsOf(first), ::testing::UnorderedElementsAre(Received{2, 17, 2}, Received{10, 6, 1}));
 }
 
 TEST_F(EventTest, LaterEntrantsDoNotGetEarlierEvents) {
