@@ -6,6 +6,7 @@
 
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "engine/ui/Build.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
@@ -49,15 +50,11 @@ Sprite AvatarAt(const std::vector<Sprite>& avatars, int index);
 /// A screen's camera and its canvas; returns the canvas's transform.
 Transform* MakeScreenRoot(Color background = Palette::NIGHT);
 
-GameObject* Node(Transform* parent, const std::string& name, Vec2 position, Vec2 size);
-Engine::Image* Picture(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const Sprite& sprite,
-                       Color tint = Color::White());
-/// A plain rounded rectangle.
-Engine::Image* Panel(Transform* parent, const std::string& name, Vec2 position, Vec2 size, Color color,
-                     float radius = 24);
-Engine::Text* Label(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const std::string& text,
-                    float fontSize, Color color = Color::White(), bool bold = false,
-                    Engine::Text::Align align = Engine::Text::Align::MiddleCenter);
+using Engine::Label;
+using Engine::Node;
+using Engine::Panel;
+using Engine::Picture;
+
 /// A rounded button with a centred label (child "Label").
 Engine::Button* TextButton(Transform* parent, const std::string& name, Vec2 position, Vec2 size,
                            const std::string& label, Color color, Color labelColor = Color::White(),

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/Runtime.h"
 #include "engine/ads/Ads.h"
+#include "engine/ui/Build.h"
 #include "engine/ui/Canvas.h"
 
 namespace Engine {
@@ -35,50 +35,22 @@ constexpr std::array<Move, 7> MATCH = {{{3, 0, true}, {3, 1, false}, {2, 0, true
 constexpr float DROP_EVERY = 0.5f;
 constexpr float DROP_SECONDS = 0.32f;
 
-GameObject* Node(Transform* parent, const std::string& name, Vec2 position, Vec2 size) {
-  GameObject* o = Runtime::Get().CreateObject(name, parent);
-  o->transform.localPosition = {position.x, position.y, 0};
-  o->transform.size = size;
-  return o;
-}
-
+// Of the ad's own shapes only the backings and the close buttons catch taps.
 Image* Box(Transform* parent, const std::string& name, Vec2 position, Vec2 size, Color color, float radius,
            bool catchesTaps = false) {
-  auto* image = Node(parent, name, position, size)->AddComponent<Image>();
-  image->color = color;
-  image->cornerRadius = radius;
+  Image* image = Panel(parent, name, position, size, color, radius);
   image->raycastTarget = catchesTaps;
   return image;
 }
 
-Image* Picture(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const std::string& sprite) {
-  Image* image = Box(parent, name, position, size, Color::White(), 0);
-  image->sprite = {sprite};
-  image->preserveAspect = true;
-  return image;
-}
-
-Text* Label(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const std::string& text,
-            float fontSize, Color color, bool bold = false, Text::Align align = Text::Align::MiddleCenter) {
-  auto* label = Node(parent, name, position, size)->AddComponent<Text>();
-  label->text = text;
-  label->fontSize = fontSize;
-  label->color = color;
-  label->bold = bold;
-  label->alignment = align;
-  label->autoShrink = true;
-  label->richText = false;
-  return label;
-}
-
 void AdBadge(Transform* parent, Vec2 position, float scale = 1) {
   Image* badge = Box(parent, "AdBadge", position, Vec2{34, 20} * scale, GOLD, 6 * scale);
-  Label(&badge->transform(), "Label", {0, 0}, Vec2{30, 18} * scale, "Ad", 14 * scale, INK, true);
+  Label(&badge->transform(), "Label", {0, 0}, Vec2{30, 18} * scale, "Ad", 14 * scale, INK, true)->richText = false;
 }
 
 Button* CloseButton(Transform* parent, const std::string& name, Vec2 position) {
   Image* back = Box(parent, name, position, {56, 56}, Color::Hex(0xFFFFFF, 0.16f), 28, true);
-  Picture(&back->transform(), "Icon", {0, 0}, {34, 34}, "icon_close");
+  Picture(&back->transform(), "Icon", {0, 0}, {34, 34}, {"icon_close"})->preserveAspect = true;
   return back->gameObject().AddComponent<Button>();
 }
 
@@ -88,8 +60,8 @@ Vec3 CellPosition(int column, int row) {
 
 // A counter of the board: a hole, or a red or yellow disc.
 Image* Counter(Transform* board, const std::string& name, Vec3 position, float size, Color tint) {
-  Image* counter = Picture(board, name, {position.x, position.y}, {size, size}, "promo_disc");
-  counter->color = tint;
+  Image* counter = Picture(board, name, {position.x, position.y}, {size, size}, {"promo_disc"}, tint);
+  counter->preserveAspect = true;
   return counter;
 }
 
@@ -122,9 +94,9 @@ GameObject* Banner(Transform* canvas) {
                     Color::Hex(0xF4F0FF), 10, true);
   Transform* b = &back->transform();
   Box(b, "Stripe", {-Ads::BANNER_WIDTH / 2.0f + 3, 0}, {6, Ads::BANNER_HEIGHT - 14}, GOLD, 3);
-  Picture(b, "Icon", {-130, 0}, {40, 40}, "promo_dropfour");
+  Picture(b, "Icon", {-130, 0}, {40, 40}, {"promo_dropfour"})->preserveAspect = true;
   Label(b, "Message", {16, -2}, {228, 40}, "Try Drop Four \u2014 4 in a row!", 18, INK, true,
-        Text::Align::MiddleLeft);
+        Text::Align::MiddleLeft)->richText = false;
   AdBadge(b, {143, 12}, 0.8f);
   back->gameObject().SetActive(false);
   return &back->gameObject();
@@ -138,15 +110,16 @@ GameObject* Interstitial(Transform* canvas, AdsView& view) {
   Box(card, "Glow", {0, 238}, {170, 170}, Color::Hex(0x5B2A9E, 0.6f), 85);
   AdBadge(card, {-196, 326});
   view.interstitialClose = CloseButton(card, "AdInterstitialClose", {192, 320});
-  Picture(card, "Icon", {0, 238}, {120, 120}, "promo_dropfour");
-  Label(card, "Title", {0, 146}, {400, 52}, "Drop Four", 42, GOLD, true);
-  Label(card, "Tagline", {0, 102}, {400, 34}, "Four in a row wins. Can you beat a real rival?", 20, MUTED);
+  Picture(card, "Icon", {0, 238}, {120, 120}, {"promo_dropfour"})->preserveAspect = true;
+  Label(card, "Title", {0, 146}, {400, 52}, "Drop Four", 42, GOLD, true)->richText = false;
+  Label(card, "Tagline", {0, 102}, {400, 34}, "Four in a row wins. Can you beat a real rival?", 20, MUTED)
+      ->richText = false;
   GameObject* winLine = nullptr;
   Transform* board = Board(card, {0, -70}, &winLine);
   winLine->SetActive(true);
   for (const Move& m : MATCH) Disc(board, m.red, CellPosition(m.column, m.row));
-  Label(card, "Footer", {0, -272}, {400, 34}, "Free to play in Zentoro", 22, Color::White(), true);
-  Label(card, "Hint", {0, -308}, {400, 28}, "Pick it from the games in the menu", 18, MUTED);
+  Label(card, "Footer", {0, -272}, {400, 34}, "Free to play in Zentoro", 22, Color::White(), true)->richText = false;
+  Label(card, "Hint", {0, -308}, {400, 28}, "Pick it from the games in the menu", 18, MUTED)->richText = false;
   root->SetActive(false);
   return root;
 }
@@ -158,24 +131,26 @@ GameObject* Rewarded(Transform* canvas, AdsView& view) {
   AdBadge(r, {-230, 440});
   view.countdown = Label(r, "Countdown", {-96, 440}, {220, 36}, "", 20, Color::White(), true,
                          Text::Align::MiddleLeft);
+  view.countdown->richText = false;
   view.rewardedClose = CloseButton(r, "AdRewardedClose", {222, 440});
 
   Transform* screen = &Box(r, "Screen", {0, 40}, {500, 560}, Color::Hex(0x241046), 24)->transform();
   Box(screen, "Glow", {0, 208}, {440, 100}, Color::Hex(0x5B2A9E, 0.35f), 50);
-  Label(screen, "Title", {0, 228}, {440, 56}, "DROP FOUR", 44, GOLD, true);
-  Label(screen, "Tagline", {0, 184}, {440, 30}, "Two players. One column at a time.", 20, MUTED);
+  Label(screen, "Title", {0, 228}, {440, 56}, "DROP FOUR", 44, GOLD, true)->richText = false;
+  Label(screen, "Tagline", {0, 184}, {440, 30}, "Two players. One column at a time.", 20, MUTED)->richText = false;
   Transform* board = Board(screen, {0, -10}, &view.winLine);
   for (const Move& m : MATCH) {
     view.discs.push_back(Disc(board, m.red, CellPosition(m.column, m.row)));
     view.discRest.push_back(CellPosition(m.column, m.row));
   }
   Text* burst = Label(screen, "WinBurst", {0, -214}, {440, 48}, "FOUR IN A ROW!", 34, GOLD, true);
+  burst->richText = false;
   view.winBurst = &burst->gameObject();
 
   Box(r, "ProgressTrack", {0, -276}, {460, 12}, Color::Hex(0xFFFFFF, 0.18f), 6);
   view.progress = Box(r, "Progress", {0, -276}, {460, 12}, GOLD, 6);
   view.progress->fillMethod = Image::FillMethod::Horizontal;
-  Label(r, "Hint", {0, -318}, {460, 30}, "Watch to the end to earn your reward", 20, MUTED);
+  Label(r, "Hint", {0, -318}, {460, 30}, "Watch to the end to earn your reward", 20, MUTED)->richText = false;
   root->SetActive(false);
   return root;
 }
