@@ -187,6 +187,7 @@ void Runtime::DestroyNow(GameObject* object) {
   }
   object->transform.Detach();
   EventSystem::DropDestroyed();
+  Tween::DropDestroyed();
   // An OnDestroy or OnDisable above may have asked to destroy an object that
   // is gone now; Sweep frees it, so no request may keep pointing at it.
   std::erase_if(pendingDestroy, [](GameObject* o) { return o->destroyed; });

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/Component.h"
 #include "engine/GameObject.h"
 #include "engine/Time.h"
 
@@ -47,17 +46,6 @@ void Sweep() {
   if (!stepping) motions.remove_if([](const Motion& m) { return m.over; });
 }
 
-// Destroyed with its object, so a tween never outlives what it moves.
-class TweenGuard : public Component {
- public:
-  ~TweenGuard() override {
-    GameObject* self = &gameObject();
-    for (Motion& m : motions)
-      if (m.object == self) m.over = true;
-    Sweep();
-  }
-};
-
 float& Coordinate(Vec3& v, Axis axis) {
   switch (axis) {
     case Axis::X: return v.x;
@@ -68,7 +56,6 @@ float& Coordinate(Vec3& v, Axis axis) {
 }
 
 void Start(GameObject& object, Target target, Axis axis, Vec3 to, TweenOptions options) {
-  if (!object.GetComponent<TweenGuard>()) object.AddComponent<TweenGuard>();
   motions.push_back(Motion{.object = &object,
                            .target = target,
                            .axis = axis,
@@ -138,6 +125,14 @@ void Tween::Wait(GameObject& object, TweenOptions options) {
 
 void Tween::StopAll() {
   for (Motion& m : motions) m.over = true;
+  Sweep();
+}
+
+void Tween::DropDestroyed() {
+  // A tween already over may point at an object freed since; only live ones
+  // are looked at.
+  for (Motion& m : motions)
+    if (!m.over && m.object->IsDestroyed()) m.over = true;
   Sweep();
 }
 

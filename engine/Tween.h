@@ -59,6 +59,9 @@ class Tween {
   /// Ends every running tween where it is, without completion calls.
   /// Tweens made afterwards (from a completion call too) run as usual.
   static void StopAll();
+  /// Ends, without completion calls, the tweens whose object is destroyed;
+  /// the runtime calls this as it destroys objects.
+  static void DropDestroyed();
 
   /// Advances every tween by `seconds` of game time; the frame loop calls
   /// this once per frame.
