@@ -2,7 +2,6 @@
 // cut short at any step leaves the old or the new content, and a file that
 // cannot be read is kept aside, reported and never overwritten.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -12,6 +11,7 @@
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -22,11 +22,7 @@ using Engine::PlayerPrefs;
 class EnginePrefsFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    folder = fs::temp_directory_path() / ("zentoro-prefs-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(folder);
+    folder = FreshScratchFolder("zentoro-prefs");
     fs::create_directories(folder);
     Engine::Debug::TakeLines();
   }
