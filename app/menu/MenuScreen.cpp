@@ -48,7 +48,7 @@ void BuildMenuScreen() {
   GameObject* detailsPanel = BuildGameDetailsPanel(canvas, menu, details);
   BuildHowToPlayPanel(canvas, menu, details);
   GameObject* wheel = BuildWheelPanel(canvas);
-  MultiplayerConnection* connection = BuildLobbyPanel(canvas, menu);
+  MultiplayerConnection* connection = BuildLobbyPanel(canvas, menu, profile);
   details->Connection = connection;
   detailsPanel->transform.Find("PlayButton")->gameObject.GetComponent<Button>()->onClick.AddListener(
       [details] { details->OnPlay(); });

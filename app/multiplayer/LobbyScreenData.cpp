@@ -1,42 +1,21 @@
 #include "app/helper/Ui.h"
 #include "app/menu/MainMenuManager.h"
-#include "app/menu/User.h"
+#include "app/menu/UserProfileManager.h"
 #include "app/multiplayer/MatchScreenData.h"
 #include "app/multiplayer/MultiplayerConnection.h"
 
 using namespace Engine;
 using namespace Ui;
 
-namespace {
-
-// Shows the local player on the lobby card each time the lobby opens.
-class LobbySelf : public Component {
- public:
-  Image* Avatar = nullptr;
-  Text* Name = nullptr;
-  std::vector<Sprite> Avatars;
-
- protected:
-  void OnEnable() override {
-    if (Name) Name->text = User::Username;
-    if (Avatar) Avatar->sprite = AvatarAt(Avatars, User::AvatarID);
-  }
-};
-
-}  // namespace
-
-MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu) {
+MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
   auto* connection = canvas->gameObject.AddComponent<MultiplayerConnection>();
   GameObject* panel = nullptr;
   Transform* card = Dialog(canvas, "LobbyPanel", {492, 560}, "Match lobby", &panel);
   menu->LobbyPanel = panel;
 
-  auto* self = card->gameObject.AddComponent<LobbySelf>();
-  self->Avatars = AvatarSprites();
   Panel(card, "MyRing", {-130, 120}, {136, 136}, Palette::GOLD, 68)->raycastTarget = false;
-  self->Avatar = Picture(card, "MyAvatar", {-130, 120}, {124, 124}, AvatarSprites()[0]);
-  self->Name = Label(card, "MyName", {-130, 28}, {200, 36}, "", 24, Color::White(), true);
-  self->Name->richText = false;
+  profile->UserAvatars.push_back(Picture(card, "MyAvatar", {-130, 120}, {124, 124}, AvatarSprites()[0]));
+  profile->Usernames.push_back(Label(card, "MyName", {-130, 28}, {200, 36}, "", 24, Color::White(), true));
 
   Label(card, "Versus", {0, 120}, {60, 44}, "VS", 32, Palette::GOLD, true);
 

@@ -8,6 +8,7 @@
 class MultiplayerController;
 class MainMenuManager;
 class MultiplayerConnection;
+class UserProfileManager;
 
 /// Builds a game screen's data: camera, canvas, sounds and the match frame
 /// (players, timers, chat, quit, game over, network), then calls
@@ -24,4 +25,5 @@ void RegisterMatchScreen(const std::string& screen, const std::string& title, Bo
 void RegisterMatchScreens();
 
 /// The menu's lobby panel with the matchmaking front; returns the front.
-MultiplayerConnection* BuildLobbyPanel(Engine::Transform* canvas, MainMenuManager* menu);
+/// The player's own name and avatar on it are among `profile`'s displays.
+MultiplayerConnection* BuildLobbyPanel(Engine::Transform* canvas, MainMenuManager* menu, UserProfileManager* profile);

@@ -14,6 +14,7 @@
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "tests/integration/match/MatchFixture.h"
 
 namespace {
@@ -127,6 +128,23 @@ TEST_F(MatchmakingTest, AloneItCreatesARoomOfItsGameAndWaits) {
   EXPECT_EQ(TextOf("OpponentName"), "Bob");
   // The master hides the full room at once.
   ASSERT_TRUE(Settle([&] { return !AppRoom()->IsOpen && !AppRoom()->IsVisible; }));
+}
+
+TEST_F(MatchmakingTest, TheLobbyShowsThePlayerAsTheProfileLastSavedThem) {
+  auto myAvatar = [] { return Runtime::Get().Find("MyAvatar")->GetComponent<Engine::Image>()->sprite.name; };
+  AppWaitsAlone();
+  EXPECT_EQ(TextOf("MyName"), "Ann");
+  EXPECT_EQ(myAvatar(), "avatar_2");
+
+  Runtime::Get().Find("LeaveLobbyButton")->GetComponent<Engine::Button>()->Click();
+  MainMenuManager::Instance->OnEditProfile();
+  Runtime::Get().Find("UsernameInput")->GetComponent<Engine::InputField>()->SetTextAsTyped("<b>Bo</b>");
+  Runtime::Get().Find("EditAvatar[5]")->GetComponent<Engine::Button>()->Click();
+  Runtime::Get().Find("SaveProfileButton")->GetComponent<Engine::Button>()->Click();
+  AppWaitsAlone();
+  EXPECT_EQ(TextOf("MyName"), "<b>Bo</b>");
+  EXPECT_FALSE(Runtime::Get().Find("MyName")->GetComponent<Engine::Text>()->richText);
+  EXPECT_EQ(myAvatar(), "avatar_5");
 }
 
 TEST_F(MatchmakingTest, AnOpponentLeavingDuringTheCountdownSendsItBackToWaitingAndCostsNothing) {
