@@ -257,8 +257,8 @@ GameObject* BuildGameDetailsPanel(Transform* canvas, MainMenuManager* menu, Game
 
   TextButton(p, "HowToPlayButton", {-124, -410}, {232, 78}, "How to play", Palette::SKY, Palette::INK, 26)
       ->onClick.AddListener([details] { details->OnClickHowToPlay(); });
-  // Matchmaking gives this button its handler.
-  TextButton(p, "PlayButton", {124, -410}, {232, 78}, "Play", Palette::GOLD, Palette::INK, 30);
+  TextButton(p, "PlayButton", {124, -410}, {232, 78}, "Play", Palette::GOLD, Palette::INK, 30)
+      ->onClick.AddListener([details] { details->OnPlay(); });
   return panel;
 }
 

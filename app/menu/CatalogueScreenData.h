@@ -20,7 +20,7 @@ GameDetailsUI* AddGameDetailsUI(Engine::Transform* canvas);
 void BuildGameCatalogue(Engine::Transform* mainPanel, GameDetailsUI* details);
 
 /// The full-screen details panel of the selected game, hidden; sets
-/// `menu->GameDetailsPanel` and returns it. Its "PlayButton" has no handler.
+/// `menu->GameDetailsPanel` and returns it.
 Engine::GameObject* BuildGameDetailsPanel(Engine::Transform* canvas, MainMenuManager* menu, GameDetailsUI* details);
 
 /// The full-screen how-to-play panel, hidden; sets `menu->HowToPlayPanel`

@@ -18,7 +18,8 @@ using namespace Ui;
 
 namespace {
 
-void BuildMainPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile, GameDetailsUI* details) {
+// Returns the bottom bar's wheel button, which opens the wheel panel built later.
+Button* BuildMainPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile, GameDetailsUI* details) {
   GameObject* main = Node(canvas, "MainPanel", {0, 0}, {540, 960});
   menu->MainPanel = main;
   Transform* p = &main->transform;
@@ -35,6 +36,7 @@ void BuildMainPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager
   Button* wheel = TextButton(bottom, "WheelButton", {0, 0}, {210, 64}, "Free coins", Palette::GOLD, Palette::INK, 24);
   Picture(&wheel->transform(), "Gift", {-78, 0}, {40, 40}, {"icon_gift"}, Palette::INK);
   wheel->transform().Find("Label")->localPosition = {20, 0, 0};
+  return wheel;
 }
 
 void BuildMenuScreen() {
@@ -44,14 +46,12 @@ void BuildMenuScreen() {
   profile->Avatars = AvatarSprites();
 
   GameDetailsUI* details = AddGameDetailsUI(canvas);
-  BuildMainPanel(canvas, menu, profile, details);
-  GameObject* detailsPanel = BuildGameDetailsPanel(canvas, menu, details);
+  Button* wheelButton = BuildMainPanel(canvas, menu, profile, details);
+  BuildGameDetailsPanel(canvas, menu, details);
   BuildHowToPlayPanel(canvas, menu, details);
   GameObject* wheel = BuildWheelPanel(canvas);
   MultiplayerConnection* connection = BuildLobbyPanel(canvas, menu, profile);
   details->Connection = connection;
-  detailsPanel->transform.Find("PlayButton")->gameObject.GetComponent<Button>()->onClick.AddListener(
-      [details] { details->OnPlay(); });
   BuildUserProfilePanel(canvas, menu, profile);
   BuildEditProfilePanel(canvas, menu, profile);
   BuildMenuDialogs(canvas, menu);
@@ -63,7 +63,7 @@ void BuildMenuScreen() {
     menu->InsufficientPanel->SetActive(false);
     wheel->SetActive(true);
   };
-  canvas->Find("MainPanel/BottomBar/WheelButton")->gameObject.GetComponent<Button>()->onClick.AddListener(openWheel);
+  wheelButton->onClick.AddListener(openWheel);
   TextButton(&menu->InsufficientPanel->transform, "InsufficientWheelButton", {0, -250}, {280, 64}, "Spin the wheel",
              Palette::TEAL, Palette::INK, 24)
       ->onClick.AddListener(openWheel);
