@@ -86,13 +86,7 @@ void FortuneWheelManager::PlayAgain() {
 }
 
 void FortuneWheelManager::ResetTimer() {
-  NextFreeTurnTimerText->text = "Spin";
-  // The countdown stops updating once a spin is available, so the icon's
-  // text must leave the countdown here too.
-  NextFreeTimerSpinIconText->text = "Ready!";
-  VideoSpin->interactable = false;
-  FreeSpin->interactable = true;
-  _isFreeTurnAvailable = true;
+  PlayAgain();
   Engine::PlayerPrefs::DeleteKey(StringConstants::PREFS_SPIN);
 }
 
@@ -167,11 +161,8 @@ void FortuneWheelManager::UpdateFreeTurnTimer() {
     FreeSpin->interactable = false;
     return;
   }
-  NextFreeTurnTimerText->text = "Spin";
-  NextFreeTimerSpinIconText->text = "Ready!";
-  _isFreeTurnAvailable = true;
+  PlayAgain();
   // While the wheel turns its buttons stay off; the end of the spin turns
   // the free one on.
   FreeSpin->interactable = !_isStarted;
-  VideoSpin->interactable = false;
 }
