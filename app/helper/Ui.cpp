@@ -89,16 +89,14 @@ Image* Blocker(Transform* parent, const std::string& name, Color color) {
   return Panel(parent, name, {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT}, color, 0);
 }
 
-Transform* Dialog(Transform* parent, const std::string& name, Vec2 size, const std::string& title,
-                  GameObject** panel) {
+DialogParts Dialog(Transform* parent, const std::string& name, Vec2 size, const std::string& title) {
   GameObject* root = Node(parent, name, {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
   Blocker(&root->transform, "Shade");
   Transform* card = &Panel(&root->transform, "Card", {0, 0}, size, Palette::CARD, 32)->transform();
   Picture(card, "Ribbon", {0, size.y / 2 - 6}, {size.x * 0.86f, size.x * 0.86f * 160 / 540}, {"panel_header"});
   Label(card, "Title", {0, size.y / 2 + 2}, {size.x * 0.6f, 44}, title, 30, Color::White(), true);
   root->SetActive(false);
-  if (panel) *panel = root;
-  return card;
+  return {root, card};
 }
 
 }  // namespace Ui

@@ -75,9 +75,13 @@ Engine::InputField* NameInput(Transform* parent, Vec2 position);
 /// A dimming full-screen layer that catches every tap under a popup.
 Engine::Image* Blocker(Transform* parent, const std::string& name, Color color = Palette::SHADE);
 
+/// What Dialog builds: the popup's object and the card to fill.
+struct DialogParts {
+  GameObject* panel;
+  Transform* card;
+};
 /// A popup: a full-screen object `name` (hidden) holding a blocker and a
-/// card of `size` with a title ribbon; returns the card's transform.
-Transform* Dialog(Transform* parent, const std::string& name, Vec2 size, const std::string& title,
-                  GameObject** panel);
+/// card of `size` with a title ribbon.
+DialogParts Dialog(Transform* parent, const std::string& name, Vec2 size, const std::string& title);
 
 }  // namespace Ui

@@ -10,8 +10,7 @@ using namespace Ui;
 namespace {
 
 GameObject* QuitPanel(Transform* canvas) {
-  GameObject* panel = nullptr;
-  Transform* card = Dialog(canvas, "QuitPanel", {460, 360}, "Leaving?", &panel);
+  auto [panel, card] = Dialog(canvas, "QuitPanel", {460, 360}, "Leaving?");
   Picture(card, "Icon", {0, 64}, {96, 96}, {"icon_power"}, Palette::CORAL);
   Label(card, "Message", {0, -20}, {400, 60}, "Close Zentoro now? Your coins are saved.", 22, Palette::MUTED);
   TextButton(card, "QuitYesButton", {-105, -118}, {190, 64}, "Quit", Palette::CORAL, Color::White(), 24)
@@ -22,8 +21,7 @@ GameObject* QuitPanel(Transform* canvas) {
 }
 
 GameObject* InsufficientPanel(Transform* canvas) {
-  GameObject* panel = nullptr;
-  Transform* card = Dialog(canvas, "InsufficientPanel", {460, 400}, "Out of coins", &panel);
+  auto [panel, card] = Dialog(canvas, "InsufficientPanel", {460, 400}, "Out of coins");
   Picture(card, "Coin", {0, 80}, {100, 100}, {"coin"});
   Label(card, "Message", {0, -20}, {400, 80},
         "A match costs 100 coins. Spin the reward wheel or watch a video to get more.", 21, Palette::MUTED);
@@ -35,8 +33,7 @@ GameObject* InsufficientPanel(Transform* canvas) {
 // Shown while the device has no network; it closes itself once the network
 // is back, so it offers no button.
 GameObject* NetworkPanel(Transform* canvas) {
-  GameObject* panel = nullptr;
-  Transform* card = Dialog(canvas, "NetworkPanel", {460, 360}, "No connection", &panel);
+  auto [panel, card] = Dialog(canvas, "NetworkPanel", {460, 360}, "No connection");
   Picture(card, "Icon", {0, 56}, {110, 110}, {"icon_wifi_off"}, Palette::CORAL);
   Label(card, "Message", {0, -50}, {400, 40}, "Check your internet connection.", 22, Color::White(), true);
   Label(card, "Waiting", {0, -96}, {400, 36}, "This closes by itself when you are back online.", 18,

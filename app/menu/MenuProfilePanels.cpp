@@ -40,8 +40,7 @@ void SwitchRow(Transform* card, const std::string& name, float y, const std::str
 }  // namespace
 
 void BuildUserProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
-  GameObject* panel = nullptr;
-  Transform* card = Dialog(canvas, "UserProfilePanel", {480, 720}, "Profile", &panel);
+  auto [panel, card] = Dialog(canvas, "UserProfilePanel", {480, 720}, "Profile");
   menu->UserProfilePanel = panel;
 
   Panel(card, "AvatarRing", {0, 220}, {150, 150}, Palette::GOLD, 75)->raycastTarget = false;
@@ -71,8 +70,7 @@ void BuildUserProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfile
 }
 
 void BuildEditProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
-  GameObject* panel = nullptr;
-  Transform* card = Dialog(canvas, "EditProfilePanel", {492, 700}, "Edit profile", &panel);
+  auto [panel, card] = Dialog(canvas, "EditProfilePanel", {492, 700}, "Edit profile");
   menu->EditProfilePanel = panel;
 
   Panel(card, "AvatarRing", {0, 210}, {150, 150}, Palette::GOLD, 75)->raycastTarget = false;

@@ -82,8 +82,7 @@ void BuildButtons(Transform* panel, FortuneWheelManager* wheel) {
 }
 
 void BuildRewardPanel(Transform* panel, FortuneWheelManager* wheel) {
-  GameObject* rewardPanel = nullptr;
-  Transform* card = Dialog(panel, "RewardPanel", {460, 500}, "Congratulations!", &rewardPanel);
+  auto [rewardPanel, card] = Dialog(panel, "RewardPanel", {460, 500}, "Congratulations!");
   wheel->RewardPanel = rewardPanel;
   Panel(card, "Glow", {0, 84}, {300, 220}, Color::Hex(0xFFC83D, 0.14f), 110)->raycastTarget = false;
   Picture(card, "Chest", {0, 84}, {230, 207}, {"chest"});

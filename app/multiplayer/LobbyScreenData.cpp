@@ -9,8 +9,7 @@ using namespace Ui;
 
 MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
   auto* connection = canvas->gameObject.AddComponent<MultiplayerConnection>();
-  GameObject* panel = nullptr;
-  Transform* card = Dialog(canvas, "LobbyPanel", {492, 560}, "Match lobby", &panel);
+  auto [panel, card] = Dialog(canvas, "LobbyPanel", {492, 560}, "Match lobby");
   menu->LobbyPanel = panel;
 
   Panel(card, "MyRing", {-130, 120}, {136, 136}, Palette::GOLD, 68)->raycastTarget = false;

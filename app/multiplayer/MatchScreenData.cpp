@@ -46,8 +46,7 @@ GameObject* ChatBubble(Transform* canvas, const std::string& name, Vec2 at, cons
 }
 
 void BuildChatPanel(Transform* canvas, MultiplayerController* frame) {
-  GameObject* panel = nullptr;
-  Transform* card = Dialog(canvas, "ChatPanel", {500, 700}, "Say something", &panel);
+  auto [panel, card] = Dialog(canvas, "ChatPanel", {500, 700}, "Say something");
   frame->ChatPanel = panel;
   GameObject* items = Node(card, "ChatItems", {0, -20}, {460, 560});
   frame->ChatItemParent = &items->transform;
@@ -65,8 +64,7 @@ void BuildChatPanel(Transform* canvas, MultiplayerController* frame) {
 }
 
 void BuildGameOverPanel(Transform* canvas, MultiplayerController* frame) {
-  GameObject* panel = nullptr;
-  Transform* card = Dialog(canvas, "GameoverPanel", {480, 640}, "Game over", &panel);
+  auto [panel, card] = Dialog(canvas, "GameoverPanel", {480, 640}, "Game over");
   frame->GameoverPanel = panel;
   Picture(card, "Burst", {0, 170}, {300, 300}, {"panel_win_burst"});
   frame->GameoverTitle = Picture(card, "GameoverTitle", {0, 170}, {170, 170}, {"trophy"});
@@ -90,20 +88,19 @@ void BuildGameOverPanel(Transform* canvas, MultiplayerController* frame) {
       ->onClick.AddListener([frame] { frame->OnHome(); });
 }
 
-void BuildQuitConfirm(Transform* canvas, MultiplayerController* frame, GameObject** confirm) {
-  Transform* card = Dialog(canvas, "QuitMatchPanel", {460, 340}, "Quit match?", confirm);
+GameObject* BuildQuitConfirm(Transform* canvas, MultiplayerController* frame) {
+  auto [panel, card] = Dialog(canvas, "QuitMatchPanel", {460, 340}, "Quit match?");
   Label(card, "Message", {0, 30}, {400, 70}, "If you leave now you lose this match and its 100 coins.", 22,
         Palette::MUTED);
-  GameObject* panel = *confirm;
   TextButton(card, "QuitMatchButton", {-105, -90}, {190, 64}, "Quit", Palette::CORAL, Color::White(), 24)
       ->onClick.AddListener([frame] { frame->OnQuitGame(); });
   TextButton(card, "StayButton", {105, -90}, {190, 64}, "Stay", Palette::GOLD, Palette::INK, 24)
       ->onClick.AddListener([panel] { panel->SetActive(false); });
+  return panel;
 }
 
 GameObject* BuildNetworkPanel(Transform* canvas) {
-  GameObject* panel = nullptr;
-  Transform* card = Dialog(canvas, "NetworkPanel", {460, 320}, "No connection", &panel);
+  auto [panel, card] = Dialog(canvas, "NetworkPanel", {460, 320}, "No connection");
   Picture(card, "Icon", {0, 40}, {100, 100}, {"icon_wifi_off"}, Palette::CORAL);
   Label(card, "Message", {0, -60}, {400, 60}, "Your connection is gone. The turn timer keeps running.", 20,
         Palette::MUTED);
@@ -154,8 +151,7 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   Label(bottom, "Stake", {0, 0}, {200, 40}, "Stake 100", 22, Palette::GOLD, true);
 
   BuildChatPanel(canvas, frame);
-  GameObject* confirm = nullptr;
-  BuildQuitConfirm(canvas, frame, &confirm);
+  GameObject* confirm = BuildQuitConfirm(canvas, frame);
   quit->onClick.AddListener([confirm] { confirm->SetActive(true); });
   BuildGameOverPanel(canvas, frame);
   frame->NetworkPanel = BuildNetworkPanel(canvas);
