@@ -180,19 +180,13 @@ void MultiplayerConnection::SetUpAfterJoiningRoom(int leavingPlayer) {
 }
 
 void MultiplayerConnection::SetOpponentProperties() {
-  const Net::RoomInfo* room = Client().CurrentRoom();
-  const Net::PlayerInfo* me = Client().LocalPlayer();
-  if (!room || !me) return;
-  // The service's player number tells the opponent apart, even when both
-  // players happen to share a name and a suffix.
-  for (const Net::PlayerInfo& player : room->Players) {
-    if (player.Number == me->Number) continue;
+  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().LocalPlayer())) {
     if (OpponentName) {
       OpponentName->richText = false;
-      OpponentName->text = RoomPlayers::TypedName(player.NickName);
+      OpponentName->text = RoomPlayers::TypedName(player->NickName);
     }
     if (OpponentAvatar && UserProfileManager::Instance) {
-      OpponentAvatar->sprite = UserProfileManager::Instance->GetAvatarSprite(RoomPlayers::AvatarNumber(player));
+      OpponentAvatar->sprite = UserProfileManager::Instance->GetAvatarSprite(RoomPlayers::AvatarNumber(*player));
       OpponentAvatar->gameObject().SetActive(true);
     }
     StartCoroutine(StartGame());

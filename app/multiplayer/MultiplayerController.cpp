@@ -75,20 +75,14 @@ void MultiplayerController::SetPlayers() {
     Paint(MyTimer, WHITE);
     Paint(OpponentTimer, GREEN);
   }
-  const Net::RoomInfo* room = Client().CurrentRoom();
-  const Net::PlayerInfo* me = Client().LocalPlayer();
-  if (room && me) {
-    // Told apart by the service's number, so equal nicknames still meet.
-    for (const Net::PlayerInfo& player : room->Players) {
-      if (player.Number == me->Number) continue;
-      if (OpponentAvatar) {
-        OpponentAvatar->gameObject().SetActive(true);
-        OpponentAvatar->sprite = Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(player));
-      }
-      if (OpponentPlayerName) {
-        OpponentPlayerName->richText = false;
-        OpponentPlayerName->text = RoomPlayers::TypedName(player.NickName);
-      }
+  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().LocalPlayer())) {
+    if (OpponentAvatar) {
+      OpponentAvatar->gameObject().SetActive(true);
+      OpponentAvatar->sprite = Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(*player));
+    }
+    if (OpponentPlayerName) {
+      OpponentPlayerName->richText = false;
+      OpponentPlayerName->text = RoomPlayers::TypedName(player->NickName);
     }
   }
   StartTimer();

@@ -16,4 +16,12 @@ int AvatarNumber(const Net::PlayerInfo& player) {
   return value ? *value : 0;
 }
 
+std::vector<const Net::PlayerInfo*> Others(const Net::RoomInfo* room, const Net::PlayerInfo* me) {
+  std::vector<const Net::PlayerInfo*> others;
+  if (!room || !me) return others;
+  for (const Net::PlayerInfo& player : room->Players)
+    if (player.Number != me->Number) others.push_back(&player);
+  return others;
+}
+
 }  // namespace RoomPlayers
