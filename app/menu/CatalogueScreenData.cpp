@@ -188,7 +188,7 @@ void BuildGameCatalogue(Transform* mainPanel, GameDetailsUI* details) {
     float x = (static_cast<float>(g) - (GAMES_COUNT - 1) / 2.0f) * page.x;
     Transform* card = &Panel(carousel->content, Indexed("CarouselPage", g), {x, 0}, {page.x - 16, page.y},
                              Palette::CARD, 28)->transform();
-    Picture(card, "Feature", {0, 30}, {440, 248}, {std::string(PICTURES[g]) + "_feature"});
+    Picture(card, "Feature", {0, 30}, {440, 248}, details->images[g].gameFeatureIcon);
     Label(card, "Title", {-66, -129}, {296, 44}, titles.games[g].gameTitle, 26, Color::White(), true,
           Text::Align::MiddleLeft);
     TextButton(card, "DetailsButton", {146, -129}, {140, 52}, "Details", Palette::GOLD, Palette::INK, 22)
@@ -199,8 +199,7 @@ void BuildGameCatalogue(Transform* mainPanel, GameDetailsUI* details) {
         Text::Align::MiddleLeft);
   for (int g = 0; g < GAMES_COUNT; ++g) {
     float x = (static_cast<float>(g) - (GAMES_COUNT - 1) / 2.0f) * 98;
-    Image* icon = Picture(mainPanel, Indexed("GameButton", g), {x, -214}, {84, 84},
-                          {std::string(PICTURES[g]) + "_icon"});
+    Image* icon = Picture(mainPanel, Indexed("GameButton", g), {x, -214}, {84, 84}, details->images[g].gameIcon);
     icon->raycastTarget = true;
     icon->gameObject().AddComponent<Button>()->onClick.AddListener([details, g] { details->SelectGame(g); });
     Label(mainPanel, Indexed("GameButtonLabel", g), {x, -286}, {96, 48}, titles.games[g].gameTitle, 16,

@@ -118,13 +118,12 @@ void MultiplayerController::UpdateTimer() {
 }
 
 void MultiplayerController::ResetTimer() {
-  CancelInvoke(timerCall);
   timer = TURN_SECONDS;
   Paint(MyTimer, GREEN);
   Paint(OpponentTimer, GREEN);
   Fill(MyTimer, IsMyTurn ? 1.0f : 0.0f);
   Fill(OpponentTimer, IsMyTurn ? 0.0f : 1.0f);
-  timerCall = InvokeRepeating([this] { UpdateTimer(); }, 0.1f, 1.0f);
+  StartTimer();
 }
 
 void MultiplayerController::AskForTime() { MatchEvents::Raise(MatchEvents::ASK_TIME, timer); }
