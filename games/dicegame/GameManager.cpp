@@ -92,13 +92,7 @@ void GameManager::ChangeTurn() {
 }
 
 void GameManager::OnEvent(int code, const Net::Value& payload, int) {
-  handOver.OnEvent(
-      code, payload,
-      [](int value) {
-        DiceManager::Instance->RollingDice(value);
-        if (SoundManager::Instance) SoundManager::Instance->PlayDiceRollSound();
-      },
-      [this] { SetMyTurn(); });
+  handOver.OnEvent(code, payload, DiceManager::Instance, [this] { SetMyTurn(); });
 }
 
 }  // namespace DiceGame

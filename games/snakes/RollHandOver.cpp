@@ -1,17 +1,20 @@
 #include "games/snakes/RollHandOver.h"
 
 #include "app/multiplayer/MatchEvents.h"
+#include "app/multiplayer/SoundManager.h"
+#include "games/snakes/DiceManager.h"
 
 namespace SnakeAndLadders {
 
-void RollHandOver::OnEvent(int code, const Net::Value& payload, const std::function<void(int)>& onRoll,
+void RollHandOver::OnEvent(int code, const Net::Value& payload, DiceManager* die,
                            const std::function<void()>& onTurn) {
   if (code == ROLL) {
     auto value = MatchEvents::ReadInt(payload);
     // A value no die shows cannot be animated or walked.
     if (!value || *value < 1 || *value > 6) return;
     rollInPlay = true;
-    onRoll(*value);
+    die->RollingDice(*value);
+    if (SoundManager::Instance) SoundManager::Instance->PlayDiceRollSound();
   } else if (code == TURN) {
     if (!MatchEvents::ReadBool(payload)) return;
     if (rollInPlay) turnHeld = true;

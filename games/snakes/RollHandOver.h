@@ -6,6 +6,8 @@
 
 namespace SnakeAndLadders {
 
+class DiceManager;
+
 /// The turn events of a die game, shared by snakes and ladders and the dice
 /// race: code 10 brings a roll (1 to 6) to every player, code 11 hands the
 /// turn over. A hand-over that arrives while this device still animates or
@@ -16,10 +18,10 @@ class RollHandOver {
   static constexpr int ROLL = 10;
   static constexpr int TURN = 11;
 
-  /// Reads one event: a roll goes to `onRoll`, a hand-over to `onTurn` at
-  /// once or when the walk ends. Unreadable payloads change nothing.
-  void OnEvent(int code, const Net::Value& payload, const std::function<void(int)>& onRoll,
-               const std::function<void()>& onTurn);
+  /// Reads one event: a roll is animated on `die` with the die-roll sound,
+  /// a hand-over goes to `onTurn` at once or when the walk ends. Unreadable
+  /// payloads change nothing.
+  void OnEvent(int code, const Net::Value& payload, DiceManager* die, const std::function<void()>& onTurn);
   /// The local walk of the last roll has ended; a held hand-over happens now.
   void WalkEnded(const std::function<void()>& onTurn);
 
