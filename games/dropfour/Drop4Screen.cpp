@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/helper/Ui.h"
 #include "app/helper/Utils.h"
 #include "app/multiplayer/MatchScreenData.h"
 #include "app/multiplayer/Network.h"
@@ -35,35 +36,24 @@ constexpr float ROOM_HALF_WIDTH = 250;
 constexpr const char* RED_DISC = "drop4_piece_red";
 constexpr const char* YELLOW_DISC = "drop4_piece_yellow";
 
-Image* WorldPicture(GameObject* object, const std::string& sprite, int order) {
-  auto* image = object->AddComponent<Image>();
-  image->sprite = {sprite};
-  image->raycastTarget = false;
-  image->sortingOrder = order;
-  return image;
-}
-
 Template PieceTemplate(const std::string& sprite, int layer) {
   return [sprite, layer](Transform* parent) {
-    GameObject* piece = Runtime::Get().CreateObject("Piece", parent);
+    Image* picture = Ui::Picture(parent, "Piece", {0, 0}, {1, 1}, {sprite});
+    picture->sortingOrder = PIECE_ORDER;
+    GameObject* piece = &picture->gameObject();
     piece->layer = layer;
-    piece->transform.size = {1, 1};
-    WorldPicture(piece, sprite, PIECE_ORDER);
     piece->AddComponent<Collider>()->size = {COLLIDER_SIZE, COLLIDER_SIZE};
     return piece;
   };
 }
 
 GameObject* CellTemplate(Transform* parent) {
-  GameObject* cell = Runtime::Get().CreateObject("Cell", parent);
-  cell->transform.size = {1, 1};
-  WorldPicture(cell, "drop4_cell", FRAME_ORDER);
-  GameObject* well = Runtime::Get().CreateObject("Well", &cell->transform);
-  well->transform.size = {0.9f, 0.9f};
-  Image* shade = WorldPicture(well, "", WELL_ORDER);
-  shade->color = Color::Hex(0x140B2B);
-  shade->cornerRadius = 0.45f;
-  return cell;
+  Image* frame = Ui::Picture(parent, "Cell", {0, 0}, {1, 1}, {"drop4_cell"});
+  frame->sortingOrder = FRAME_ORDER;
+  Image* shade = Ui::Panel(&frame->transform(), "Well", {0, 0}, {0.9f, 0.9f}, Color::Hex(0x140B2B), 0.45f);
+  shade->sortingOrder = WELL_ORDER;
+  shade->raycastTarget = false;
+  return &frame->gameObject();
 }
 
 // An orthographic size that shows the board, with the waiting piece above
