@@ -204,14 +204,9 @@ Engine::Routine GameManager::Won() {
   // A match that the frame has already ended (time-out, quit, the opponent
   // gone) stays ended, whatever a late landing shows.
   if (!MultiplayerController::IsGameOver) {
-    bool won = field->CheckForWinner();
-    MultiplayerController::IsGameOver = won;
-    if (won) {
-      ShowGameoverPanel(field->IsPlayersTurn());
-    } else if (field->PiecesNumber() >= numRows * numColumns) {
-      MultiplayerController::IsGameOver = true;
-      ShowGameoverPanel(field->IsPlayersTurn());
-    }
+    bool over = field->CheckForWinner() || field->PiecesNumber() >= numRows * numColumns;
+    MultiplayerController::IsGameOver = over;
+    if (over) ShowGameoverPanel(field->IsPlayersTurn());
   }
   isCheckingForWinner = false;
   co_await Engine::NextFrame();
