@@ -40,9 +40,8 @@ class Field {
   std::map<int, int> GetPossibleCells() const;
   // The columns with an empty cell, ascending.
   std::vector<int> GetPossibleDrops() const;
-  // How many columns GetPossibleDrops would list, and whether it lists `column`.
+  // How many columns GetPossibleDrops would list.
   int PossibleDropCount() const { return openColumns; }
-  bool IsColumnOpen(int column) const { return columnState[column] >= 0; }
   // The columns GetPossibleDrops lists, without a copy; changed by a drop.
   std::span<const int> OpenColumns() const { return {OpenList(), static_cast<size_t>(openColumns)}; }
   // A possible drop drawn with a new generator, or −1 if there is none.
