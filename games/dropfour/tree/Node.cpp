@@ -104,7 +104,6 @@ Node* Node::SelectNodeToExpand(int nbSimulation, Field& f) {
     // A node is expanded only where the game goes on, and every walk that
     // reaches it brings the field to the same position, so a node with
     // children is never final; one without is returned either way.
-    if (current->getChildrenNumber() == 0) return current;
     if (current->getChildrenNumber() != f.PossibleDropCount()) return current;
     Node* best = current->BestChild(logOfSimulations);
     if (!best) return current;
