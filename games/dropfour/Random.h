@@ -12,18 +12,14 @@ class Random {
  public:
   explicit Random(std::uint64_t seed) : state(seed) {}
 
-  // A generator seeded from the system's entropy source, so that every new
-  // one has its own sequence.
-  static Random FromEntropy() {
-    std::random_device device;
-    return Random((static_cast<std::uint64_t>(device()) << 32) | device());
-  }
-
   // A generator with a seed of its own, drawn from a per-thread sequence
-  // that the system's entropy source seeds once: as unpredictable as
-  // FromEntropy, without asking the system every time.
+  // that the system's entropy source seeds once, so that every new one has
+  // its own sequence without asking the system every time.
   static Random Fresh() {
-    thread_local Random seeds = FromEntropy();
+    thread_local Random seeds = [] {
+      std::random_device device;
+      return Random((static_cast<std::uint64_t>(device()) << 32) | device());
+    }();
     return Random(seeds.Next());
   }
 
