@@ -51,38 +51,28 @@ void GameManager::OnDestroy() {
 void GameManager::Start() { SetInitialTurn(); }
 
 void GameManager::SetInitialTurn() {
-  RedPlayer->IsMyTurn = true;
-  YellowPlayer->IsMyTurn = false;
-  SetClickable(RedTokens, true);
-  SetClickable(YellowTokens, false);
+  GiveTurn(true);
   ShowTurn();
 }
 
 void GameManager::ChangeTurn() {
-  if (RedPlayer->IsMyTurn) {
-    RedPlayer->IsMyTurn = false;
-    YellowPlayer->IsMyTurn = true;
-    SetClickable(RedTokens, false);
-    SetClickable(YellowTokens, true);
-    if (!AnyHasMove(YellowTokens)) {
-      IsGameOver = true;
-      Engine::Debug::Log("Winner : Red!!!!!!!!!!!!!!!!!!!!!!!");
-      ShowWinner(*RedPlayer);
-      return;
-    }
-  } else {
-    YellowPlayer->IsMyTurn = false;
-    RedPlayer->IsMyTurn = true;
-    SetClickable(RedTokens, true);
-    SetClickable(YellowTokens, false);
-    if (!AnyHasMove(RedTokens)) {
-      IsGameOver = true;
-      Engine::Debug::Log("Winner : Yellow!!!!!!!!!!!!!!!!!!!!!!!");
-      ShowWinner(*YellowPlayer);
-      return;
-    }
+  bool redToMove = !RedPlayer->IsMyTurn;
+  GiveTurn(redToMove);
+  if (AnyHasMove(redToMove ? RedTokens : YellowTokens)) {
+    ShowTurn();
+    return;
   }
-  ShowTurn();
+  IsGameOver = true;
+  if (redToMove) Engine::Debug::Log("Winner : Yellow!!!!!!!!!!!!!!!!!!!!!!!");
+  else Engine::Debug::Log("Winner : Red!!!!!!!!!!!!!!!!!!!!!!!");
+  ShowWinner(redToMove ? *YellowPlayer : *RedPlayer);
+}
+
+void GameManager::GiveTurn(bool red) {
+  RedPlayer->IsMyTurn = red;
+  YellowPlayer->IsMyTurn = !red;
+  SetClickable(RedTokens, red);
+  SetClickable(YellowTokens, !red);
 }
 
 void GameManager::ActivateEmptyPosition() {

@@ -64,6 +64,8 @@ class GameManager : public Engine::Component {
  private:
   static bool AnyHasMove(const std::vector<TokenController*>& tokens);
   static void SetClickable(const std::vector<TokenController*>& tokens, bool clickable);
+  // Gives the move to red or to yellow: only that side's tokens take taps.
+  void GiveTurn(bool red);
   void ShowTurn();
   void ShowWinner(const PlayerController& winner);
 };
