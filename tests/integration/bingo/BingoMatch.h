@@ -7,11 +7,8 @@
 
 #include "app/multiplayer/MultiplayerController.h"
 #include "engine/GameObject.h"
-#include "engine/Input.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "games/bingo/BingoScreen.h"
 #include "games/bingo/GameManager.h"
 #include "games/bingo/ItemBlock.h"
@@ -53,27 +50,10 @@ class BingoMatch : public MatchFixture {
     return Engine::Runtime::Get().Find(name)->GetComponent<Engine::Image>()->color;
   }
 
-  /// A finger on the object's centre; returns the name of what it hit.
-  static std::string Tap(const Engine::GameObject& target) {
-    Engine::Vec2 p = Engine::PlaceOnScreen(target.transform).rect.Center();
-    Engine::GameObject* hit = Engine::EventSystem::HitTest(p);
-    std::string name = hit ? hit->name : "";
-    Engine::Input::PointerMove(p);
-    Engine::Input::PointerDown(p);
-    Engine::Input::PointerUp(p);
-    Engine::Runtime::Get().Frame(0);
-    return name;
-  }
-
   /// The peer calls `number` from its cell `index`; waits until this card shows it.
   void PeerCalls(int number, int index) {
     peer->Client.RaiseEvent(Bingo::GameManager::NUMBER_CALLED, std::to_string(number) + "-" + std::to_string(index));
     ASSERT_TRUE(Settle([&] { return Marked(CellOf(number)); }));
-  }
-
-  void PeerRaises(int code, const Net::Value& payload) {
-    peer->Client.RaiseEvent(code, payload);
-    Drain();
   }
 
   /// Waits until the peer has received `count` events of `code`.

@@ -6,45 +6,23 @@
 
 #include "app/menu/User.h"
 #include "app/multiplayer/MultiplayerController.h"
-#include "app/multiplayer/SoundManager.h"
-#include "engine/Application.h"
 #include "games/dicegame/DiceManager.h"
 #include "games/dicegame/DiceScreen.h"
 #include "games/dicegame/GameManager.h"
-#include "tests/integration/match/MatchFixture.h"
+#include "tests/integration/snakes/DieMatch.h"
 
 namespace {
 
 using DiceGame::DiceManager;
 using DiceGame::GameManager;
 
-class RaceMatch : public MatchFixture {
+class RaceMatch : public DieMatch {
  protected:
-  void SetUp() override {
-    MatchFixture::SetUp();
-    Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
-    RegisterDiceScreen();
-  }
-  void TearDown() override {
-    MatchFixture::TearDown();
-    Engine::Application::SetAssetFolder("");
-  }
+  RaceMatch() : DieMatch(RegisterDiceScreen) {}
 
   static GameManager& Game() { return *GameManager::Instance; }
   static float TokenY() { return Game().Token->localPosition.y; }
   static std::string PlaceOfDie() { return DiceManager::Instance->Dice->transform().Parent()->gameObject.name; }
-
-  // Until this device has the roll: its arrival starts the die-roll sound.
-  bool RollArrived() {
-    return Settle([] { return SoundManager::Instance->DiceRollAudio->IsPlaying(); });
-  }
-
-  void PeerRolls(int value, bool thenHandsOver = false) {
-    peer->Client.RaiseEvent(GameManager::ROLL, std::int32_t{value}, Net::Receivers::All);
-    if (thenHandsOver) peer->Client.RaiseEvent(GameManager::TURN, true);
-    ASSERT_TRUE(RollArrived());
-    if (thenHandsOver) Drain();
-  }
 };
 
 TEST_F(RaceMatch, MyRollPullsTheTokenDownOnceAndHandsTheTurnOver) {

@@ -8,9 +8,12 @@
 #include "app/multiplayer/MatchScreenData.h"
 #include "app/multiplayer/Network.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PlayerPrefs.h"
 #include "engine/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -95,6 +98,22 @@ void MatchFixture::EnterMatch(bool appIsMaster, const std::string& screen) {
            !room->Players.back().CustomProperties.empty();
   }));
   Runtime::Get().LoadSceneNow(screen);
+}
+
+std::string MatchFixture::Tap(const Engine::GameObject& target) {
+  Engine::Vec2 p = Engine::PlaceOnScreen(target.transform).rect.Center();
+  Engine::GameObject* hit = Engine::EventSystem::HitTest(p);
+  std::string name = hit ? hit->name : "";
+  Engine::Input::PointerMove(p);
+  Engine::Input::PointerDown(p);
+  Engine::Input::PointerUp(p);
+  Runtime::Get().Frame(0);
+  return name;
+}
+
+void MatchFixture::PeerRaises(int code, const Net::Value& payload) {
+  peer->Client.RaiseEvent(code, payload);
+  Drain();
 }
 
 std::vector<NetTest::Report> MatchFixture::PeerEvents(int code) const {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/GameObject.h"
 #include "tests/integration/net/NetTest.h"
 
 /// One app device in this process, on the manual clock, against a real
@@ -29,6 +30,12 @@ class MatchFixture : public ::testing::Test {
   /// Bob456, avatar 5) in one two-player room; the app is the master when
   /// `appIsMaster`. Then the game screen `screen` is loaded.
   void EnterMatch(bool appIsMaster, const std::string& screen);
+  /// A finger on the object's centre, then one frame of no duration;
+  /// returns the name of what hit-testing found under the finger.
+  static std::string Tap(const Engine::GameObject& target);
+  /// The peer raises an event for the other players; then the messages
+  /// settle.
+  void PeerRaises(int code, const Net::Value& payload);
   /// Events of this code that the peer received, oldest first.
   std::vector<NetTest::Report> PeerEvents(int code) const;
   bool IsActive(const std::string& object) const;

@@ -32,11 +32,6 @@ class MatchFrameTest : public MatchFixture {
       if (l == line) return true;
     return false;
   }
-
-  void PeerRaises(int code, const Net::Value& payload) {
-    peer->Client.RaiseEvent(code, payload);
-    Drain();
-  }
 };
 
 TEST_F(MatchFrameTest, MasterMovesFirstAsRedAndTheOtherDeviceIsMirrored) {

@@ -7,8 +7,6 @@
 
 #include "app/menu/User.h"
 #include "app/multiplayer/MultiplayerController.h"
-#include "app/multiplayer/SoundManager.h"
-#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "games/snakes/BoardManager.h"
@@ -16,7 +14,7 @@
 #include "games/snakes/GameManager.h"
 #include "games/snakes/PlayerController.h"
 #include "games/snakes/SnakesScreen.h"
-#include "tests/integration/match/MatchFixture.h"
+#include "tests/integration/snakes/DieMatch.h"
 
 namespace {
 
@@ -25,17 +23,9 @@ using SnakeAndLadders::DiceManager;
 using SnakeAndLadders::GameManager;
 using SnakeAndLadders::PlayerController;
 
-class SnakesMatch : public MatchFixture {
+class SnakesMatch : public DieMatch {
  protected:
-  void SetUp() override {
-    MatchFixture::SetUp();
-    Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
-    RegisterSnakesScreen();
-  }
-  void TearDown() override {
-    MatchFixture::TearDown();
-    Engine::Application::SetAssetFolder("");
-  }
+  SnakesMatch() : DieMatch(RegisterSnakesScreen) {}
 
   void Start(bool appIsMaster) {
     EnterMatch(appIsMaster, "Snakes");
@@ -60,18 +50,6 @@ class SnakesMatch : public MatchFixture {
 
   static std::string PlaceOfDie() {
     return DiceManager::Instance->Dice->transform().Parent()->Parent()->gameObject.name;
-  }
-
-  // Until this device has the roll: its arrival starts the die-roll sound.
-  bool RollArrived() {
-    return Settle([] { return SoundManager::Instance->DiceRollAudio->IsPlaying(); });
-  }
-
-  void PeerRolls(int value, bool thenHandsOver = false) {
-    peer->Client.RaiseEvent(GameManager::ROLL, std::int32_t{value}, Net::Receivers::All);
-    if (thenHandsOver) peer->Client.RaiseEvent(GameManager::TURN, true);
-    ASSERT_TRUE(RollArrived());
-    if (thenHandsOver) Drain();
   }
 
   std::map<PlayerController*, Engine::Vec3> home;

@@ -8,12 +8,9 @@
 
 #include "app/menu/User.h"
 #include "app/multiplayer/MultiplayerController.h"
-#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/EventSystem.h"
 #include "games/tictactoe/GameManager.h"
 #include "games/tictactoe/TicTacToeScreen.h"
 #include "tests/integration/match/MatchFixture.h"
@@ -55,19 +52,9 @@ class TicTacToeMatchTest : public MatchFixture {
     Engine::GameObject* target = Runtime::Get().Find(object);
     EXPECT_NE(target, nullptr) << object;
     if (!target) return "";
-    Engine::Vec2 p = Engine::PlaceOnScreen(target->transform).rect.Center();
-    Engine::GameObject* hit = Engine::EventSystem::HitTest(p);
-    Engine::Input::PointerMove(p);
-    Engine::Input::PointerDown(p);
-    Engine::Input::PointerUp(p);
-    Runtime::Get().Frame(0);
+    std::string hit = MatchFixture::Tap(*target);
     Drain();
-    return hit ? hit->name : "";
-  }
-
-  void PeerRaises(int code, const Net::Value& payload) {
-    peer->Client.RaiseEvent(code, payload);
-    Drain();
+    return hit;
   }
 
   /// The game's events the peer received, oldest first.
