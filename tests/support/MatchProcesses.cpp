@@ -110,7 +110,11 @@ int MatchProcesses::Coins(AppProcess& player) {
   return login.is_object() ? login.value("coins", -1) : -1;
 }
 
+nlohmann::json MatchProcesses::Find(AppProcess& player, const std::string& object) {
+  return player.Send("find " + object)["object"];
+}
+
 bool MatchProcesses::IsActive(AppProcess& player, const std::string& object) {
-  auto found = player.Send("find " + object);
-  return found.value("ok", false) && found["object"].value("active", false);
+  nlohmann::json found = Find(player, object);
+  return found.is_object() && found.value("active", false);
 }

@@ -4,6 +4,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/helper/Utils.h"
 #include "tests/support/AppProcess.h"
@@ -34,6 +38,9 @@ class MatchProcesses {
 
   /// The player's coins as stored in its profile.
   static int Coins(AppProcess& player);
+  /// The object as the player's `find` command describes it; null if the
+  /// player has no object of that name.
+  static nlohmann::json Find(AppProcess& player, const std::string& object);
   static bool IsActive(AppProcess& player, const std::string& object);
 
  private:
@@ -43,4 +50,25 @@ class MatchProcesses {
   std::unique_ptr<AppProcess> second;
   bool ready = false;
   std::string problem;
+};
+
+/// A test of one game played by Ann (the first player) and Bob: it starts
+/// once both are on the game's screen, named `screen`.
+class GameMatchTest : public ::testing::Test {
+ protected:
+  GameMatchTest(Games game, std::string screen) : match(game), screen(std::move(screen)) {}
+
+  void SetUp() override {
+    ASSERT_TRUE(match.Ready()) << match.Problem();
+    ASSERT_EQ(ann().Send("screen")["screen"], screen);
+    ASSERT_EQ(bob().Send("screen")["screen"], screen);
+  }
+
+  AppProcess& ann() { return match.First(); }
+  AppProcess& bob() { return match.Second(); }
+
+  MatchProcesses match;
+
+ private:
+  std::string screen;
 };

@@ -15,8 +15,6 @@ using nlohmann::json;
 
 const json GREEN = json::array({0.0, 1.0, 0.0, 1.0});
 
-json Find(AppProcess& player, const std::string& name) { return player.Send("find " + name)["object"]; }
-
 std::string Block(int index) { return "Block[" + std::to_string(index) + "]"; }
 
 // A card as the screen shows it, and how many of its lines a set of called
@@ -26,7 +24,7 @@ struct Card {
 
   static Card Read(AppProcess& player) {
     Card card;
-    json cells = Find(player, "MySideBoard")["children"];
+    json cells = MatchProcesses::Find(player, "MySideBoard")["children"];
     EXPECT_EQ(cells.size(), 25u);
     for (size_t i = 0; i < cells.size() && i < 25; ++i)
       for (const json& part : cells[i]["children"])
@@ -102,20 +100,13 @@ struct Plan {
   }
 };
 
-class BingoMatch : public ::testing::Test {
+class BingoMatch : public GameMatchTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(match.Ready()) << match.Problem();
-    ASSERT_EQ(ann().Send("screen")["screen"], "Bingo");
-    ASSERT_EQ(bob().Send("screen")["screen"], "Bingo");
-  }
-
-  AppProcess& ann() { return match.First(); }
-  AppProcess& bob() { return match.Second(); }
+  BingoMatch() : GameMatchTest(Games::Bingo, "Bingo") {}
 
   // A finger inside the cell but off its centre: the tap must land on it.
   static void TapCell(AppProcess& player, int index, double fx, double fy) {
-    json rect = Find(player, Block(index))["screenRect"];
+    json rect = MatchProcesses::Find(player, Block(index))["screenRect"];
     ASSERT_TRUE(rect.is_array());
     int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() * fx);
     int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() * fy);
@@ -124,11 +115,10 @@ class BingoMatch : public ::testing::Test {
 
   static int LitLetters(AppProcess& player, const std::string& prefix) {
     int lit = 0;
-    for (int i = 0; i < 5; ++i) lit += Find(player, prefix + "[" + std::to_string(i) + "]")["color"] == GREEN;
+    for (int i = 0; i < 5; ++i)
+      lit += MatchProcesses::Find(player, prefix + "[" + std::to_string(i) + "]")["color"] == GREEN;
     return lit;
   }
-
-  MatchProcesses match{Games::Bingo};
 };
 
 TEST_F(BingoMatch, TheFirstToFiveLinesWinsTheStakeBackAndTheOtherLosesIt) {
@@ -171,10 +161,10 @@ TEST_F(BingoMatch, TheFirstToFiveLinesWinsTheStakeBackAndTheOtherLosesIt) {
   AppProcess& loser = *players[1 - plan.winner];
   std::string winnerName = plan.winner == 0 ? "Ann" : "Bob";
   EXPECT_EQ(LitLetters(winner, "BingoUI"), 5);
-  EXPECT_EQ(Find(winner, "GameoverTitle")["sprite"], "trophy");
-  EXPECT_EQ(Find(loser, "GameoverTitle")["sprite"], "sad_face");
-  EXPECT_EQ(Find(winner, "WinnerName")["text"], winnerName);
-  EXPECT_EQ(Find(loser, "WinnerName")["text"], winnerName);
+  EXPECT_EQ(MatchProcesses::Find(winner, "GameoverTitle")["sprite"], "trophy");
+  EXPECT_EQ(MatchProcesses::Find(loser, "GameoverTitle")["sprite"], "sad_face");
+  EXPECT_EQ(MatchProcesses::Find(winner, "WinnerName")["text"], winnerName);
+  EXPECT_EQ(MatchProcesses::Find(loser, "WinnerName")["text"], winnerName);
   // Both began with 1000 coins and paid 100 to play.
   EXPECT_EQ(MatchProcesses::Coins(winner), 1000);
   EXPECT_EQ(MatchProcesses::Coins(loser), 900);

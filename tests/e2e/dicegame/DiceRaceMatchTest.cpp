@@ -12,27 +12,16 @@ namespace {
 
 using nlohmann::json;
 
-json Find(AppProcess& player, const std::string& name) { return player.Send("find " + name)["object"]; }
-
-bool CanRoll(AppProcess& player) { return Find(player, "DiceButton").value("interactable", false); }
+bool CanRoll(AppProcess& player) { return MatchProcesses::Find(player, "DiceButton").value("interactable", false); }
 
 bool Over(AppProcess& player) { return MatchProcesses::IsActive(player, "GameoverPanel"); }
 
 // The token's height: this player's goal is at -11, the opponent's at +11.
-double Token(AppProcess& player) { return Find(player, "Token")["position"][1].get<double>(); }
+double Token(AppProcess& player) { return MatchProcesses::Find(player, "Token")["position"][1].get<double>(); }
 
-class DiceRaceMatch : public ::testing::Test {
+class DiceRaceMatch : public GameMatchTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(match.Ready()) << match.Problem();
-    ASSERT_EQ(ann().Send("screen")["screen"], "Dice");
-    ASSERT_EQ(bob().Send("screen")["screen"], "Dice");
-  }
-
-  AppProcess& ann() { return match.First(); }
-  AppProcess& bob() { return match.Second(); }
-
-  MatchProcesses match{Games::Dice};
+  DiceRaceMatch() : GameMatchTest(Games::Dice, "Dice") {}
 };
 
 TEST_F(DiceRaceMatch, PlayersRollInTurnUntilTheTokenReachesAGoalAndTheCoinsSettle) {
@@ -41,8 +30,8 @@ TEST_F(DiceRaceMatch, PlayersRollInTurnUntilTheTokenReachesAGoalAndTheCoinsSettl
   // Ann created the room: she is red and rolls first.
   EXPECT_TRUE(CanRoll(ann()));
   EXPECT_FALSE(CanRoll(bob()));
-  EXPECT_EQ(Find(ann(), "MyEndPoint")["color"], json::array({1, 0, 0, 1}));
-  EXPECT_EQ(Find(bob(), "OpponentEndPoint")["color"], json::array({1, 0, 0, 1}));
+  EXPECT_EQ(MatchProcesses::Find(ann(), "MyEndPoint")["color"], json::array({1, 0, 0, 1}));
+  EXPECT_EQ(MatchProcesses::Find(bob(), "OpponentEndPoint")["color"], json::array({1, 0, 0, 1}));
 
   AppProcess* roller = &ann();
   AppProcess* waiting = &bob();
@@ -69,11 +58,11 @@ TEST_F(DiceRaceMatch, PlayersRollInTurnUntilTheTokenReachesAGoalAndTheCoinsSettl
   AppProcess& loser = *roller;
   EXPECT_EQ(Token(winner), -11);
   EXPECT_EQ(Token(loser), 11);
-  EXPECT_EQ(Find(winner, "GameoverTitle")["sprite"], "trophy");
-  EXPECT_EQ(Find(loser, "GameoverTitle")["sprite"], "sad_face");
+  EXPECT_EQ(MatchProcesses::Find(winner, "GameoverTitle")["sprite"], "trophy");
+  EXPECT_EQ(MatchProcesses::Find(loser, "GameoverTitle")["sprite"], "sad_face");
   std::string name = &winner == &ann() ? "Ann" : "Bob";
-  EXPECT_EQ(Find(ann(), "WinnerName")["text"], name);
-  EXPECT_EQ(Find(bob(), "WinnerName")["text"], name);
+  EXPECT_EQ(MatchProcesses::Find(ann(), "WinnerName")["text"], name);
+  EXPECT_EQ(MatchProcesses::Find(bob(), "WinnerName")["text"], name);
   EXPECT_EQ(MatchProcesses::Coins(winner), 1000);
   EXPECT_EQ(MatchProcesses::Coins(loser), 900);
 }

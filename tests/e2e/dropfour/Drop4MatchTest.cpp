@@ -12,27 +12,18 @@ namespace {
 
 using nlohmann::json;
 
-json Find(AppProcess& player, const std::string& name) { return player.Send("find " + name)["object"]; }
-
 std::string PieceName(int column, int row) {
   return "Piece[" + std::to_string(column) + "," + std::to_string(row) + "]";
 }
 
-class Drop4Match : public ::testing::Test {
+class Drop4Match : public GameMatchTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(match.Ready()) << match.Problem();
-    ASSERT_EQ(ann().Send("screen")["screen"], "Drop4");
-    ASSERT_EQ(bob().Send("screen")["screen"], "Drop4");
-  }
-
-  AppProcess& ann() { return match.First(); }
-  AppProcess& bob() { return match.Second(); }
+  Drop4Match() : GameMatchTest(Games::Drop4, "Drop4") {}
 
   // The screen point over the middle of a column of the board, as the
   // player's own screen shows it.
   static std::string OverColumn(AppProcess& player, int column) {
-    json rect = Find(player, "Field/Cell[" + std::to_string(column) + ",1]")["screenRect"];
+    json rect = MatchProcesses::Find(player, "Field/Cell[" + std::to_string(column) + ",1]")["screenRect"];
     EXPECT_TRUE(rect.is_array()) << column;
     if (!rect.is_array()) return "0 0";
     int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
@@ -41,7 +32,7 @@ class Drop4Match : public ::testing::Test {
   }
 
   static bool WaitingPieceIs(AppProcess& player, const std::string& sprite) {
-    json piece = Find(player, "gameObjectTurn");
+    json piece = MatchProcesses::Find(player, "gameObjectTurn");
     return piece.is_object() && piece.value("active", false) && piece.value("sprite", "") == sprite;
   }
 
@@ -50,7 +41,7 @@ class Drop4Match : public ::testing::Test {
   void Drop(AppProcess& mover, AppProcess& other, int column, int row) {
     std::string at = OverColumn(mover, column);
     EXPECT_TRUE(mover.Send("pointer " + at).value("ok", false));
-    json aimed = Find(mover, "gameObjectTurn")["position"];
+    json aimed = MatchProcesses::Find(mover, "gameObjectTurn")["position"];
     ASSERT_TRUE(aimed.is_array());
     EXPECT_EQ(aimed[0].get<double>(), column);
     EXPECT_EQ(aimed[1].get<double>(), 1.5);
@@ -60,15 +51,13 @@ class Drop4Match : public ::testing::Test {
       return MatchProcesses::IsActive(mover, landed) && MatchProcesses::IsActive(other, landed);
     })) << landed;
     for (AppProcess* player : {&mover, &other})
-      EXPECT_EQ(Find(*player, landed)["position"], json::array({column, -row, 0})) << landed;
+      EXPECT_EQ(MatchProcesses::Find(*player, landed)["position"], json::array({column, -row, 0})) << landed;
   }
 
   // The next mover's piece waits above the board on both devices.
   void WaitForTurn(AppProcess& next, AppProcess& waiting, const std::string& sprite) {
     ASSERT_TRUE(match.AdvanceUntil(10, [&] { return WaitingPieceIs(next, sprite) && WaitingPieceIs(waiting, sprite); }));
   }
-
-  MatchProcesses match{Games::Drop4};
 };
 
 TEST_F(Drop4Match, TheFirstPlayersColumnOfFourWinsAndTheCoinsSettle) {
@@ -88,7 +77,7 @@ TEST_F(Drop4Match, TheFirstPlayersColumnOfFourWinsAndTheCoinsSettle) {
     WaitForTurn(ann(), bob(), RED);
     if (HasFatalFailure()) return;
     // While Ann thinks, Bob's screen shows her piece above a column of the board.
-    double hover = Find(bob(), "gameObjectTurn")["position"][0].get<double>();
+    double hover = MatchProcesses::Find(bob(), "gameObjectTurn")["position"][0].get<double>();
     EXPECT_EQ(hover, std::round(hover));
   }
   Drop(ann(), bob(), 0, 0);
@@ -97,19 +86,19 @@ TEST_F(Drop4Match, TheFirstPlayersColumnOfFourWinsAndTheCoinsSettle) {
   ASSERT_TRUE(match.AdvanceUntil(5, [&] {
     return MatchProcesses::IsActive(ann(), "GameoverPanel") && MatchProcesses::IsActive(bob(), "GameoverPanel");
   }));
-  EXPECT_EQ(Find(ann(), "GameoverTitle")["sprite"], "trophy");
-  EXPECT_EQ(Find(bob(), "GameoverTitle")["sprite"], "sad_face");
+  EXPECT_EQ(MatchProcesses::Find(ann(), "GameoverTitle")["sprite"], "trophy");
+  EXPECT_EQ(MatchProcesses::Find(bob(), "GameoverTitle")["sprite"], "sad_face");
   for (AppProcess* player : {&ann(), &bob()}) {
-    EXPECT_EQ(Find(*player, "WinnerName")["text"], "Ann");
-    EXPECT_EQ(Find(*player, "LoserName")["text"], "Bob");
+    EXPECT_EQ(MatchProcesses::Find(*player, "WinnerName")["text"], "Ann");
+    EXPECT_EQ(MatchProcesses::Find(*player, "LoserName")["text"], "Bob");
   }
   // Both began with 1000: the winner is back where it started, the loser 100 down.
   EXPECT_EQ(MatchProcesses::Coins(ann()), 1000);
   EXPECT_EQ(MatchProcesses::Coins(bob()), 900);
   // No further waiting piece once the match is over.
   match.Advance(1);
-  EXPECT_FALSE(Find(ann(), "gameObjectTurn").is_object());
-  EXPECT_FALSE(Find(bob(), "gameObjectTurn").is_object());
+  EXPECT_FALSE(MatchProcesses::Find(ann(), "gameObjectTurn").is_object());
+  EXPECT_FALSE(MatchProcesses::Find(bob(), "gameObjectTurn").is_object());
 }
 
 }  // namespace

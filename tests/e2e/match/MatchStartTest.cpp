@@ -6,8 +6,6 @@
 
 namespace {
 
-nlohmann::json Find(AppProcess& player, const std::string& name) { return player.Send("find " + name)["object"]; }
-
 TEST(MatchStart, TwoPlayersMeetOnTheirGameAndTheQuitterLosesTheStake) {
   MatchProcesses match(Games::Bingo);
   ASSERT_TRUE(match.Ready()) << match.Problem();
@@ -18,23 +16,23 @@ TEST(MatchStart, TwoPlayersMeetOnTheirGameAndTheQuitterLosesTheStake) {
   // The stake is paid by both; the room's creator moves first as red.
   EXPECT_EQ(MatchProcesses::Coins(ann), 900);
   EXPECT_EQ(MatchProcesses::Coins(bob), 900);
-  EXPECT_EQ(Find(ann, "MyAvatarBG")["color"], nlohmann::json::array({1.0, 0.0, 0.0, 1.0}));
-  EXPECT_EQ(Find(bob, "OpponentAvatarBG")["color"], nlohmann::json::array({1.0, 0.0, 0.0, 1.0}));
-  EXPECT_EQ(Find(ann, "OpponentPlayerName")["text"], "Bob");
-  EXPECT_EQ(Find(bob, "OpponentPlayerName")["text"], "Ann");
+  EXPECT_EQ(MatchProcesses::Find(ann, "MyAvatarBG")["color"], nlohmann::json::array({1.0, 0.0, 0.0, 1.0}));
+  EXPECT_EQ(MatchProcesses::Find(bob, "OpponentAvatarBG")["color"], nlohmann::json::array({1.0, 0.0, 0.0, 1.0}));
+  EXPECT_EQ(MatchProcesses::Find(ann, "OpponentPlayerName")["text"], "Bob");
+  EXPECT_EQ(MatchProcesses::Find(bob, "OpponentPlayerName")["text"], "Ann");
 
   EXPECT_EQ(ann.Send("click QuitButton")["hit"], "QuitButton");
   EXPECT_EQ(ann.Send("click QuitMatchButton")["hit"], "QuitMatchButton");
   ASSERT_TRUE(match.AdvanceUntil(10, [&] { return MatchProcesses::IsActive(bob, "GameoverPanel"); }));
   EXPECT_EQ(ann.Send("screen")["screen"], "Menu");
-  EXPECT_EQ(Find(bob, "WinnerName")["text"], "Bob");
-  EXPECT_EQ(Find(bob, "LoserName")["text"], "Ann");
+  EXPECT_EQ(MatchProcesses::Find(bob, "WinnerName")["text"], "Bob");
+  EXPECT_EQ(MatchProcesses::Find(bob, "LoserName")["text"], "Ann");
   EXPECT_EQ(MatchProcesses::Coins(ann), 900);
   EXPECT_EQ(MatchProcesses::Coins(bob), 1000);
   EXPECT_EQ(bob.Send("click HomeButton")["hit"], "HomeButton");
   bob.Send("frames 2");
   EXPECT_EQ(bob.Send("screen")["screen"], "Menu");
-  EXPECT_EQ(Find(bob, "Coins")["text"], "1000");
+  EXPECT_EQ(MatchProcesses::Find(bob, "Coins")["text"], "1000");
 }
 
 }  // namespace

@@ -11,27 +11,20 @@ namespace {
 
 using nlohmann::json;
 
-json Find(AppProcess& player, const std::string& name) { return player.Send("find " + name)["object"]; }
-
-bool CanRoll(AppProcess& player) { return Find(player, "MyPlayer/DiceButton").value("interactable", false); }
+bool CanRoll(AppProcess& player) {
+  return MatchProcesses::Find(player, "MyPlayer/DiceButton").value("interactable", false);
+}
 
 bool Over(AppProcess& player) { return MatchProcesses::IsActive(player, "GameoverPanel"); }
 
-class SnakesMatch : public ::testing::Test {
+class SnakesMatch : public GameMatchTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(match.Ready()) << match.Problem();
-    ASSERT_EQ(ann().Send("screen")["screen"], "Snakes");
-    ASSERT_EQ(bob().Send("screen")["screen"], "Snakes");
-  }
-
-  AppProcess& ann() { return match.First(); }
-  AppProcess& bob() { return match.Second(); }
+  SnakesMatch() : GameMatchTest(Games::SnakesAndLadders, "Snakes") {}
 
   // The square a pawn stands on as the player sees it; 0 off the board.
   static int SquareOf(AppProcess& player, const std::string& pawn) {
-    json at = Find(player, pawn + "/Pawn")["position"];
-    json board = Find(player, "BoardManager");
+    json at = MatchProcesses::Find(player, pawn + "/Pawn")["position"];
+    json board = MatchProcesses::Find(player, "BoardManager");
     for (const json& square : board["children"])
       if (square["position"] == at) return std::stoi(square["name"].get<std::string>().substr(7));
     return 0;
@@ -43,8 +36,6 @@ class SnakesMatch : public ::testing::Test {
     EXPECT_EQ(SquareOf(ann(), "MyPlayer"), SquareOf(bob(), "OpponentPlayer"));
     EXPECT_EQ(SquareOf(ann(), "OpponentPlayer"), SquareOf(bob(), "MyPlayer"));
   }
-
-  MatchProcesses match{Games::SnakesAndLadders};
 };
 
 TEST_F(SnakesMatch, PlayersRollInTurnUntilAPawnReachesHundredAndTheCoinsSettle) {
@@ -53,8 +44,8 @@ TEST_F(SnakesMatch, PlayersRollInTurnUntilAPawnReachesHundredAndTheCoinsSettle) 
   // Ann created the room: she is red and rolls first.
   EXPECT_TRUE(CanRoll(ann()));
   EXPECT_FALSE(CanRoll(bob()));
-  EXPECT_EQ(Find(ann(), "MyPlayer/Pawn/PawnImage")["sprite"], "pawn_red");
-  EXPECT_EQ(Find(bob(), "OpponentPlayer/Pawn/PawnImage")["sprite"], "pawn_red");
+  EXPECT_EQ(MatchProcesses::Find(ann(), "MyPlayer/Pawn/PawnImage")["sprite"], "pawn_red");
+  EXPECT_EQ(MatchProcesses::Find(bob(), "OpponentPlayer/Pawn/PawnImage")["sprite"], "pawn_red");
 
   AppProcess* roller = &ann();
   AppProcess* waiting = &bob();
@@ -70,13 +61,13 @@ TEST_F(SnakesMatch, PlayersRollInTurnUntilAPawnReachesHundredAndTheCoinsSettle) 
     std::swap(roller, waiting);
   }
   ASSERT_TRUE(Over(ann()) && Over(bob())) << "no winner after " << turns << " rolls";
-  AppProcess& winner = Find(ann(), "GameoverTitle")["sprite"] == "trophy" ? ann() : bob();
+  AppProcess& winner = MatchProcesses::Find(ann(), "GameoverTitle")["sprite"] == "trophy" ? ann() : bob();
   AppProcess& loser = &winner == &ann() ? bob() : ann();
-  EXPECT_EQ(Find(winner, "GameoverTitle")["sprite"], "trophy");
-  EXPECT_EQ(Find(loser, "GameoverTitle")["sprite"], "sad_face");
+  EXPECT_EQ(MatchProcesses::Find(winner, "GameoverTitle")["sprite"], "trophy");
+  EXPECT_EQ(MatchProcesses::Find(loser, "GameoverTitle")["sprite"], "sad_face");
   std::string name = &winner == &ann() ? "Ann" : "Bob";
-  EXPECT_EQ(Find(ann(), "WinnerName")["text"], name);
-  EXPECT_EQ(Find(bob(), "WinnerName")["text"], name);
+  EXPECT_EQ(MatchProcesses::Find(ann(), "WinnerName")["text"], name);
+  EXPECT_EQ(MatchProcesses::Find(bob(), "WinnerName")["text"], name);
   // The winner made the last roll, and its pawn stands on square 100.
   EXPECT_EQ(&winner, waiting);
   EXPECT_EQ(SquareOf(winner, "MyPlayer"), 100);

@@ -10,25 +10,16 @@ namespace {
 
 using nlohmann::json;
 
-json Find(AppProcess& player, const std::string& name) { return player.Send("find " + name)["object"]; }
-
 std::string Cell(const std::string& board, int number) { return board + "/Cell[" + std::to_string(number) + "]"; }
 
-class TicTacToeMatch : public ::testing::Test {
+class TicTacToeMatch : public GameMatchTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(match.Ready()) << match.Problem();
-    ASSERT_EQ(ann().Send("screen")["screen"], "TicTacToe");
-    ASSERT_EQ(bob().Send("screen")["screen"], "TicTacToe");
-  }
-
-  AppProcess& ann() { return match.First(); }
-  AppProcess& bob() { return match.Second(); }
+  TicTacToeMatch() : GameMatchTest(Games::TicTacToe, "TicTacToe") {}
 
   // A finger on the cell, off its centre towards a corner: the tap must
   // still land on that cell.
   static void TapCell(AppProcess& player, const std::string& cell) {
-    json rect = Find(player, cell)["screenRect"];
+    json rect = MatchProcesses::Find(player, cell)["screenRect"];
     ASSERT_TRUE(rect.is_array()) << cell;
     double x = rect[0].get<double>() + rect[2].get<double>() * 0.25;
     double y = rect[1].get<double>() + rect[3].get<double>() * 0.75;
@@ -42,8 +33,6 @@ class TicTacToeMatch : public ::testing::Test {
     ASSERT_TRUE(match.AdvanceUntil(10, [&] { return !MatchProcesses::IsActive(waiting, "HideUI"); })) << cell;
     EXPECT_TRUE(MatchProcesses::IsActive(mover, "HideUI")) << cell;
   }
-
-  MatchProcesses match{Games::TicTacToe};
 };
 
 TEST_F(TicTacToeMatch, XWinsTheDiagonalOfSmallBoardsAndTheCoinsSettle) {
@@ -70,7 +59,8 @@ TEST_F(TicTacToeMatch, XWinsTheDiagonalOfSmallBoardsAndTheCoinsSettle) {
     if (std::string(board) != "BottomRight") {
       for (AppProcess* player : {&ann(), &bob()}) {
         EXPECT_TRUE(MatchProcesses::IsActive(*player, std::string(board) + "/WinningBlock")) << board;
-        EXPECT_EQ(Find(*player, std::string(board) + "/WinningBlock/WinningBlockIcon")["sprite"], "tictactoe_x");
+        EXPECT_EQ(MatchProcesses::Find(*player, std::string(board) + "/WinningBlock/WinningBlockIcon")["sprite"],
+                  "tictactoe_x");
       }
     }
   }
@@ -78,11 +68,11 @@ TEST_F(TicTacToeMatch, XWinsTheDiagonalOfSmallBoardsAndTheCoinsSettle) {
   TapCell(ann(), Cell("BottomRight", 3));
   ASSERT_TRUE(match.AdvanceUntil(10, [&] { return MatchProcesses::IsActive(bob(), "GameoverPanel"); }));
   EXPECT_TRUE(MatchProcesses::IsActive(ann(), "GameoverPanel"));
-  EXPECT_EQ(Find(ann(), "GameoverTitle")["sprite"], "trophy");
-  EXPECT_EQ(Find(bob(), "GameoverTitle")["sprite"], "sad_face");
+  EXPECT_EQ(MatchProcesses::Find(ann(), "GameoverTitle")["sprite"], "trophy");
+  EXPECT_EQ(MatchProcesses::Find(bob(), "GameoverTitle")["sprite"], "sad_face");
   for (AppProcess* player : {&ann(), &bob()}) {
-    EXPECT_EQ(Find(*player, "WinnerName")["text"], "Ann");
-    EXPECT_EQ(Find(*player, "LoserName")["text"], "Bob");
+    EXPECT_EQ(MatchProcesses::Find(*player, "WinnerName")["text"], "Ann");
+    EXPECT_EQ(MatchProcesses::Find(*player, "LoserName")["text"], "Bob");
     EXPECT_TRUE(MatchProcesses::IsActive(*player, "BottomRight/WinningBlock"));
   }
   // The winning move was never sent as a move: Bob's last cell stays empty.
