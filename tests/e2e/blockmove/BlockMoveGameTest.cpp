@@ -1,6 +1,5 @@
 // Block move played to its end, twice, by taps on the real app's screen.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/AppProcess.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace {
 
@@ -18,8 +18,7 @@ using Move = std::pair<int, int>;  // from place, to place
 class BlockMoveGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    profile = std::filesystem::temp_directory_path() / ("zentoro-blockmove-" + std::to_string(getpid()));
-    std::filesystem::remove_all(profile);
+    profile = FreshScratchFolder("zentoro-blockmove");
     app = std::make_unique<AppProcess>(AppProcess::AppPath(),
                                        AppProcess::ControlArgs(profile, {"--screen", "BlockMove"}));
     ASSERT_EQ(app->Send("screen")["screen"], "BlockMove");
