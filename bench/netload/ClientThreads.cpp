@@ -2,6 +2,8 @@
 
 #include <latch>
 
+#include <boost/asio/post.hpp>
+
 namespace NetLoad {
 
 ClientThreads::ClientThreads(int count) {
@@ -19,7 +21,7 @@ ClientThreads::~ClientThreads() { Join(); }
 void ClientThreads::OnEach(const std::function<void(int)>& work) {
   std::latch done(Count());
   for (int i = 0; i < Count(); ++i) {
-    Post(i, [&work, &done, i] {
+    boost::asio::post(*contexts[i], [&work, &done, i] {
       work(i);
       done.count_down();
     });

@@ -7,7 +7,6 @@
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
 
 namespace NetLoad {
 
@@ -25,11 +24,6 @@ class ClientThreads {
 
   int Count() const { return static_cast<int>(contexts.size()); }
   boost::asio::io_context& Io(int index) { return *contexts[index]; }
-
-  template <class Work>
-  void Post(int index, Work work) {
-    boost::asio::post(*contexts[index], std::move(work));
-  }
 
   /// Runs `work(index)` on every thread and waits until all have run it.
   void OnEach(const std::function<void(int)>& work);

@@ -40,7 +40,6 @@ class IdleClient final : public LoadClient {
 
  protected:
   void OnWelcome() override {
-    welcomed = true;
     ++counters.Welcomed;
     starter.Settled();
   }
@@ -56,7 +55,7 @@ class IdleClient final : public LoadClient {
       return;
     }
     ++counters.Lost;
-    if (!welcomed) {
+    if (!IsWelcomed()) {
       starter.Settled();
     }
   }
@@ -64,7 +63,6 @@ class IdleClient final : public LoadClient {
  private:
   Counters& counters;
   Launcher& starter;
-  bool welcomed = false;
 };
 
 }  // namespace

@@ -14,7 +14,6 @@ class LatencyHistogram {
 
   void Add(std::int64_t micros);
   void Merge(const LatencyHistogram& other);
-  std::uint64_t Count() const { return count; }
   /// The duration, in microseconds, that `fraction` of the samples do not
   /// exceed (the upper edge of its bucket); 0 with no samples, 1,000,000
   /// when it falls among those of a second or more.

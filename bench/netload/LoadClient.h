@@ -39,6 +39,8 @@ class LoadClient {
   virtual void OnMessage(const zentoro::proto::ServerMessage& message) = 0;
   /// The connection is over; `clean` after a close handshake.
   virtual void OnEnded(bool clean) = 0;
+  /// Whether the server has accepted the hello.
+  bool IsWelcomed() const { return welcomed; }
 
  private:
   void OnConnect(boost::beast::error_code ec);

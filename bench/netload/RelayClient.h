@@ -61,7 +61,6 @@ class RelayClient final : public LoadClient {
   void Begin(Clock::time_point now, double phase);
   /// Sends what the rate and the window allow.
   void Pump(Clock::time_point now);
-  bool IsReady() const { return ready; }
 
  protected:
   void OnWelcome() override;
