@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -16,6 +17,8 @@ int counter = 0;
 }
 
 std::string AppProcess::AppPath() { return std::string(ZENTORO_BINARY_DIR) + "/zentoro"; }
+
+std::string AppProcess::ServerPath() { return std::string(ZENTORO_BINARY_DIR) + "/zentoro-server"; }
 
 std::vector<std::string> AppProcess::ControlArgs(const std::filesystem::path& profile,
                                                  const std::vector<std::string>& more) {
@@ -133,4 +136,16 @@ std::string AppProcess::ErrorOutput() const {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+int AppProcess::ListeningPort(int timeoutMs) const {
+  static const std::regex LISTENING("listening on 127\\.0\\.0\\.1:([0-9]+)");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::smatch match;
+    std::string log = ErrorOutput();
+    if (std::regex_search(log, match, LISTENING)) return std::stoi(match[1]);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
 }

@@ -24,6 +24,8 @@ class AppProcess {
   static std::vector<std::string> ControlArgs(const std::filesystem::path& profile,
                                               const std::vector<std::string>& more = {});
   static std::string AppPath();
+  /// The zentoro-server of this build.
+  static std::string ServerPath();
 
   /// Sends one command and returns its one-line JSON answer; an empty object
   /// if none came within the timeout.
@@ -35,6 +37,9 @@ class AppProcess {
   /// Waits for the exit and returns the exit code (-1 if killed by a signal).
   int Wait(int timeoutMs = 30000);
   std::string ErrorOutput() const;
+  /// The port from a server's "listening on" line in the error output, or 0
+  /// if none came within the timeout.
+  int ListeningPort(int timeoutMs = 10000) const;
   /// Sends a signal to the process (SIGTERM stops a server cleanly).
   void Signal(int signal) const;
 

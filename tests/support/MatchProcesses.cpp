@@ -4,23 +4,9 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 #include <thread>
 
 namespace {
-
-// Waits for the server's "listening on" line in its log.
-int ListeningPort(AppProcess& server) {
-  static const std::regex LISTENING("listening on 127\\.0\\.0\\.1:([0-9]+)");
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::smatch match;
-    std::string log = server.ErrorOutput();
-    if (std::regex_search(log, match, LISTENING)) return std::stoi(match[1]);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return 0;
-}
 
 bool LogIn(AppProcess& player, const std::string& name) {
   player.Send("advance 3");
@@ -43,9 +29,8 @@ MatchProcesses::MatchProcesses(Games game, const std::string& firstName, const s
            ("zentoro-match-" + std::to_string(getpid()) + "-" +
             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
   std::filesystem::create_directories(folder);
-  server = std::make_unique<AppProcess>(std::string(ZENTORO_BINARY_DIR) + "/zentoro-server",
-                                        std::vector<std::string>{"--port", "0"});
-  int port = ListeningPort(*server);
+  server = std::make_unique<AppProcess>(AppProcess::ServerPath(), std::vector<std::string>{"--port", "0"});
+  int port = server->ListeningPort();
   if (!port) {
     problem = "the server did not start: " + server->ErrorOutput();
     return;
