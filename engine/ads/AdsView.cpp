@@ -43,9 +43,17 @@ Image* Box(Transform* parent, const std::string& name, Vec2 position, Vec2 size,
   return image;
 }
 
+// The ad's wording is its own, shown as written.
+Text* Caption(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const std::string& text,
+              float fontSize, Color color, bool bold = false, Text::Align align = Text::Align::MiddleCenter) {
+  Text* caption = Label(parent, name, position, size, text, fontSize, color, bold, align);
+  caption->richText = false;
+  return caption;
+}
+
 void AdBadge(Transform* parent, Vec2 position, float scale = 1) {
   Image* badge = Box(parent, "AdBadge", position, Vec2{34, 20} * scale, GOLD, 6 * scale);
-  Label(&badge->transform(), "Label", {0, 0}, Vec2{30, 18} * scale, "Ad", 14 * scale, INK, true)->richText = false;
+  Caption(&badge->transform(), "Label", {0, 0}, Vec2{30, 18} * scale, "Ad", 14 * scale, INK, true);
 }
 
 Button* CloseButton(Transform* parent, const std::string& name, Vec2 position) {
@@ -95,8 +103,8 @@ GameObject* Banner(Transform* canvas) {
   Transform* b = &back->transform();
   Box(b, "Stripe", {-Ads::BANNER_WIDTH / 2.0f + 3, 0}, {6, Ads::BANNER_HEIGHT - 14}, GOLD, 3);
   Picture(b, "Icon", {-130, 0}, {40, 40}, {"promo_dropfour"})->preserveAspect = true;
-  Label(b, "Message", {16, -2}, {228, 40}, "Try Drop Four \u2014 4 in a row!", 18, INK, true,
-        Text::Align::MiddleLeft)->richText = false;
+  Caption(b, "Message", {16, -2}, {228, 40}, "Try Drop Four \u2014 4 in a row!", 18, INK, true,
+          Text::Align::MiddleLeft);
   AdBadge(b, {143, 12}, 0.8f);
   back->gameObject().SetActive(false);
   return &back->gameObject();
@@ -111,15 +119,14 @@ GameObject* Interstitial(Transform* canvas, AdsView& view) {
   AdBadge(card, {-196, 326});
   view.interstitialClose = CloseButton(card, "AdInterstitialClose", {192, 320});
   Picture(card, "Icon", {0, 238}, {120, 120}, {"promo_dropfour"})->preserveAspect = true;
-  Label(card, "Title", {0, 146}, {400, 52}, "Drop Four", 42, GOLD, true)->richText = false;
-  Label(card, "Tagline", {0, 102}, {400, 34}, "Four in a row wins. Can you beat a real rival?", 20, MUTED)
-      ->richText = false;
+  Caption(card, "Title", {0, 146}, {400, 52}, "Drop Four", 42, GOLD, true);
+  Caption(card, "Tagline", {0, 102}, {400, 34}, "Four in a row wins. Can you beat a real rival?", 20, MUTED);
   GameObject* winLine = nullptr;
   Transform* board = Board(card, {0, -70}, &winLine);
   winLine->SetActive(true);
   for (const Move& m : MATCH) Disc(board, m.red, CellPosition(m.column, m.row));
-  Label(card, "Footer", {0, -272}, {400, 34}, "Free to play in Zentoro", 22, Color::White(), true)->richText = false;
-  Label(card, "Hint", {0, -308}, {400, 28}, "Pick it from the games in the menu", 18, MUTED)->richText = false;
+  Caption(card, "Footer", {0, -272}, {400, 34}, "Free to play in Zentoro", 22, Color::White(), true);
+  Caption(card, "Hint", {0, -308}, {400, 28}, "Pick it from the games in the menu", 18, MUTED);
   root->SetActive(false);
   return root;
 }
@@ -129,28 +136,26 @@ GameObject* Rewarded(Transform* canvas, AdsView& view) {
   Transform* r = &root->transform;
   Box(r, "Shade", {0, 0}, root->transform.size, Color::Hex(0x07040F), 0, true);
   AdBadge(r, {-230, 440});
-  view.countdown = Label(r, "Countdown", {-96, 440}, {220, 36}, "", 20, Color::White(), true,
-                         Text::Align::MiddleLeft);
-  view.countdown->richText = false;
+  view.countdown = Caption(r, "Countdown", {-96, 440}, {220, 36}, "", 20, Color::White(), true,
+                           Text::Align::MiddleLeft);
   view.rewardedClose = CloseButton(r, "AdRewardedClose", {222, 440});
 
   Transform* screen = &Box(r, "Screen", {0, 40}, {500, 560}, Color::Hex(0x241046), 24)->transform();
   Box(screen, "Glow", {0, 208}, {440, 100}, Color::Hex(0x5B2A9E, 0.35f), 50);
-  Label(screen, "Title", {0, 228}, {440, 56}, "DROP FOUR", 44, GOLD, true)->richText = false;
-  Label(screen, "Tagline", {0, 184}, {440, 30}, "Two players. One column at a time.", 20, MUTED)->richText = false;
+  Caption(screen, "Title", {0, 228}, {440, 56}, "DROP FOUR", 44, GOLD, true);
+  Caption(screen, "Tagline", {0, 184}, {440, 30}, "Two players. One column at a time.", 20, MUTED);
   Transform* board = Board(screen, {0, -10}, &view.winLine);
   for (const Move& m : MATCH) {
     view.discs.push_back(Disc(board, m.red, CellPosition(m.column, m.row)));
     view.discRest.push_back(CellPosition(m.column, m.row));
   }
-  Text* burst = Label(screen, "WinBurst", {0, -214}, {440, 48}, "FOUR IN A ROW!", 34, GOLD, true);
-  burst->richText = false;
+  Text* burst = Caption(screen, "WinBurst", {0, -214}, {440, 48}, "FOUR IN A ROW!", 34, GOLD, true);
   view.winBurst = &burst->gameObject();
 
   Box(r, "ProgressTrack", {0, -276}, {460, 12}, Color::Hex(0xFFFFFF, 0.18f), 6);
   view.progress = Box(r, "Progress", {0, -276}, {460, 12}, GOLD, 6);
   view.progress->fillMethod = Image::FillMethod::Horizontal;
-  Label(r, "Hint", {0, -318}, {460, 30}, "Watch to the end to earn your reward", 20, MUTED)->richText = false;
+  Caption(r, "Hint", {0, -318}, {460, 30}, "Watch to the end to earn your reward", 20, MUTED);
   root->SetActive(false);
   return root;
 }
