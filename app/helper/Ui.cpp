@@ -85,6 +85,10 @@ InputField* NameInput(Transform* parent, Vec2 position) {
   return field;
 }
 
+std::function<void()> Hides(GameObject* panel) {
+  return [panel] { panel->SetActive(false); };
+}
+
 Image* Blocker(Transform* parent, const std::string& name, Color color) {
   return Panel(parent, name, {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT}, color, 0);
 }

@@ -72,6 +72,8 @@ void AvatarChoice(Transform* parent, const std::string& prefix, float topY, floa
 /// A name field that keeps a long name inside its box.
 Engine::InputField* NameInput(Transform* parent, Vec2 position);
 
+/// A listener that hides `panel`, for its close buttons.
+std::function<void()> Hides(GameObject* panel);
 /// A dimming full-screen layer that catches every tap under a popup.
 Engine::Image* Blocker(Transform* parent, const std::string& name, Color color = Palette::SHADE);
 

@@ -213,7 +213,7 @@ GameObject* BuildGameDetailsPanel(Transform* canvas, MainMenuManager* menu, Game
   menu->GameDetailsPanel = panel;
 
   IconButton(p, "DetailsBackButton", {-226, 424}, 60, {"icon_back"}, Palette::CARD_LIGHT)
-      ->onClick.AddListener([panel] { panel->SetActive(false); });
+      ->onClick.AddListener(Hides(panel));
   Label(p, "DetailsCaption", {0, 424}, {300, 36}, "Game details", 22, Palette::MUTED, true);
   Panel(p, "GameIconFrame", {-172, 330}, {128, 128}, Palette::GOLD, 30)->raycastTarget = false;
   details->GameIcon = Picture(p, "GameIcon", {-172, 330}, {118, 118}, {});
@@ -268,7 +268,7 @@ GameObject* BuildHowToPlayPanel(Transform* canvas, MainMenuManager* menu, GameDe
 
   Label(p, "HowToPlayTitle", {0, 424}, {300, 44}, "How to play", 32, Color::White(), true);
   IconButton(p, "HowToPlayCloseButton", {226, 424}, 60, {"icon_close"}, Palette::CORAL)
-      ->onClick.AddListener([panel] { panel->SetActive(false); });
+      ->onClick.AddListener(Hides(panel));
   Panel(p, "HowToPlayFrame", {0, 232}, {492, 312}, Palette::CARD_LIGHT, 18)->raycastTarget = false;
   details->HowToPlayThumbnails = Picture(p, "HowToPlayThumbnails", {0, 232}, {480, 300}, {});
 

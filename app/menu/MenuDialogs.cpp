@@ -16,7 +16,7 @@ GameObject* QuitPanel(Transform* canvas) {
   TextButton(card, "QuitYesButton", {-105, -118}, {190, 64}, "Quit", Palette::CORAL, Color::White(), 24)
       ->onClick.AddListener([] { Application::Quit(); });
   TextButton(card, "QuitNoButton", {105, -118}, {190, 64}, "Stay", Palette::GOLD, Palette::INK, 24)
-      ->onClick.AddListener([panel] { panel->SetActive(false); });
+      ->onClick.AddListener(Hides(panel));
   return panel;
 }
 
@@ -26,7 +26,7 @@ GameObject* InsufficientPanel(Transform* canvas) {
   Label(card, "Message", {0, -20}, {400, 80},
         "A match costs 100 coins. Spin the reward wheel or watch a video to get more.", 21, Palette::MUTED);
   TextButton(card, "InsufficientOkButton", {0, -134}, {240, 64}, "OK", Palette::GOLD, Palette::INK, 26)
-      ->onClick.AddListener([panel] { panel->SetActive(false); });
+      ->onClick.AddListener(Hides(panel));
   return panel;
 }
 

@@ -80,5 +80,5 @@ void BuildEditProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfile
   TextButton(card, "SaveProfileButton", {110, -258}, {200, 66}, "Save", Palette::GOLD, Palette::INK, 26)
       ->onClick.AddListener([profile] { profile->UpdateUserDetails(); });
   TextButton(card, "CancelEditButton", {-110, -258}, {200, 66}, "Cancel", Palette::CARD_LIGHT, Color::White(), 24)
-      ->onClick.AddListener([panel] { panel->SetActive(false); });
+      ->onClick.AddListener(Hides(panel));
 }

@@ -89,7 +89,7 @@ void BuildRewardPanel(Transform* panel, FortuneWheelManager* wheel) {
   wheel->WinningAmountText = Label(card, "WinningAmountText", {0, -54}, {400, 48}, "", 32, Palette::GOLD, true);
   Label(card, "Message", {0, -98}, {400, 30}, "The coins are in your wallet", 20, Palette::MUTED);
   TextButton(card, "CollectButton", {0, -176}, {260, 72}, "Collect", Palette::GOLD, Palette::INK, 30)
-      ->onClick.AddListener([rewardPanel] { rewardPanel->SetActive(false); });
+      ->onClick.AddListener(Hides(rewardPanel));
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ GameObject* BuildWheelPanel(Transform* parent) {
   Picture(p, "Background", {0, 0}, {540, 960}, {"bg_menu"})->raycastTarget = true;
 
   wheel->BackButton = IconButton(p, "BackButton", {-214, 420}, 64, {"icon_back"}, Palette::VIOLET);
-  wheel->BackButton->onClick.AddListener([panel] { panel->SetActive(false); });
+  wheel->BackButton->onClick.AddListener(Hides(panel));
   Label(p, "Title", {0, 420}, {300, 48}, "Lucky Wheel", 36, Color::White(), true);
 
   Transform* pill = &Panel(p, "TimerPill", {0, 340}, {300, 58}, Color::Hex(0x140B2B, 0.8f), 29)->transform();

@@ -60,7 +60,7 @@ void BuildChatPanel(Transform* canvas, MultiplayerController* frame) {
     return &backing->gameObject();
   };
   IconButton(card, "ChatCloseButton", {220, 330}, 56, {"icon_close"}, Palette::CORAL)
-      ->onClick.AddListener([panel] { panel->SetActive(false); });
+      ->onClick.AddListener(Hides(panel));
 }
 
 void BuildGameOverPanel(Transform* canvas, MultiplayerController* frame) {
@@ -70,7 +70,7 @@ void BuildGameOverPanel(Transform* canvas, MultiplayerController* frame) {
   frame->GameoverTitle = Picture(card, "GameoverTitle", {0, 170}, {170, 170}, {"trophy"});
   frame->WinnerSprite = {"trophy"};
   frame->LoserSprite = {"sad_face"};
-  auto person = [card](const std::string& role, float x, const std::string& caption, Color ring) {
+  auto person = [card = card](const std::string& role, float x, const std::string& caption, Color ring) {
     Panel(card, role + "Ring", {x, -10}, {116, 116}, ring, 58)->raycastTarget = false;
     Image* avatar = Picture(card, role + "Avatar", {x, -10}, {104, 104}, AvatarSprites()[0]);
     Text* name = Label(card, role + "Name", {x, -90}, {200, 36}, "", 24, Color::White(), true);
@@ -95,7 +95,7 @@ GameObject* BuildQuitConfirm(Transform* canvas, MultiplayerController* frame) {
   TextButton(card, "QuitMatchButton", {-105, -90}, {190, 64}, "Quit", Palette::CORAL, Color::White(), 24)
       ->onClick.AddListener([frame] { frame->OnQuitGame(); });
   TextButton(card, "StayButton", {105, -90}, {190, 64}, "Stay", Palette::GOLD, Palette::INK, 24)
-      ->onClick.AddListener([panel] { panel->SetActive(false); });
+      ->onClick.AddListener(Hides(panel));
   return panel;
 }
 
