@@ -8,7 +8,7 @@
 #include "engine/Automation.h"
 #include "engine/Clock.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/backend/Backend.h"
@@ -54,7 +54,7 @@ bool Application::IsHeadless() { return !loop || loop->backend->IsHeadless(); }
 
 void Application::Vibrate(int milliseconds) {
   if (loop) loop->backend->Vibrate(milliseconds);
-  else Debug::Log("vibrate {} ms", milliseconds);
+  else Log::Info("vibrate {} ms", milliseconds);
 }
 
 void Application::Quit() { quitting = true; }
@@ -112,13 +112,13 @@ int Application::Run(const AppOptions& options) {
     loop = nullptr;
     return 1;
   }
-  PlayerPrefs::Open(options.profile);
-  Debug::Log("profile folder {}", options.profile.string());
+  PreferenceStore::Open(options.profile);
+  Log::Info("profile folder {}", options.profile.string());
 
   Runtime& runtime = Runtime::Get();
-  runtime.LoadSceneNow(options.firstScreen);
+  runtime.LoadScreenNow(options.firstScreen);
   state.backend->Present();
-  Debug::Log("first frame presented");
+  Log::Info("first frame presented");
   state.last = state.clock->Now();
 
   Automation automation;

@@ -7,10 +7,10 @@
 
 #include "engine/Application.h"
 #include "engine/Camera.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
@@ -65,25 +65,25 @@ void Automation::Answer(const json& answer) {
   std::cout << answer.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
 }
 
-json Automation::Describe(const GameObject& o) {
-  json out{{"name", o.name}, {"active", o.ActiveInHierarchy()}};
-  if (auto* input = o.GetComponent<InputField>()) out["text"] = input->text;
-  else if (auto* text = o.GetComponent<Text>()) out["text"] = text->text;
-  if (auto* image = o.GetComponent<Image>()) {
+json Automation::Describe(const ScreenObject& o) {
+  json out{{"name", o.name}, {"active", o.IsActive()}};
+  if (auto* input = o.Get<InputField>()) out["text"] = input->text;
+  else if (auto* text = o.Get<Text>()) out["text"] = text->text;
+  if (auto* image = o.Get<Image>()) {
     out["sprite"] = image->sprite.name;
     out["color"] = ColorJson(image->color);
     out["fill"] = Round(image->fillAmount);
-  } else if (auto* text = o.GetComponent<Text>()) {
+  } else if (auto* text = o.Get<Text>()) {
     out["color"] = ColorJson(text->color);
   }
-  if (auto* button = o.GetComponent<Button>()) out["interactable"] = button->interactable;
+  if (auto* button = o.Get<Button>()) out["interactable"] = button->interactable;
   Vec3 p = o.transform.Position();
   out["position"] = json::array({Round(p.x), Round(p.y), Round(p.z)});
   Rect r = PlaceOnScreen(o.transform).rect;
   out["screenRect"] = json::array({Round(r.x), Round(r.y), Round(r.w), Round(r.h)});
   json children = json::array();
   for (const Transform* child : o.transform.Children())
-    if (!child->gameObject.IsDestroyed()) children.push_back(Describe(child->gameObject));
+    if (!child->object.IsDestroyed()) children.push_back(Describe(child->object));
   out["children"] = std::move(children);
   return out;
 }
@@ -91,7 +91,7 @@ json Automation::Describe(const GameObject& o) {
 json Automation::Tap(float x, float y) {
   Vec2 p{x, y};
   // The name is read before the frame, which may destroy the object.
-  GameObject* hit = EventSystem::HitTest(p);
+  ScreenObject* hit = EventSystem::HitTest(p);
   json name = hit ? json(hit->name) : json(nullptr);
   Input::PointerMove(p);
   Input::PointerDown(p);
@@ -109,25 +109,25 @@ json Automation::Execute(const std::string& line) {
   std::istringstream args(rest);
   Runtime& runtime = Runtime::Get();
 
-  if (command == "screen") return {{"ok", true}, {"screen", runtime.ActiveScene()}};
+  if (command == "screen") return {{"ok", true}, {"screen", runtime.ActiveScreen()}};
   if (command == "tree") {
-    json root{{"name", runtime.ActiveScene()}, {"active", true}, {"children", json::array()}};
-    for (Transform* t : runtime.Roots()) root["children"].push_back(Describe(t->gameObject));
+    json root{{"name", runtime.ActiveScreen()}, {"active", true}, {"children", json::array()}};
+    for (Transform* t : runtime.Roots()) root["children"].push_back(Describe(t->object));
     return {{"ok", true}, {"tree", root}};
   }
   if (command == "find" || command == "click" || command == "type") {
     std::string name;
     args >> name;
     if (name.empty()) return Error(command + " needs an object name");
-    GameObject* o = runtime.Find(name);
+    ScreenObject* o = runtime.Find(name);
     if (!o) return Error("no object named " + name);
     if (command == "find") return {{"ok", true}, {"object", Describe(*o)}};
-    if (!o->ActiveInHierarchy()) return Error("object " + name + " is not active");
+    if (!o->IsActive()) return Error("object " + name + " is not active");
     if (command == "click") {
       Vec2 c = PlaceOnScreen(o->transform).rect.Center();
       return Tap(c.x, c.y);
     }
-    auto* field = o->GetComponent<InputField>();
+    auto* field = o->Get<InputField>();
     if (!field) return Error("object " + name + " is not a text input");
     std::string text;
     std::getline(args >> std::noskipws, text);
@@ -153,7 +153,7 @@ json Automation::Execute(const std::string& line) {
       return Error(command + " needs a number that is not negative");
     if (command == "frames") Application::RunFrames(static_cast<long>(n), 0);
     else Application::RunFrames(-1, n);
-    return {{"ok", true}, {"time", Time::realtimeSinceStartup}, {"frame", Time::frameCount}};
+    return {{"ok", true}, {"time", Time::realTime}, {"frame", Time::frameNumber}};
   }
   if (command == "focus" || command == "network") {
     std::string value;
@@ -163,8 +163,8 @@ json Automation::Execute(const std::string& line) {
     else Application::SetNetworkReachable(value == "on");
     return {{"ok", true}};
   }
-  if (command == "prefs") return {{"ok", true}, {"prefs", PlayerPrefs::AsJson()}};
-  if (command == "log") return {{"ok", true}, {"lines", Debug::TakeLines()}};
+  if (command == "prefs") return {{"ok", true}, {"prefs", PreferenceStore::AsJson()}};
+  if (command == "log") return {{"ok", true}, {"lines", Log::TakeLines()}};
   if (command == "screenshot") {
     if (rest.empty()) return Error("screenshot needs a file name");
     std::string error;

@@ -9,7 +9,7 @@
 
 namespace Engine {
 
-class GameObject;
+class ScreenObject;
 
 /// The automation interface: one command per line on standard input, one
 /// line of JSON per command on standard output. See docs/automation.md.
@@ -25,7 +25,7 @@ class Automation {
 
   /// Writes one answer line to standard output.
   static void Answer(const nlohmann::json& answer);
-  static nlohmann::json Describe(const GameObject& object);
+  static nlohmann::json Describe(const ScreenObject& object);
 
  private:
   nlohmann::json Tap(float x, float y);

@@ -1,6 +1,6 @@
 #include "engine/Camera.h"
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
 
 namespace Engine {

@@ -24,8 +24,8 @@ class Camera : public Component {
   static float OrthographicSize() { return current ? current->orthographicSize : 5.0f; }
 
  protected:
-  void OnEnable() override { current = this; }
-  void OnDisable() override {
+  void OnActivate() override { current = this; }
+  void OnDeactivate() override {
     if (current == this) current = nullptr;
   }
 

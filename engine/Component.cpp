@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 
@@ -18,21 +18,21 @@ void Component::SetEnabled(bool value) {
   Runtime::Get().Refresh(*owner);
 }
 
-bool Component::IsActiveAndEnabled() const { return enabled && owner && owner->ActiveInHierarchy(); }
+bool Component::IsRunning() const { return enabled && owner && owner->IsActive(); }
 
-int Component::StartCoroutine(Routine routine) {
+int Component::StartRoutine(Routine routine) {
   int id = nextId++;
   if (!routine.Done()) routines.push_back({id, std::move(routine)});
   return id;
 }
 
-void Component::StopCoroutine(int id) {
+void Component::StopRoutine(int id) {
   for (auto& slot : routines)
     if (slot.id == id) slot.stopped = true;
   SweepRoutines();
 }
 
-void Component::StopAllCoroutines() {
+void Component::StopRoutines() {
   for (auto& slot : routines) slot.stopped = true;
   SweepRoutines();
 }
@@ -59,47 +59,47 @@ void Component::StepRoutines() {
   SweepRoutines();
 }
 
-int Component::Invoke(std::function<void()> fn, float delay) {
-  invocations.push_back({nextId, std::move(fn), Time::time + delay, -1});
+int Component::CallLater(std::function<void()> fn, float delay) {
+  pendingCalls.push_back({nextId, std::move(fn), Time::gameTime + delay, -1});
   return nextId++;
 }
 
-int Component::InvokeRepeating(std::function<void()> fn, float delay, float period) {
-  invocations.push_back({nextId, std::move(fn), Time::time + delay, std::max(0.0f, period)});
+int Component::CallRepeating(std::function<void()> fn, float delay, float period) {
+  pendingCalls.push_back({nextId, std::move(fn), Time::gameTime + delay, std::max(0.0f, period)});
   return nextId++;
 }
 
-void Component::CancelInvoke(int id) {
-  for (auto& inv : invocations)
+void Component::CancelCall(int id) {
+  for (auto& inv : pendingCalls)
     if (inv.id == id) inv.cancelled = true;
 }
 
-void Component::CancelInvoke() {
-  for (auto& inv : invocations) inv.cancelled = true;
+void Component::CancelCalls() {
+  for (auto& inv : pendingCalls) inv.cancelled = true;
 }
 
-bool Component::IsInvoking() const {
-  return std::any_of(invocations.begin(), invocations.end(), [](const Invocation& i) { return !i.cancelled; });
+bool Component::HasPendingCalls() const {
+  return std::any_of(pendingCalls.begin(), pendingCalls.end(), [](const PendingCall& i) { return !i.cancelled; });
 }
 
-void Component::RunInvocations() {
-  if (invocations.empty()) return;
+void Component::RunPendingCalls() {
+  if (pendingCalls.empty()) return;
   // Calls added by a call wait for the next frame.
-  size_t count = invocations.size();
-  auto it = invocations.begin();
+  size_t count = pendingCalls.size();
+  auto it = pendingCalls.begin();
   for (size_t i = 0; i < count; ++i, ++it) {
     // A zero period fires once per frame rather than without end.
     bool firedThisFrame = false;
-    while (!it->cancelled && Time::time + Time::EPSILON >= it->due) {
+    while (!it->cancelled && Time::gameTime + Time::EPSILON >= it->due) {
       if (it->period == 0 && firedThisFrame) break;
       firedThisFrame = true;
       if (it->period < 0) it->cancelled = true;
-      else it->due += it->period == 0 ? Time::deltaTime : it->period;
+      else it->due += it->period == 0 ? Time::frameSeconds : it->period;
       it->fn();
       if (owner->IsDestroyed()) return;
     }
   }
-  invocations.remove_if([](const Invocation& i) { return i.cancelled; });
+  pendingCalls.remove_if([](const PendingCall& i) { return i.cancelled; });
 }
 
 }  // namespace Engine

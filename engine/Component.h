@@ -7,15 +7,15 @@
 
 namespace Engine {
 
-class GameObject;
+class ScreenObject;
 class Transform;
 
-/// Behaviour attached to an object. The engine calls, in order: Awake once
-/// when the object first becomes active, OnEnable each time it becomes
-/// active and enabled, Start once before its first Update, Update every
-/// frame while active and enabled, OnDisable when it stops being active or
-/// enabled, OnDestroy when it is destroyed. Objects built together (a
-/// screen, a template) get all their Awake calls, then all OnEnable calls,
+/// Behaviour attached to an object. The engine calls, in order: OnCreate once
+/// when the object first becomes active, OnActivate each time it becomes
+/// active and enabled, OnStartUp once before its first frame, OnFrame every
+/// frame while active and enabled, OnDeactivate when it stops being active or
+/// enabled, OnDestroyed when it is destroyed. Objects built together (a
+/// screen, a template) get all their OnCreate calls, then all OnActivate calls,
 /// once every field has been set.
 class Component {
  public:
@@ -24,39 +24,39 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
-  GameObject& gameObject() const { return *owner; }
+  ScreenObject& object() const { return *owner; }
   Transform& transform() const;
 
   bool IsEnabled() const { return enabled; }
   void SetEnabled(bool value);
   /// Enabled, and its object and all its parents active.
-  bool IsActiveAndEnabled() const;
+  bool IsRunning() const;
 
   /// Keeps a started routine running from the frame loop. Returns its id.
-  int StartCoroutine(Routine routine);
-  void StopCoroutine(int id);
-  void StopAllCoroutines();
+  int StartRoutine(Routine routine);
+  void StopRoutine(int id);
+  void StopRoutines();
 
   /// Calls `fn` once after `delay` seconds of game time.
-  int Invoke(std::function<void()> fn, float delay);
+  int CallLater(std::function<void()> fn, float delay);
   /// Calls `fn` after `delay` seconds of game time, then every `period`
   /// seconds. The period is added to the due time, so calls never drift.
-  int InvokeRepeating(std::function<void()> fn, float delay, float period);
-  void CancelInvoke(int id);
-  void CancelInvoke();
-  bool IsInvoking() const;
+  int CallRepeating(std::function<void()> fn, float delay, float period);
+  void CancelCall(int id);
+  void CancelCalls();
+  bool HasPendingCalls() const;
 
  protected:
-  virtual void Awake() {}
-  virtual void OnEnable() {}
-  virtual void Start() {}
-  virtual void Update(float deltaTime) { (void)deltaTime; }
-  virtual void OnDisable() {}
-  virtual void OnDestroy() {}
-  virtual void OnApplicationFocus(bool hasFocus) { (void)hasFocus; }
+  virtual void OnCreate() {}
+  virtual void OnActivate() {}
+  virtual void OnStartUp() {}
+  virtual void OnFrame(float frameSeconds) { (void)frameSeconds; }
+  virtual void OnDeactivate() {}
+  virtual void OnDestroyed() {}
+  virtual void OnFocusChanged(bool hasFocus) { (void)hasFocus; }
 
  private:
-  friend class GameObject;
+  friend class ScreenObject;
   friend class Runtime;
 
   struct RoutineSlot {
@@ -64,7 +64,7 @@ class Component {
     Routine routine;
     bool stopped = false;
   };
-  struct Invocation {
+  struct PendingCall {
     int id;
     std::function<void()> fn;
     double due;
@@ -73,18 +73,18 @@ class Component {
   };
 
   void StepRoutines();
-  void RunInvocations();
+  void RunPendingCalls();
   void SweepRoutines();
 
-  GameObject* owner = nullptr;
+  ScreenObject* owner = nullptr;
   bool enabled = true;
-  bool awoken = false;
+  bool created = false;
   bool started = false;
-  bool enableCalled = false;  // OnEnable called without a matching OnDisable
+  bool activateCalled = false;  // OnActivate called without a matching OnDeactivate
   bool stepping = false;
   int nextId = 1;
   std::list<RoutineSlot> routines;
-  std::list<Invocation> invocations;
+  std::list<PendingCall> pendingCalls;
 };
 
 }  // namespace Engine

@@ -13,7 +13,7 @@ namespace {
 
 std::optional<int64_t> base;  // local ticks at real time zero
 
-int64_t RealTicks() { return std::llround(Time::realtimeSinceStartup * DateTime::TICKS_PER_SECOND); }
+int64_t RealTicks() { return std::llround(Time::realTime * DateTime::TICKS_PER_SECOND); }
 
 int64_t SystemLocalTicks() {
   using namespace std::chrono;
@@ -22,7 +22,7 @@ int64_t SystemLocalTicks() {
   std::time_t t = static_cast<std::time_t>(whole.time_since_epoch().count());
   std::tm local{};
   if (!localtime_r(&t, &local)) {
-    Debug::LogError("the system's local time cannot be read; using UTC");
+    Log::Error("the system's local time cannot be read; using UTC");
     gmtime_r(&t, &local);
   }
   int64_t fraction = duration_cast<nanoseconds>(now - whole).count() / 100;

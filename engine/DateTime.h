@@ -28,7 +28,7 @@ struct TimeSpan {
 /// app stores times.
 ///
 /// The current time is the system's local time, read once, plus the engine's
-/// real time since then (Time::realtimeSinceStartup). On the manual clock it
+/// real time since then (Time::realTime). On the manual clock it
 /// therefore moves only with the frames that tests and automation run, and
 /// SetBase fixes where it starts.
 class DateTime {

@@ -50,7 +50,7 @@ std::shared_ptr<spdlog::logger>& Instance() {
 
 }  // namespace
 
-void Debug::Init(const std::string& logFile) {
+void Log::Init(const std::string& logFile) {
   std::vector<spdlog::sink_ptr> sinks{std::make_shared<spdlog::sinks::stderr_color_sink_mt>(), Memory()};
   if (!logFile.empty()) {
     try {
@@ -68,8 +68,8 @@ void Debug::Init(const std::string& logFile) {
   spdlog::set_default_logger(l);
 }
 
-std::vector<std::string> Debug::TakeLines() { return Memory()->Take(); }
+std::vector<std::string> Log::TakeLines() { return Memory()->Take(); }
 
-spdlog::logger& Debug::Logger() { return *Instance(); }
+spdlog::logger& Log::Logger() { return *Instance(); }
 
 }  // namespace Engine

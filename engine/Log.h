@@ -9,21 +9,21 @@ namespace Engine {
 
 /// The debug log. Lines go to standard error and, when set, to a log file;
 /// never to standard output, which belongs to the automation interface.
-class Debug {
+class Log {
  public:
   /// Sets up the sinks. Safe to call again; the last call wins.
   static void Init(const std::string& logFile);
 
   template <typename... Args>
-  static void Log(spdlog::format_string_t<Args...> fmt, Args&&... args) {
+  static void Info(spdlog::format_string_t<Args...> fmt, Args&&... args) {
     Logger().info(fmt, std::forward<Args>(args)...);
   }
   template <typename... Args>
-  static void LogWarning(spdlog::format_string_t<Args...> fmt, Args&&... args) {
+  static void Warn(spdlog::format_string_t<Args...> fmt, Args&&... args) {
     Logger().warn(fmt, std::forward<Args>(args)...);
   }
   template <typename... Args>
-  static void LogError(spdlog::format_string_t<Args...> fmt, Args&&... args) {
+  static void Error(spdlog::format_string_t<Args...> fmt, Args&&... args) {
     Logger().error(fmt, std::forward<Args>(args)...);
   }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 
 namespace Engine {
 namespace {
@@ -50,13 +50,13 @@ Vec2 Collider::Center() const {
 }
 
 Vec2 Collider::HalfExtents() const {
-  Vec3 scale = transform().LossyScale();
+  Vec3 scale = transform().WorldScale();
   return {std::abs(size.x * scale.x) / 2, std::abs(size.y * scale.y) / 2};
 }
 
-void Collider::OnEnable() { Enabled().push_back(this); }
+void Collider::OnActivate() { Enabled().push_back(this); }
 
-void Collider::OnDisable() { std::erase(Enabled(), this); }
+void Collider::OnDeactivate() { std::erase(Enabled(), this); }
 
 std::vector<RaycastHit> Physics::RaycastAll(Vec2 origin, Vec2 direction, float maxDistance, int layerMask) {
   std::vector<RaycastHit> hits;
@@ -64,7 +64,7 @@ std::vector<RaycastHit> Physics::RaycastAll(Vec2 origin, Vec2 direction, float m
   if (length == 0 || !(maxDistance >= 0)) return hits;
   Vec2 unit{direction.x / length, direction.y / length};
   for (Collider* c : Enabled()) {
-    int layer = c->gameObject().layer;
+    int layer = c->object().layer;
     if (layer < 0 || layer > 31 || !(layerMask & LayerMask(layer))) continue;
     Vec2 centre = c->Center(), half = c->HalfExtents();
     float entry = 0;

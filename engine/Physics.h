@@ -8,7 +8,7 @@
 namespace Engine {
 
 /// A box that ray casts can meet, on its object's physics layer
-/// (GameObject::layer). The box is `size` world units wide and high, scaled
+/// (ScreenObject::layer). The box is `size` world units wide and high, scaled
 /// with its object and centred on its object's position in the x-y plane;
 /// it stays axis-aligned whatever the object's rotation. It takes part while
 /// it is enabled and its object is active.
@@ -21,8 +21,8 @@ class Collider : public Component {
   Vec2 HalfExtents() const;
 
  protected:
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
 };
 
 /// One collider met by a ray cast.

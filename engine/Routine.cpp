@@ -9,9 +9,9 @@ void Routine::promise_type::unhandled_exception() noexcept {
   try {
     throw;
   } catch (const std::exception& e) {
-    Debug::LogError("routine ended by an exception: {}", e.what());
+    Log::Error("routine ended by an exception: {}", e.what());
   } catch (...) {
-    Debug::LogError("routine ended by an unknown exception");
+    Log::Error("routine ended by an unknown exception");
   }
 }
 
@@ -20,9 +20,9 @@ namespace {
 bool WaitIsOver(const Routine::promise_type& p) {
   switch (p.wait) {
     case Routine::WaitKind::None: return true;
-    case Routine::WaitKind::Frame: return Time::frameCount >= static_cast<long>(p.until);
-    case Routine::WaitKind::GameTime: return Time::time + Time::EPSILON >= p.until;
-    case Routine::WaitKind::RealTime: return Time::realtimeSinceStartup + Time::EPSILON >= p.until;
+    case Routine::WaitKind::Frame: return Time::frameNumber >= static_cast<long>(p.until);
+    case Routine::WaitKind::GameTime: return Time::gameTime + Time::EPSILON >= p.until;
+    case Routine::WaitKind::RealTime: return Time::realTime + Time::EPSILON >= p.until;
     case Routine::WaitKind::Child: return false;
   }
   return true;
@@ -53,19 +53,19 @@ bool Routine::Step() {
   return handle.done();
 }
 
-void WaitForSeconds::await_suspend(Routine::Handle h) const noexcept {
+void WaitGameSeconds::await_suspend(Routine::Handle h) const noexcept {
   h.promise().wait = Routine::WaitKind::GameTime;
-  h.promise().until = Time::time + seconds;
+  h.promise().until = Time::gameTime + seconds;
 }
 
-void WaitForSecondsRealtime::await_suspend(Routine::Handle h) const noexcept {
+void WaitRealSeconds::await_suspend(Routine::Handle h) const noexcept {
   h.promise().wait = Routine::WaitKind::RealTime;
-  h.promise().until = Time::realtimeSinceStartup + seconds;
+  h.promise().until = Time::realTime + seconds;
 }
 
 void NextFrame::await_suspend(Routine::Handle h) const noexcept {
   h.promise().wait = Routine::WaitKind::Frame;
-  h.promise().until = static_cast<double>(Time::frameCount + 1);
+  h.promise().until = static_cast<double>(Time::frameNumber + 1);
 }
 
 }  // namespace Engine

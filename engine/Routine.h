@@ -8,12 +8,12 @@ namespace Engine {
 
 /// A timed routine: a coroutine whose first step runs at once, inside the call
 /// that creates it, and whose later steps resume from the frame loop after
-/// their wait. Hand it to Component::StartCoroutine to keep it running; a
+/// their wait. Hand it to Component::StartRoutine to keep it running; a
 /// Routine that is dropped ends with it.
 ///
 ///   Routine Blink() {
-///     co_await WaitForSeconds(0.5f);   // game time, scaled
-///     co_await WaitForSecondsRealtime(1); // real time
+///     co_await WaitGameSeconds(0.5f);   // game time, scaled
+///     co_await WaitRealSeconds(1); // real time
 ///     co_await NextFrame();
 ///     co_await Child();                // runs Child to its end first
 ///   }
@@ -74,9 +74,9 @@ class [[nodiscard]] Routine {
   Handle handle;
 };
 
-/// Waits seconds of game time (scaled by Time::timeScale).
-struct WaitForSeconds {
-  explicit WaitForSeconds(float s) : seconds(s) {}
+/// Waits seconds of game time (scaled by Time::scale).
+struct WaitGameSeconds {
+  explicit WaitGameSeconds(float s) : seconds(s) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept;
   void await_resume() const noexcept {}
@@ -84,8 +84,8 @@ struct WaitForSeconds {
 };
 
 /// Waits seconds of real time, whatever the time scale.
-struct WaitForSecondsRealtime {
-  explicit WaitForSecondsRealtime(float s) : seconds(s) {}
+struct WaitRealSeconds {
+  explicit WaitRealSeconds(float s) : seconds(s) {}
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept;
   void await_resume() const noexcept {}

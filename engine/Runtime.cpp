@@ -17,15 +17,15 @@ Runtime& Runtime::Get() {
 
 void Runtime::Reset() {
   Runtime& r = Get();
-  for (Transform* root : std::vector<Transform*>(r.roots)) r.DestroyNow(&root->gameObject);
+  for (Transform* root : std::vector<Transform*>(r.roots)) r.DestroyNow(&root->object);
   r.objects.clear();
   r.roots.clear();
   r.pendingDestroy.clear();
-  r.pendingAwake.clear();
+  r.pendingCreate.clear();
   r.pendingStart.clear();
-  r.scenes.clear();
-  r.activeScene.clear();
-  r.pendingScene.clear();
+  r.screens.clear();
+  r.activeScreen.clear();
+  r.pendingScreen.clear();
   r.frameHooks.clear();
   r.constructionDepth = 0;
   r.hasFocus = true;
@@ -34,26 +34,26 @@ void Runtime::Reset() {
   EventSystem::Reset();
 }
 
-GameObject* Runtime::CreateObject(const std::string& name, Transform* parent) {
-  objects.push_back(std::make_unique<GameObject>(name));
-  GameObject* object = objects.back().get();
+ScreenObject* Runtime::CreateObject(const std::string& name, Transform* parent) {
+  objects.push_back(std::make_unique<ScreenObject>(name));
+  ScreenObject* object = objects.back().get();
   object->transform.parent = parent;
   (parent ? parent->children : roots).push_back(&object->transform);
   return object;
 }
 
-void Runtime::Destroy(GameObject* object) {
+void Runtime::Destroy(ScreenObject* object) {
   if (!object || object->destroyed) return;
   if (std::find(pendingDestroy.begin(), pendingDestroy.end(), object) == pendingDestroy.end())
     pendingDestroy.push_back(object);
 }
 
-void Runtime::DontDestroyOnLoad(GameObject* object) {
+void Runtime::KeepAcrossScreens(ScreenObject* object) {
   if (object->transform.Parent()) object->transform.SetParent(nullptr, true);
   object->persistent = true;
 }
 
-GameObject* Runtime::Find(const std::string& path) const {
+ScreenObject* Runtime::Find(const std::string& path) const {
   auto slash = path.find('/');
   std::string head = path.substr(0, slash);
   // Depth first, in sibling order: the first object a reader of the tree
@@ -62,9 +62,9 @@ GameObject* Runtime::Find(const std::string& path) const {
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
-    if (t->gameObject.name == head && !t->gameObject.destroyed) {
-      if (slash == std::string::npos) return &t->gameObject;
-      if (Transform* found = t->Find(path.substr(slash + 1))) return &found->gameObject;
+    if (t->object.name == head && !t->object.destroyed) {
+      if (slash == std::string::npos) return &t->object;
+      if (Transform* found = t->Find(path.substr(slash + 1))) return &found->object;
     }
     stack.insert(stack.end(), t->Children().rbegin(), t->Children().rend());
   }
@@ -75,45 +75,45 @@ void Runtime::EndConstruction() {
   if (--constructionDepth > 0) return;
   constructionDepth = 0;
   std::vector<Component*> fresh;
-  fresh.swap(pendingAwake);
+  fresh.swap(pendingCreate);
   for (Component* c : fresh) {
-    if (c->owner->destroyed || c->awoken || !c->owner->ActiveInHierarchy()) continue;
-    c->awoken = true;
-    c->Awake();
+    if (c->owner->destroyed || c->created || !c->owner->IsActive()) continue;
+    c->created = true;
+    c->OnCreate();
   }
   for (Component* c : fresh) {
-    if (c->owner->destroyed || !c->awoken) continue;
+    if (c->owner->destroyed || !c->created) continue;
     Refresh(*c->owner);
   }
 }
 
-void Runtime::Refresh(GameObject& object) {
+void Runtime::Refresh(ScreenObject& object) {
   if (constructionDepth > 0 || object.destroyed) return;
   std::vector<Component*> subtree;
   CollectComponents(&object.transform, subtree);
   for (Component* c : subtree) {
-    bool active = c->owner->ActiveInHierarchy();
-    if (active && !c->awoken) {
-      c->awoken = true;
-      c->Awake();
+    bool active = c->owner->IsActive();
+    if (active && !c->created) {
+      c->created = true;
+      c->OnCreate();
     }
     bool want = active && c->enabled && !c->owner->destroyed;
-    if (want && !c->enableCalled) {
-      c->enableCalled = true;
-      c->OnEnable();
+    if (want && !c->activateCalled) {
+      c->activateCalled = true;
+      c->OnActivate();
       if (!c->started && std::find(pendingStart.begin(), pendingStart.end(), c) == pendingStart.end())
         pendingStart.push_back(c);
-    } else if (!want && c->enableCalled) {
-      c->enableCalled = false;
-      c->OnDisable();
+    } else if (!want && c->activateCalled) {
+      c->activateCalled = false;
+      c->OnDeactivate();
       // Deactivation ends the object's routines, as hiding a panel ends its waits.
-      c->StopAllCoroutines();
+      c->StopRoutines();
     }
   }
 }
 
 void Runtime::CollectComponents(const Transform* t, std::vector<Component*>& out) const {
-  for (const auto& c : t->gameObject.components) out.push_back(c.get());
+  for (const auto& c : t->object.components) out.push_back(c.get());
   for (const Transform* child : t->children) CollectComponents(child, out);
 }
 
@@ -127,76 +127,76 @@ void Runtime::RunStarts() {
   // Start calls may add components; they start in the same pass.
   for (size_t i = 0; i < pendingStart.size(); ++i) {
     Component* c = pendingStart[i];
-    if (c->started || c->owner->destroyed || !c->IsActiveAndEnabled()) continue;
+    if (c->started || c->owner->destroyed || !c->IsRunning()) continue;
     c->started = true;
-    c->Start();
+    c->OnStartUp();
   }
   std::erase_if(pendingStart, [](Component* c) { return c->started || c->owner->destroyed; });
 }
 
-void Runtime::RegisterScene(const std::string& name, SceneBuilder builder) { scenes[name] = std::move(builder); }
+void Runtime::RegisterScreen(const std::string& name, ScreenBuilder builder) { screens[name] = std::move(builder); }
 
-void Runtime::LoadScene(const std::string& name) {
-  if (!HasScene(name)) {
-    Debug::LogError("Scene '{}' couldn't be loaded: no screen of that name", name);
+void Runtime::LoadScreen(const std::string& name) {
+  if (!HasScreen(name)) {
+    Log::Error("Screen '{}' couldn't be loaded: no screen of that name", name);
     return;
   }
-  pendingScene = name;
+  pendingScreen = name;
 }
 
-void Runtime::LoadSceneNow(const std::string& name) {
-  if (!HasScene(name)) {
-    Debug::LogError("Scene '{}' couldn't be loaded: no screen of that name", name);
+void Runtime::LoadScreenNow(const std::string& name) {
+  if (!HasScreen(name)) {
+    Log::Error("Screen '{}' couldn't be loaded: no screen of that name", name);
     return;
   }
-  BuildScene(name);
+  BuildScreen(name);
 }
 
-void Runtime::BuildScene(const std::string& name) {
+void Runtime::BuildScreen(const std::string& name) {
   for (Transform* root : std::vector<Transform*>(roots))
-    if (!root->gameObject.persistent) DestroyNow(&root->gameObject);
+    if (!root->object.persistent) DestroyNow(&root->object);
   Sweep();
   EventSystem::Reset();
-  activeScene = name;
-  Debug::Log("screen {} loaded", name);
+  activeScreen = name;
+  Log::Info("screen {} loaded", name);
   {
     Construction construction;
-    scenes[name]();
+    screens[name]();
   }
   RunStarts();
 }
 
-void Runtime::DestroyNow(GameObject* object) {
+void Runtime::DestroyNow(ScreenObject* object) {
   if (object->destroyed) return;
   std::vector<Component*> subtree;
   CollectComponents(&object->transform, subtree);
   for (Component* c : subtree) {
-    if (c->enableCalled) {
-      c->enableCalled = false;
-      c->OnDisable();
+    if (c->activateCalled) {
+      c->activateCalled = false;
+      c->OnDeactivate();
     }
   }
   for (Component* c : subtree)
-    if (c->awoken) c->OnDestroy();
+    if (c->created) c->OnDestroyed();
   std::vector<Transform*> stack{&object->transform};
   while (!stack.empty()) {
     Transform* t = stack.back();
     stack.pop_back();
-    t->gameObject.destroyed = true;
+    t->object.destroyed = true;
     stack.insert(stack.end(), t->children.begin(), t->children.end());
   }
   object->transform.Detach();
   EventSystem::DropDestroyed();
   Tween::DropDestroyed();
-  // An OnDestroy or OnDisable above may have asked to destroy an object that
+  // An OnDestroyed or OnDeactivate above may have asked to destroy an object that
   // is gone now; Sweep frees it, so no request may keep pointing at it.
-  std::erase_if(pendingDestroy, [](GameObject* o) { return o->destroyed; });
-  std::erase_if(pendingAwake, [](Component* c) { return c->owner->destroyed; });
+  std::erase_if(pendingDestroy, [](ScreenObject* o) { return o->destroyed; });
+  std::erase_if(pendingCreate, [](Component* c) { return c->owner->destroyed; });
   std::erase_if(pendingStart, [](Component* c) { return c->owner->destroyed; });
 }
 
 void Runtime::Sweep() {
-  std::erase_if(objects, [](const std::unique_ptr<GameObject>& o) { return o->destroyed; });
+  std::erase_if(objects, [](const std::unique_ptr<ScreenObject>& o) { return o->destroyed; });
 }
 
 int Runtime::AddFrameHook(std::function<void()> hook) {
@@ -210,23 +210,23 @@ void Runtime::SetFocus(bool focus) {
   if (focus == hasFocus) return;
   hasFocus = focus;
   for (Component* c : LiveComponents())
-    if (c->IsActiveAndEnabled()) c->OnApplicationFocus(focus);
+    if (c->IsRunning()) c->OnFocusChanged(focus);
 }
 
 void Runtime::Frame(double realSeconds) {
-  double gameSeconds = std::min(realSeconds, MAX_DELTA) * Time::timeScale;
-  Time::frameCount++;
-  Time::unscaledDeltaTime = static_cast<float>(realSeconds);
-  Time::deltaTime = static_cast<float>(gameSeconds);
-  Time::realtimeSinceStartup += realSeconds;
-  Time::time += gameSeconds;
+  double gameSeconds = std::min(realSeconds, MAX_DELTA) * Time::scale;
+  Time::frameNumber++;
+  Time::realFrameSeconds = static_cast<float>(realSeconds);
+  Time::frameSeconds = static_cast<float>(gameSeconds);
+  Time::realTime += realSeconds;
+  Time::gameTime += gameSeconds;
 
   EventSystem::Process();
   RunStarts();
   for (Component* c : LiveComponents())
-    if (!c->owner->destroyed && c->started && c->IsActiveAndEnabled()) c->Update(Time::deltaTime);
+    if (!c->owner->destroyed && c->started && c->IsRunning()) c->OnFrame(Time::frameSeconds);
   for (Component* c : LiveComponents())
-    if (!c->owner->destroyed) c->RunInvocations();
+    if (!c->owner->destroyed) c->RunPendingCalls();
   for (Component* c : LiveComponents())
     if (!c->owner->destroyed) c->StepRoutines();
   Tween::Step(gameSeconds);
@@ -238,17 +238,17 @@ void Runtime::Frame(double realSeconds) {
 
 void Runtime::EndOfFrame() {
   // Objects are freed only by Sweep, so a child listed after its parent is
-  // still readable here. Destructions asked for by these ones (an OnDestroy
+  // still readable here. Destructions asked for by these ones (an OnDestroyed
   // that destroys what it made) happen in the same frame.
   while (!pendingDestroy.empty()) {
-    std::vector<GameObject*> doomed;
+    std::vector<ScreenObject*> doomed;
     doomed.swap(pendingDestroy);
-    for (GameObject* o : doomed) DestroyNow(o);
+    for (ScreenObject* o : doomed) DestroyNow(o);
   }
   Sweep();
-  if (!pendingScene.empty()) {
-    std::string name = std::exchange(pendingScene, {});
-    BuildScene(name);
+  if (!pendingScreen.empty()) {
+    std::string name = std::exchange(pendingScreen, {});
+    BuildScreen(name);
   }
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 
 namespace Engine {
 
@@ -17,7 +17,7 @@ struct Screen {
 };
 
 /// The objects of the running screen and the frame loop that drives them.
-/// One frame: pointer input and taps, start-up calls, Update, repeating
+/// One frame: pointer input and taps, start-up calls, OnFrame, repeating
 /// calls, timed routines, tweens, frame hooks (the network), then the end of
 /// the frame: destroyed objects go and a requested screen load happens.
 class Runtime {
@@ -26,30 +26,30 @@ class Runtime {
   /// Destroys every object, forgets screens and hooks, and resets time.
   static void Reset();
 
-  GameObject* CreateObject(const std::string& name, Transform* parent = nullptr);
+  ScreenObject* CreateObject(const std::string& name, Transform* parent = nullptr);
   /// Removes the object and its children at the end of the frame.
-  void Destroy(GameObject* object);
+  void Destroy(ScreenObject* object);
   /// Keeps a root object alive across screen loads.
-  void DontDestroyOnLoad(GameObject* object);
+  void KeepAcrossScreens(ScreenObject* object);
   std::vector<Transform*>& Roots() { return roots; }
   /// The first object of that name anywhere, depth first; or of a path
   /// "A/B/C" that starts at any object named A.
-  GameObject* Find(const std::string& path) const;
+  ScreenObject* Find(const std::string& path) const;
 
   /// While any construction is open, start-up calls wait, so a builder can
-  /// fill in every field first. Closing the outermost one runs Awake for all
-  /// new components, then OnEnable for all of them.
+  /// fill in every field first. Closing the outermost one runs OnCreate for all
+  /// new components, then OnActivate for all of them.
   void BeginConstruction() { ++constructionDepth; }
   void EndConstruction();
 
-  using SceneBuilder = std::function<void()>;
-  void RegisterScene(const std::string& name, SceneBuilder builder);
-  bool HasScene(const std::string& name) const { return scenes.count(name) > 0; }
+  using ScreenBuilder = std::function<void()>;
+  void RegisterScreen(const std::string& name, ScreenBuilder builder);
+  bool HasScreen(const std::string& name) const { return screens.count(name) > 0; }
   /// Asks for a screen; the load happens at the end of the current frame.
-  void LoadScene(const std::string& name);
+  void LoadScreen(const std::string& name);
   /// Loads a screen now, outside any frame (program start, tests).
-  void LoadSceneNow(const std::string& name);
-  const std::string& ActiveScene() const { return activeScene; }
+  void LoadScreenNow(const std::string& name);
+  const std::string& ActiveScreen() const { return activeScreen; }
 
   /// Runs one frame of `realSeconds` of real time.
   void Frame(double realSeconds);
@@ -66,26 +66,26 @@ class Runtime {
 
  private:
   friend class Component;
-  friend class GameObject;
+  friend class ScreenObject;
   friend class Transform;
 
-  void Refresh(GameObject& object);
+  void Refresh(ScreenObject& object);
   void RunStarts();
   void EndOfFrame();
-  void DestroyNow(GameObject* object);
+  void DestroyNow(ScreenObject* object);
   void Sweep();
-  void BuildScene(const std::string& name);
+  void BuildScreen(const std::string& name);
   std::vector<Component*> LiveComponents() const;
   void CollectComponents(const Transform* t, std::vector<Component*>& out) const;
 
-  std::vector<std::unique_ptr<GameObject>> objects;
+  std::vector<std::unique_ptr<ScreenObject>> objects;
   std::vector<Transform*> roots;
-  std::vector<GameObject*> pendingDestroy;
-  std::vector<Component*> pendingAwake;
+  std::vector<ScreenObject*> pendingDestroy;
+  std::vector<Component*> pendingCreate;
   std::vector<Component*> pendingStart;
-  std::map<std::string, SceneBuilder> scenes;
-  std::string activeScene;
-  std::string pendingScene;
+  std::map<std::string, ScreenBuilder> screens;
+  std::string activeScreen;
+  std::string pendingScreen;
   std::map<int, std::function<void()>> frameHooks;
   int nextHookId = 1;
   int constructionDepth = 0;

@@ -9,17 +9,17 @@
 
 namespace Engine {
 
-void WaitHandle::Set() {
+void DoneSignal::Set() {
   set.store(true, std::memory_order_release);
   set.notify_all();
 }
 
-void WaitHandle::Wait() const {
+void DoneSignal::Wait() const {
   while (!set.load(std::memory_order_acquire)) set.wait(false, std::memory_order_acquire);
 }
 
-void WaitHandle::WaitAll(const std::vector<WaitHandle*>& handles) {
-  for (const WaitHandle* h : handles) h->Wait();
+void DoneSignal::WaitAll(const std::vector<DoneSignal*>& handles) {
+  for (const DoneSignal* h : handles) h->Wait();
 }
 
 ThreadPool& ThreadPool::Shared() {
@@ -33,7 +33,7 @@ ThreadPool::ThreadPool(int threads) {
     try {
       workers.emplace_back([this] { Work(); });
     } catch (const std::system_error& e) {
-      Debug::LogError("thread pool: started {} of {} workers: {}", workers.size(), threads, e.what());
+      Log::Error("thread pool: started {} of {} workers: {}", workers.size(), threads, e.what());
       break;
     }
   }
@@ -60,7 +60,7 @@ void ThreadPool::Queue(std::function<void()> work) {
   ready.notify_one();
 }
 
-void ThreadPool::HelpUntilSet(const std::vector<WaitHandle*>& handles) {
+void ThreadPool::HelpUntilSet(const std::vector<DoneSignal*>& handles) {
   for (;;) {
     std::function<void()> work;
     {
@@ -75,11 +75,11 @@ void ThreadPool::HelpUntilSet(const std::vector<WaitHandle*>& handles) {
   // tens of microseconds, so for a short while look again instead of
   // sleeping, yielding the core to anyone who needs it.
   auto allSet = [&handles] {
-    return std::all_of(handles.begin(), handles.end(), [](const WaitHandle* h) { return h->IsSet(); });
+    return std::all_of(handles.begin(), handles.end(), [](const DoneSignal* h) { return h->IsSet(); });
   };
   auto until = std::chrono::steady_clock::now() + HELP_SPIN;
   while (!allSet() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-  WaitHandle::WaitAll(handles);
+  DoneSignal::WaitAll(handles);
 }
 
 void ThreadPool::Work() {
@@ -100,9 +100,9 @@ void ThreadPool::Run(const std::function<void()>& work) {
   try {
     work();
   } catch (const std::exception& e) {
-    Debug::LogError("thread pool: a work item failed: {}", e.what());
+    Log::Error("thread pool: a work item failed: {}", e.what());
   } catch (...) {
-    Debug::LogError("thread pool: a work item failed");
+    Log::Error("thread pool: a work item failed");
   }
 }
 

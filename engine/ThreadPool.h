@@ -14,18 +14,18 @@ namespace Engine {
 /// A signal that threads wait for. Once set it stays set: every wait on it
 /// returns at once from then on. Setting it publishes everything the setting
 /// thread wrote before, to every thread whose wait has returned.
-class WaitHandle {
+class DoneSignal {
  public:
-  WaitHandle() = default;
-  WaitHandle(const WaitHandle&) = delete;
-  WaitHandle& operator=(const WaitHandle&) = delete;
+  DoneSignal() = default;
+  DoneSignal(const DoneSignal&) = delete;
+  DoneSignal& operator=(const DoneSignal&) = delete;
 
   void Set();
   bool IsSet() const { return set.load(std::memory_order_acquire); }
   /// Blocks until the handle is set, with no time limit.
   void Wait() const;
   /// Blocks until every one of `handles` is set.
-  static void WaitAll(const std::vector<WaitHandle*>& handles);
+  static void WaitAll(const std::vector<DoneSignal*>& handles);
 
  private:
   std::atomic<bool> set{false};
@@ -54,7 +54,7 @@ class ThreadPool {
   /// has taken yet starts at once instead of after a worker wakes up. Once
   /// the queue is empty it looks at the handles for a short while before it
   /// sleeps.
-  void HelpUntilSet(const std::vector<WaitHandle*>& handles);
+  void HelpUntilSet(const std::vector<DoneSignal*>& handles);
   int ThreadCount() const { return static_cast<int>(workers.size()); }
 
  private:

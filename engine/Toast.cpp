@@ -1,6 +1,6 @@
 #include "engine/Toast.h"
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
@@ -15,22 +15,22 @@ Toast* instance = nullptr;
 Toast* Toast::Ensure() {
   if (instance) return instance;
   Runtime& runtime = Runtime::Get();
-  GameObject* canvas = runtime.CreateObject("ToastCanvas");
-  canvas->AddComponent<Canvas>()->sortingOrder = 10000;
-  runtime.DontDestroyOnLoad(canvas);
-  GameObject* toast = runtime.CreateObject("Toast", &canvas->transform);
+  ScreenObject* canvas = runtime.CreateObject("ToastCanvas");
+  canvas->Add<Canvas>()->sortingOrder = 10000;
+  runtime.KeepAcrossScreens(canvas);
+  ScreenObject* toast = runtime.CreateObject("Toast", &canvas->transform);
   toast->transform.localPosition = {0, -300, 0};
   toast->transform.size = {440, 72};
-  auto* background = toast->AddComponent<Image>();
+  auto* background = toast->Add<Image>();
   background->color = Color::Hex(0x111018, 0.88f);
   background->cornerRadius = 36;
   background->raycastTarget = false;
-  auto* label = toast->AddComponent<Text>();
+  auto* label = toast->Add<Text>();
   label->fontSize = 24;
   label->richText = false;
   label->autoShrink = true;
   label->color = Color::White();
-  instance = toast->AddComponent<Toast>();
+  instance = toast->Add<Toast>();
   instance->label = label;
   toast->SetActive(false);
   return instance;
@@ -39,17 +39,17 @@ Toast* Toast::Ensure() {
 void Toast::Show(const std::string& message) {
   Toast* toast = Ensure();
   toast->label->text = message;
-  toast->hideAt = Time::realtimeSinceStartup + TOAST_SECONDS;
-  toast->gameObject().SetActive(true);
-  Debug::Log("toast: {}", message);
+  toast->hideAt = Time::realTime + TOAST_SECONDS;
+  toast->object().SetActive(true);
+  Log::Info("toast: {}", message);
 }
 
-void Toast::OnDestroy() {
+void Toast::OnDestroyed() {
   if (instance == this) instance = nullptr;
 }
 
-void Toast::Update(float) {
-  if (Time::realtimeSinceStartup + Time::EPSILON >= hideAt) gameObject().SetActive(false);
+void Toast::OnFrame(float) {
+  if (Time::realTime + Time::EPSILON >= hideAt) object().SetActive(false);
 }
 
 }  // namespace Engine

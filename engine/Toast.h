@@ -19,8 +19,8 @@ class Toast : public Component {
   static void Show(const std::string& message);
 
  protected:
-  void Update(float deltaTime) override;
-  void OnDestroy() override;
+  void OnFrame(float frameSeconds) override;
+  void OnDestroyed() override;
 
  private:
   static Toast* Ensure();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
 
 namespace Engine {
@@ -29,7 +29,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   parent = newParent;
   (parent ? parent->children : Runtime::Get().Roots()).push_back(this);
   if (worldPositionStays) SetPosition(world);
-  gameObject.HierarchyChanged();
+  object.HierarchyChanged();
 }
 
 Transform* Transform::GetChild(int index) const {
@@ -55,7 +55,7 @@ Transform* Transform::Find(const std::string& path) const {
   auto slash = path.find('/');
   std::string head = path.substr(0, slash);
   for (Transform* child : children) {
-    if (child->gameObject.name != head) continue;
+    if (child->object.name != head) continue;
     if (slash == std::string::npos) return child;
     if (Transform* found = child->Find(path.substr(slash + 1))) return found;
   }
@@ -68,17 +68,17 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
   return false;
 }
 
-Vec3 Transform::Position() const { return parent ? parent->TransformPoint(localPosition) : localPosition; }
+Vec3 Transform::Position() const { return parent ? parent->ToWorld(localPosition) : localPosition; }
 
 void Transform::SetPosition(Vec3 world) {
-  localPosition = parent ? parent->InverseTransformPoint(world) : world;
+  localPosition = parent ? parent->ToLocal(world) : world;
 }
 
 float Transform::WorldRotationZ() const {
   return localEulerAngles.z + (parent ? parent->WorldRotationZ() : 0.0f);
 }
 
-Vec3 Transform::LossyScale() const { return parent ? parent->LossyScale().Scaled(localScale) : localScale; }
+Vec3 Transform::WorldScale() const { return parent ? parent->WorldScale().Scaled(localScale) : localScale; }
 
 void Transform::Rotate(Vec3 axis, float angle) {
   Vec3 a = axis.Normalized() * angle;
@@ -86,13 +86,13 @@ void Transform::Rotate(Vec3 axis, float angle) {
   localEulerAngles.z = std::fmod(localEulerAngles.z, 360.0f);
 }
 
-Vec3 Transform::TransformPoint(Vec3 local) const {
-  return Position() + RotateZ(local.Scaled(LossyScale()), WorldRotationZ());
+Vec3 Transform::ToWorld(Vec3 local) const {
+  return Position() + RotateZ(local.Scaled(WorldScale()), WorldRotationZ());
 }
 
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+Vec3 Transform::ToLocal(Vec3 world) const {
   Vec3 v = RotateZ(world - Position(), -WorldRotationZ());
-  Vec3 s = LossyScale();
+  Vec3 s = WorldScale();
   return {s.x != 0 ? v.x / s.x : 0, s.y != 0 ? v.y / s.y : 0, s.z != 0 ? v.z / s.z : 0};
 }
 

@@ -7,7 +7,7 @@
 
 namespace Engine {
 
-class GameObject;
+class ScreenObject;
 
 /// Place of an object: local position, rotation (Euler degrees) and scale
 /// relative to its parent, and the rectangle size that pictures, texts and
@@ -16,11 +16,11 @@ class GameObject;
 /// is the centre of the rectangle.
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : gameObject(owner) {}
+  explicit Transform(ScreenObject& owner) : object(owner) {}
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  GameObject& gameObject;
+  ScreenObject& object;
 
   Vec3 localPosition;
   Vec3 localEulerAngles;
@@ -46,12 +46,12 @@ class Transform {
   void SetPosition(Vec3 world);
   /// World rotation about z in degrees (the only rotation drawn in 2-D).
   float WorldRotationZ() const;
-  Vec3 LossyScale() const;
+  Vec3 WorldScale() const;
   /// Turns by `angle` degrees about `axis` (only the z part turns the picture).
   void Rotate(Vec3 axis, float angle);
   /// A world point expressed in this object's local frame, and back.
-  Vec3 InverseTransformPoint(Vec3 world) const;
-  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 ToLocal(Vec3 world) const;
+  Vec3 ToWorld(Vec3 local) const;
 
  private:
   friend class Runtime;

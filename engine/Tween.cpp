@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Time.h"
 
 namespace Engine {
@@ -14,7 +14,7 @@ namespace {
 enum class Target { Position, Coordinate, Nothing };
 
 struct Motion {
-  GameObject* object;
+  ScreenObject* object;
   Target target;
   Axis axis = Axis::X;
   Vec3 to;
@@ -25,8 +25,7 @@ struct Motion {
   double duration;
   double elapsed = 0;
   Ease ease;
-  std::function<void(const TweenParams&)> onComplete;
-  TweenParams params;
+  std::function<void()> whenDone;
   long madeInFrame;
 };
 
@@ -55,7 +54,7 @@ float& Coordinate(Vec3& v, Axis axis) {
   return v.x;
 }
 
-void Start(GameObject& object, Target target, Axis axis, Vec3 to, TweenOptions options) {
+void Start(ScreenObject& object, Target target, Axis axis, Vec3 to, TweenOptions options) {
   motions.push_back(Motion{.object = &object,
                            .target = target,
                            .axis = axis,
@@ -63,9 +62,8 @@ void Start(GameObject& object, Target target, Axis axis, Vec3 to, TweenOptions o
                            .delayLeft = std::max(0.0f, options.delay),
                            .duration = std::max(0.0f, options.duration),
                            .ease = options.ease,
-                           .onComplete = std::move(options.onComplete),
-                           .params = std::move(options.onCompleteParams),
-                           .madeInFrame = Time::frameCount});
+                           .whenDone = std::move(options.whenDone),
+                           .madeInFrame = Time::frameNumber});
   if (work) work->push_back({&motions.back(), leftover});
 }
 
@@ -109,17 +107,17 @@ double Advance(Motion& m, double seconds) {
 
 }  // namespace
 
-void Tween::MoveTo(GameObject& object, Vec3 to, TweenOptions options) {
+void Tween::MoveTo(ScreenObject& object, Vec3 to, TweenOptions options) {
   Start(object, Target::Position, Axis::X, to, std::move(options));
 }
 
-void Tween::MoveTo(GameObject& object, Axis axis, float to, TweenOptions options) {
+void Tween::MoveTo(ScreenObject& object, Axis axis, float to, TweenOptions options) {
   Vec3 target;
   Coordinate(target, axis) = to;
   Start(object, Target::Coordinate, axis, target, std::move(options));
 }
 
-void Tween::Wait(GameObject& object, TweenOptions options) {
+void Tween::Wait(ScreenObject& object, TweenOptions options) {
   Start(object, Target::Nothing, Axis::X, {}, std::move(options));
 }
 
@@ -139,7 +137,7 @@ void Tween::DropDestroyed() {
 void Tween::Step(double seconds) {
   std::vector<Work> list;
   for (Motion& m : motions)
-    if (!m.over && m.madeInFrame < Time::frameCount) list.push_back({&m, seconds});
+    if (!m.over && m.madeInFrame < Time::frameNumber) list.push_back({&m, seconds});
   stepping = true;
   // Indexed, since completion calls append the tweens they make.
   for (size_t i = 0; i < list.size(); ++i) {
@@ -148,10 +146,10 @@ void Tween::Step(double seconds) {
     double left = Advance(m, list[i].seconds);
     if (left < 0) continue;
     m.over = true;
-    if (!m.onComplete) continue;
+    if (!m.whenDone) continue;
     std::vector<Work>* outerWork = std::exchange(work, &list);
     double outerLeftover = std::exchange(leftover, left);
-    m.onComplete(m.params);
+    m.whenDone();
     work = outerWork;
     leftover = outerLeftover;
   }

@@ -1,33 +1,25 @@
 #pragma once
 
 #include <functional>
-#include <map>
-#include <string>
-#include <variant>
 
 #include "engine/Easing.h"
 #include "engine/Math.h"
 
 namespace Engine {
 
-class GameObject;
-
-/// One value handed to a tween's completion call.
-using TweenValue = std::variant<int, float, bool, std::string>;
-/// A tween's completion parameters, by name.
-using TweenParams = std::map<std::string, TweenValue>;
+class ScreenObject;
 
 /// How a tween runs and what it calls at its end. Times are seconds of game
-/// time (scaled by Time::timeScale).
+/// time (scaled by Time::scale).
 struct TweenOptions {
   float duration = 0;
   /// Seconds to wait before the movement begins; the start position is
   /// read when it begins, not when the tween is made.
   float delay = 0;
   Ease ease = Ease::Linear;
-  /// Called once, when the tween reaches its end, with onCompleteParams.
-  std::function<void(const TweenParams&)> onComplete;
-  TweenParams onCompleteParams;
+  /// Called once, when the tween reaches its end. What it needs to know is
+  /// captured by the call itself.
+  std::function<void()> whenDone;
 };
 
 enum class Axis { X, Y, Z };
@@ -44,17 +36,17 @@ enum class Axis { X, Y, Z };
 /// is dropped without its completion call.
 ///
 ///   TweenOptions step{.duration = 0.25f, .ease = Ease::InOutSine};
-///   step.onComplete = [this](const TweenParams&) { NextStep(); };
+///   step.whenDone = [this] { NextStep(); };
 ///   Tween::MoveTo(pawn, square->Position(), step);
 class Tween {
  public:
   /// Moves `object` to the world position `to`.
-  static void MoveTo(GameObject& object, Vec3 to, TweenOptions options);
+  static void MoveTo(ScreenObject& object, Vec3 to, TweenOptions options);
   /// Moves one world coordinate of `object` to `to`; the others stay free.
-  static void MoveTo(GameObject& object, Axis axis, float to, TweenOptions options);
+  static void MoveTo(ScreenObject& object, Axis axis, float to, TweenOptions options);
   /// A tween of `object` that moves nothing: it waits its delay and
   /// duration, then makes its completion call.
-  static void Wait(GameObject& object, TweenOptions options);
+  static void Wait(ScreenObject& object, TweenOptions options);
 
   /// Ends every running tween where it is, without completion calls.
   /// Tweens made afterwards (from a completion call too) run as usual.

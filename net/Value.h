@@ -12,6 +12,6 @@ namespace Net {
 using Value = std::variant<std::int32_t, float, bool, std::string>;
 
 /// Custom properties of a room or a player, by name.
-using Properties = std::map<std::string, Value>;
+using PropertyMap = std::map<std::string, Value>;
 
 }  // namespace Net

@@ -5,12 +5,12 @@
 #include "engine/Log.h"
 #include "engine/Time.h"
 
-void AutoSlider::Start() {
+void AutoSlider::OnStartUp() {
   if (!Scroll) {
-    Engine::Debug::LogError("carousel has no scroll view to page; it stays still");
+    Engine::Log::Error("carousel has no scroll view to page; it stays still");
     return;
   }
-  StartCoroutine(Slideshow());
+  StartRoutine(Slideshow());
 }
 
 Engine::Routine AutoSlider::Slideshow() {
@@ -26,8 +26,8 @@ Engine::Routine AutoSlider::Slideshow() {
     }
     target += PAGE_STEP;
     position = target;
-    StartCoroutine(SlideTo(target));
-    co_await Engine::WaitForSeconds(PAGE_SECONDS);
+    StartRoutine(SlideTo(target));
+    co_await Engine::WaitGameSeconds(PAGE_SECONDS);
   }
 }
 
@@ -36,7 +36,7 @@ Engine::Routine AutoSlider::Slideshow() {
 Engine::Routine AutoSlider::SlideTo(float target) {
   float elapsed = 0;
   while (elapsed < _fadeDuration) {
-    elapsed += Engine::Time::deltaTime;
+    elapsed += Engine::Time::frameSeconds;
     float x = Scroll->HorizontalNormalizedPosition();
     float t = std::clamp(elapsed / _fadeDuration, 0.0f, 1.0f);
     Scroll->SetNormalizedPosition({x + (target - x) * t, 0});

@@ -14,7 +14,7 @@ class AutoSlider : public Engine::Component {
   float _fadeDuration = 0.75f;
 
  protected:
-  void Start() override;
+  void OnStartUp() override;
 
  private:
   static constexpr int PAGES = 5;

@@ -5,13 +5,13 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
-void CameraAdjustSize::Start() {
+void CameraAdjustSize::OnStartUp() {
   Engine::Camera* camera = Engine::Camera::main();
   if (camera) {
     camera->orthographicSize =
         widthToBeSeen * static_cast<float>(Engine::Screen::height) / static_cast<float>(Engine::Screen::width) * 0.5f;
   } else {
-    Engine::Debug::LogWarning("CameraAdjustSize: the screen has no camera; nothing to fit");
+    Engine::Log::Warn("CameraAdjustSize: the screen has no camera; nothing to fit");
   }
   Engine::Application::SetQualityLevel(QUALITY_LEVEL);
 }

@@ -10,7 +10,7 @@ class CameraAdjustSize : public Engine::Component {
   float widthToBeSeen = 16.2f;
 
  protected:
-  void Start() override;
+  void OnStartUp() override;
 
  private:
   static constexpr int QUALITY_LEVEL = 5;

@@ -25,11 +25,11 @@ Sprite AvatarAt(const std::vector<Sprite>& avatars, int index) {
 
 Transform* MakeScreenRoot(Color background) {
   Runtime& runtime = Runtime::Get();
-  GameObject* camera = runtime.CreateObject("Main Camera");
+  ScreenObject* camera = runtime.CreateObject("Main Camera");
   camera->transform.localPosition = {0, 0, -10};
-  camera->AddComponent<Camera>()->backgroundColor = background;
-  GameObject* canvas = runtime.CreateObject("Canvas");
-  canvas->AddComponent<Canvas>();
+  camera->Add<Camera>()->backgroundColor = background;
+  ScreenObject* canvas = runtime.CreateObject("Canvas");
+  canvas->Add<Canvas>();
   canvas->transform.size = {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT};
   return &canvas->transform;
 }
@@ -40,7 +40,7 @@ Button* TextButton(Transform* parent, const std::string& name, Vec2 position, Ve
                         size.y / 2);
   shadow->raycastTarget = false;
   Image* backing = Panel(parent, name, position, size, color, size.y / 2);
-  auto* button = backing->gameObject().AddComponent<Button>();
+  auto* button = backing->object().Add<Button>();
   Label(&backing->transform(), "Label", {0, 0}, {size.x - 24, size.y - 8}, label, fontSize, labelColor, true);
   return button;
 }
@@ -48,7 +48,7 @@ Button* TextButton(Transform* parent, const std::string& name, Vec2 position, Ve
 Button* IconButton(Transform* parent, const std::string& name, Vec2 position, float size, const Sprite& icon,
                    Color backing, float radius) {
   Image* back = Panel(parent, name, position, {size, size}, backing, radius < 0 ? size / 2 : radius);
-  auto* button = back->gameObject().AddComponent<Button>();
+  auto* button = back->object().Add<Button>();
   Picture(&back->transform(), "Icon", {0, 0}, {size * 0.62f, size * 0.62f}, icon);
   return button;
 }
@@ -56,7 +56,7 @@ Button* IconButton(Transform* parent, const std::string& name, Vec2 position, fl
 InputField* TextInput(Transform* parent, const std::string& name, Vec2 position, Vec2 size,
                       const std::string& placeholder, int characterLimit) {
   Image* back = Panel(parent, name, position, size, Palette::FIELD, 18);
-  auto* field = back->gameObject().AddComponent<InputField>();
+  auto* field = back->object().Add<InputField>();
   field->characterLimit = characterLimit;
   Vec2 inner{size.x - 36, size.y - 8};
   field->placeholder = Label(&back->transform(), "Placeholder", {0, 0}, inner, placeholder, 24,
@@ -75,17 +75,17 @@ void AvatarChoice(Transform* parent, const std::string& prefix, float topY, floa
     float y = topY - 100.0f * static_cast<float>(i / 4);
     auto* image = Picture(parent, prefix + "[" + std::to_string(i) + "]", {x, y}, {size, size}, AvatarSprites()[i]);
     image->raycastTarget = true;
-    image->gameObject().AddComponent<Button>()->onClick.AddListener([onChoose, i] { onChoose(i); });
+    image->object().Add<Button>()->onClick.AddListener([onChoose, i] { onChoose(i); });
   }
 }
 
 InputField* NameInput(Transform* parent, Vec2 position) {
   InputField* field = TextInput(parent, "UsernameInput", position, {420, 68}, "Enter your name", 0);
-  field->gameObject().AddComponent<RectMask>();
+  field->object().Add<RectMask>();
   return field;
 }
 
-std::function<void()> Hides(GameObject* panel) {
+std::function<void()> Hides(ScreenObject* panel) {
   return [panel] { panel->SetActive(false); };
 }
 
@@ -94,7 +94,7 @@ Image* Blocker(Transform* parent, const std::string& name, Color color) {
 }
 
 DialogParts Dialog(Transform* parent, const std::string& name, Vec2 size, const std::string& title) {
-  GameObject* root = Node(parent, name, {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
+  ScreenObject* root = Node(parent, name, {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
   Blocker(&root->transform, "Shade");
   Transform* card = &Panel(&root->transform, "Card", {0, 0}, size, Palette::CARD, 32)->transform();
   Picture(card, "Ribbon", {0, size.y / 2 - 6}, {size.x * 0.86f, size.x * 0.86f * 160 / 540}, {"panel_header"});

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Math.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Button.h"
@@ -17,7 +17,7 @@
 namespace Ui {
 
 using Engine::Color;
-using Engine::GameObject;
+using Engine::ScreenObject;
 using Engine::Sprite;
 using Engine::Transform;
 using Engine::Vec2;
@@ -73,13 +73,13 @@ void AvatarChoice(Transform* parent, const std::string& prefix, float topY, floa
 Engine::InputField* NameInput(Transform* parent, Vec2 position);
 
 /// A listener that hides `panel`, for its close buttons.
-std::function<void()> Hides(GameObject* panel);
+std::function<void()> Hides(ScreenObject* panel);
 /// A dimming full-screen layer that catches every tap under a popup.
 Engine::Image* Blocker(Transform* parent, const std::string& name, Color color = Palette::SHADE);
 
 /// What Dialog builds: the popup's object and the card to fill.
 struct DialogParts {
-  GameObject* panel;
+  ScreenObject* panel;
   Transform* card;
 };
 /// A popup: a full-screen object `name` (hidden) holding a blocker and a

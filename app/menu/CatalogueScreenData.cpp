@@ -89,7 +89,7 @@ class ContentTextFit : public Component {
   float bottomPadding = 0;
 
  protected:
-  void Update(float) override {
+  void OnFrame(float) override {
     if (text->text == fitted) return;
     fitted = text->text;
     Transform* content = scroll->content;
@@ -112,12 +112,12 @@ class ContentTextFit : public Component {
 // `contentSize`, the content first centred on the viewport.
 ScrollRect* MakeScroll(Transform* parent, const std::string& name, Vec2 position, Vec2 size, Vec2 contentSize,
                        bool horizontal) {
-  GameObject* root = Node(parent, name, position, size);
-  GameObject* viewport = Node(&root->transform, name + "Viewport", {0, 0}, size);
-  viewport->AddComponent<RectMask>();
+  ScreenObject* root = Node(parent, name, position, size);
+  ScreenObject* viewport = Node(&root->transform, name + "Viewport", {0, 0}, size);
+  viewport->Add<RectMask>();
   // An invisible backing catches the drags that scroll the content.
   Image* content = Panel(&viewport->transform, name + "Content", {0, 0}, contentSize, Color::Clear(), 0);
-  auto* scroll = root->AddComponent<ScrollRect>();
+  auto* scroll = root->Add<ScrollRect>();
   scroll->content = &content->transform();
   scroll->viewport = &viewport->transform;
   scroll->horizontal = horizontal;
@@ -133,7 +133,7 @@ Text* ScrollText(Transform* content, const std::string& name, float width, float
 }
 
 void FitToText(ScrollRect* scroll, Text* text, float textTop, float bottomPadding) {
-  auto* fit = scroll->gameObject().AddComponent<ContentTextFit>();
+  auto* fit = scroll->object().Add<ContentTextFit>();
   fit->scroll = scroll;
   fit->text = text;
   fit->textTop = textTop;
@@ -150,8 +150,8 @@ AllGames ReadTitles(const GameDetailsUI& details) {
   return catalogue;
 }
 
-GameObject* FullScreenPanel(Transform* canvas, const std::string& name) {
-  GameObject* panel = Node(canvas, name, {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
+ScreenObject* FullScreenPanel(Transform* canvas, const std::string& name) {
+  ScreenObject* panel = Node(canvas, name, {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
   Blocker(&panel->transform, "Shade", Palette::NIGHT);
   Picture(&panel->transform, "Background", {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT},
           {"bg_menu"});
@@ -162,11 +162,11 @@ GameObject* FullScreenPanel(Transform* canvas, const std::string& name) {
 }  // namespace
 
 GameDetailsUI* AddGameDetailsUI(Transform* canvas) {
-  auto* details = Node(canvas, "GameDetailsUI", {0, 0}, {0, 0})->AddComponent<GameDetailsUI>();
+  auto* details = Node(canvas, "GameDetailsUI", {0, 0}, {0, 0})->Add<GameDetailsUI>();
   std::string file = Application::AssetFolder() + "/games.json";
   std::ifstream in(file, std::ios::binary);
   if (in) details->GamesJSON.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  else Debug::LogError("games catalogue {} cannot be opened", file);
+  else Log::Error("games catalogue {} cannot be opened", file);
   for (const char* game : PICTURES) {
     std::string base = game;
     details->images.push_back({{base + "_icon"},
@@ -183,7 +183,7 @@ void BuildGameCatalogue(Transform* mainPanel, GameDetailsUI* details) {
 
   ScrollRect* carousel =
       MakeScroll(mainPanel, "Carousel", {0, 50}, page, {page.x * GAMES_COUNT, page.y}, true);
-  carousel->gameObject().AddComponent<AutoSlider>()->Scroll = carousel;
+  carousel->object().Add<AutoSlider>()->Scroll = carousel;
   for (int g = 0; g < GAMES_COUNT; ++g) {
     float x = (static_cast<float>(g) - (GAMES_COUNT - 1) / 2.0f) * page.x;
     Transform* card = &Panel(carousel->content, Indexed("CarouselPage", g), {x, 0}, {page.x - 16, page.y},
@@ -201,14 +201,14 @@ void BuildGameCatalogue(Transform* mainPanel, GameDetailsUI* details) {
     float x = (static_cast<float>(g) - (GAMES_COUNT - 1) / 2.0f) * 98;
     Image* icon = Picture(mainPanel, Indexed("GameButton", g), {x, -214}, {84, 84}, details->images[g].gameIcon);
     icon->raycastTarget = true;
-    icon->gameObject().AddComponent<Button>()->onClick.AddListener([details, g] { details->SelectGame(g); });
+    icon->object().Add<Button>()->onClick.AddListener([details, g] { details->SelectGame(g); });
     Label(mainPanel, Indexed("GameButtonLabel", g), {x, -286}, {96, 48}, titles.games[g].gameTitle, 16,
           Palette::MUTED, true);
   }
 }
 
-GameObject* BuildGameDetailsPanel(Transform* canvas, MainMenuManager* menu, GameDetailsUI* details) {
-  GameObject* panel = FullScreenPanel(canvas, "GameDetailsPanel");
+ScreenObject* BuildGameDetailsPanel(Transform* canvas, MainMenuManager* menu, GameDetailsUI* details) {
+  ScreenObject* panel = FullScreenPanel(canvas, "GameDetailsPanel");
   Transform* p = &panel->transform;
   menu->GameDetailsPanel = panel;
 
@@ -231,7 +231,7 @@ GameObject* BuildGameDetailsPanel(Transform* canvas, MainMenuManager* menu, Game
   details->GameFeatureIcon = Picture(content, "GameFeatureIcon", {0, top(14, 270)}, {480, 270}, {});
   // No video plays yet: its surface waits, hidden, over the feature picture.
   details->GameFeatureVideo = Picture(content, "GameFeatureVideo", {0, top(14, 270)}, {480, 270}, {});
-  details->GameFeatureVideo->gameObject().SetActive(false);
+  details->GameFeatureVideo->object().SetActive(false);
 
   Label(content, "ScreenshotsHeading", {0, top(312, 34)}, {480, 34}, "Screenshots", 24, Color::White(), true,
         Text::Align::MiddleLeft);
@@ -261,8 +261,8 @@ GameObject* BuildGameDetailsPanel(Transform* canvas, MainMenuManager* menu, Game
   return panel;
 }
 
-GameObject* BuildHowToPlayPanel(Transform* canvas, MainMenuManager* menu, GameDetailsUI* details) {
-  GameObject* panel = FullScreenPanel(canvas, "HowToPlayPanel");
+ScreenObject* BuildHowToPlayPanel(Transform* canvas, MainMenuManager* menu, GameDetailsUI* details) {
+  ScreenObject* panel = FullScreenPanel(canvas, "HowToPlayPanel");
   Transform* p = &panel->transform;
   menu->HowToPlayPanel = panel;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Transform.h"
 
 class GameDetailsUI;
@@ -21,8 +21,8 @@ void BuildGameCatalogue(Engine::Transform* mainPanel, GameDetailsUI* details);
 
 /// The full-screen details panel of the selected game, hidden; sets
 /// `menu->GameDetailsPanel` and returns it.
-Engine::GameObject* BuildGameDetailsPanel(Engine::Transform* canvas, MainMenuManager* menu, GameDetailsUI* details);
+Engine::ScreenObject* BuildGameDetailsPanel(Engine::Transform* canvas, MainMenuManager* menu, GameDetailsUI* details);
 
 /// The full-screen how-to-play panel, hidden; sets `menu->HowToPlayPanel`
 /// and returns it.
-Engine::GameObject* BuildHowToPlayPanel(Engine::Transform* canvas, MainMenuManager* menu, GameDetailsUI* details);
+Engine::ScreenObject* BuildHowToPlayPanel(Engine::Transform* canvas, MainMenuManager* menu, GameDetailsUI* details);

@@ -9,7 +9,7 @@
 #include "app/menu/UserProfileManager.h"
 #include "app/splash/Adsmanager.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ std::string Clock(int hours, int minutes, int seconds) {
 
 }  // namespace
 
-void FortuneWheelManager::Awake() {
+void FortuneWheelManager::OnCreate() {
   instance = this;
   if (IsFreeTurnEnabled) {
     if (StoredSpinTime()) SetNextFreeTime();
@@ -38,11 +38,11 @@ void FortuneWheelManager::Awake() {
   }
 }
 
-void FortuneWheelManager::Update(float deltaTime) {
-  SpinWheelIcon->transform.Rotate({0, 0, 1}, ICON_DEGREES_PER_SECOND * deltaTime);
+void FortuneWheelManager::OnFrame(float frameSeconds) {
+  SpinWheelIcon->transform.Rotate({0, 0, 1}, ICON_DEGREES_PER_SECOND * frameSeconds);
   if (IsFreeTurnEnabled) UpdateFreeTurnTimer();
   if (!_isStarted) return;
-  _currentLerpRotationTime += deltaTime;
+  _currentLerpRotationTime += frameSeconds;
   if (_currentLerpRotationTime > SPIN_SECONDS || Circle->transform.localEulerAngles.z == _finalAngle) {
     FinishSpin();
     return;
@@ -54,13 +54,13 @@ void FortuneWheelManager::Update(float deltaTime) {
 
 void FortuneWheelManager::TurnWheelButtonClick() {
   if (!_isFreeTurnAvailable) {
-    Engine::Debug::Log("Wait for Next Turn");
+    Engine::Log::Info("Wait for Next Turn");
     return;
   }
   // A spin that became available while another runs waits for its end;
   // starting it now would drop the running spin's reward.
   if (_isStarted) {
-    Engine::Debug::Log("the wheel is still turning; spin again once it stops");
+    Engine::Log::Info("the wheel is still turning; spin again once it stops");
     return;
   }
   BackButton->interactable = false;
@@ -71,7 +71,7 @@ void FortuneWheelManager::TurnWheelButtonClick() {
 
 void FortuneWheelManager::RewardedVideoAd() {
   if (!Adsmanager::Instance) {
-    Engine::Debug::LogWarning("no advertising front on this run; the rewarded video is skipped");
+    Engine::Log::Warn("no advertising front on this run; the rewarded video is skipped");
     return;
   }
   Adsmanager::Instance->ShowRewardedVideo();
@@ -87,15 +87,15 @@ void FortuneWheelManager::PlayAgain() {
 
 void FortuneWheelManager::ResetTimer() {
   PlayAgain();
-  Engine::PlayerPrefs::DeleteKey(StringConstants::PREFS_SPIN);
+  Engine::PreferenceStore::DeleteKey(StringConstants::PREFS_SPIN);
 }
 
 std::optional<Engine::DateTime> FortuneWheelManager::StoredSpinTime() {
-  if (!Engine::PlayerPrefs::HasKey(StringConstants::PREFS_SPIN)) return std::nullopt;
-  std::string stored = Engine::PlayerPrefs::GetString(StringConstants::PREFS_SPIN);
+  if (!Engine::PreferenceStore::HasKey(StringConstants::PREFS_SPIN)) return std::nullopt;
+  std::string stored = Engine::PreferenceStore::GetString(StringConstants::PREFS_SPIN);
   std::optional<Engine::DateTime> time = Engine::DateTime::Parse(stored);
   if (!time)
-    Engine::Debug::LogWarning("stored spin time under {} is not a tick count (\"{}\"); a spin is offered and the "
+    Engine::Log::Warn("stored spin time under {} is not a tick count (\"{}\"); a spin is offered and the "
                               "value is kept until the next spin replaces it",
                               StringConstants::PREFS_SPIN, stored);
   return time;
@@ -122,9 +122,9 @@ void FortuneWheelManager::TurnWheel(bool isFree) {
   // same.
   Circle->transform.localEulerAngles = {0, 0, _startAngle};
   _isStarted = true;
-  Engine::Debug::Log("wheel: spin onto sector {} ({} coins)", r, rewardValue);
+  Engine::Log::Info("wheel: spin onto sector {} ({} coins)", r, rewardValue);
   if (isFree) {
-    Engine::PlayerPrefs::SetString(StringConstants::PREFS_SPIN, Engine::DateTime::Now().ToString());
+    Engine::PreferenceStore::SetString(StringConstants::PREFS_SPIN, Engine::DateTime::Now().ToString());
     SetNextFreeTime();
   }
 }
@@ -135,7 +135,7 @@ void FortuneWheelManager::FinishSpin() {
   _startAngle = std::fmod(_finalAngle, 360.0f);
   std::string won = "You Won " + std::to_string(rewardValue);
   if (WinningAmountText) WinningAmountText->text = won + " Coins";
-  else Engine::Debug::Log("{} Coins!!", won);
+  else Engine::Log::Info("{} Coins!!", won);
   ShowRewardDialog(rewardValue);
   FreeSpin->interactable = _isFreeTurnAvailable;
   VideoSpin->interactable = !_isFreeTurnAvailable;

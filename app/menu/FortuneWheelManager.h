@@ -6,7 +6,7 @@
 #include "app/helper/Utils.h"
 #include "engine/Component.h"
 #include "engine/DateTime.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 
@@ -20,7 +20,7 @@ class FortuneWheelManager : public Engine::Component {
   Engine::Text* WinningAmountText = nullptr;
   Engine::Button* FreeSpin = nullptr;
   Engine::Button* VideoSpin = nullptr;
-  Engine::GameObject* Circle = nullptr;
+  Engine::ScreenObject* Circle = nullptr;
   Engine::Text* NextFreeTurnTimerText = nullptr;
   Engine::Text* NextFreeTimerSpinIconText = nullptr;
   std::vector<Engine::Text*> RewardText;
@@ -30,9 +30,9 @@ class FortuneWheelManager : public Engine::Component {
   int TimerMaxSeconds = 10;
   bool IsFreeTurnEnabled = true;
   static inline FortuneWheelManager* instance = nullptr;
-  Engine::GameObject* SpinWheelIcon = nullptr;
+  Engine::ScreenObject* SpinWheelIcon = nullptr;
   Engine::Button* BackButton = nullptr;
-  Engine::GameObject* RewardPanel = nullptr;
+  Engine::ScreenObject* RewardPanel = nullptr;
 
   static constexpr float SPIN_SECONDS = 4;
   static constexpr float SPIN_EXTRA_DEGREES = 1800;
@@ -49,9 +49,9 @@ class FortuneWheelManager : public Engine::Component {
   void ShowRewardDialog(int coins);
 
  protected:
-  void Awake() override;
-  void Update(float deltaTime) override;
-  void OnDestroy() override {
+  void OnCreate() override;
+  void OnFrame(float frameSeconds) override;
+  void OnDestroyed() override {
     if (instance == this) instance = nullptr;
   }
 

@@ -4,7 +4,7 @@
 
 #include "app/menu/MainMenuManager.h"
 #include "app/multiplayer/MultiplayerConnection.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
@@ -53,7 +53,7 @@ void SetSprite(Engine::Image* image, const Engine::Sprite& sprite) {
   if (image) image->sprite = sprite;
 }
 
-void ShowPanel(Engine::GameObject* MainMenuManager::*panel) {
+void ShowPanel(Engine::ScreenObject* MainMenuManager::*panel) {
   MainMenuManager* menu = MainMenuManager::Instance;
   if (menu && menu->*panel) (menu->*panel)->SetActive(true);
 }
@@ -93,15 +93,15 @@ bool ParseCatalogue(const std::string& text, AllGames& catalogue, std::vector<st
   return true;
 }
 
-void GameDetailsUI::Start() {
+void GameDetailsUI::OnStartUp() {
   std::vector<std::string> problems;
   if (!ParseCatalogue(GamesJSON, allGames, problems)) {
-    Engine::Debug::LogError("games catalogue cannot be read ({}); the game details stay empty", problems.front());
+    Engine::Log::Error("games catalogue cannot be read ({}); the game details stay empty", problems.front());
     return;
   }
-  for (const std::string& problem : problems) Engine::Debug::LogWarning("games catalogue: {}", problem);
+  for (const std::string& problem : problems) Engine::Log::Warn("games catalogue: {}", problem);
   if (allGames.games.size() != static_cast<size_t>(GAMES_COUNT))
-    Engine::Debug::LogWarning("games catalogue holds {} games instead of {}; a game without an entry shows no texts",
+    Engine::Log::Warn("games catalogue holds {} games instead of {}; a game without an entry shows no texts",
                               allGames.games.size(), GAMES_COUNT);
 }
 
@@ -113,7 +113,7 @@ const GameDataStrings* GameDetailsUI::Entry(int index) const {
 const GameDataImages& GameDetailsUI::Pictures(int index) const {
   static const GameDataImages NONE;
   if (index < 0 || index >= static_cast<int>(images.size())) {
-    Engine::Debug::LogWarning("no pictures for game {}", index);
+    Engine::Log::Warn("no pictures for game {}", index);
     return NONE;
   }
   return images[static_cast<size_t>(index)];
@@ -122,7 +122,7 @@ const GameDataImages& GameDetailsUI::Pictures(int index) const {
 void GameDetailsUI::SelectGame(int index) {
   currentIndex = index;
   const GameDataStrings* entry = Entry(index);
-  if (!entry) Engine::Debug::LogWarning("no catalogue entry for game {}; its details stay empty", index);
+  if (!entry) Engine::Log::Warn("no catalogue entry for game {}; its details stay empty", index);
   InitializeDetailsUI(entry ? *entry : GameDataStrings{});
   ShowPanel(&MainMenuManager::GameDetailsPanel);
 }
@@ -146,7 +146,7 @@ void GameDetailsUI::OnClickHowToPlay() {
     text = HOW_TO_PLAY_HEADING + entry->overview + "\n \n";
     for (const std::string& rule : entry->rules) text += rule + "\n";
   } else {
-    Engine::Debug::LogWarning("no catalogue entry for game {}; its how-to-play text stays empty", currentIndex);
+    Engine::Log::Warn("no catalogue entry for game {}; its how-to-play text stays empty", currentIndex);
   }
   SetText(GameRulesText, text);
   SetSprite(HowToPlayThumbnails, Pictures(currentIndex).howToPlay);
@@ -158,4 +158,4 @@ void GameDetailsUI::OnPlay() {
   if (Connection) Connection->OnPlay(static_cast<Games>(currentIndex));
 }
 
-void GameDetailsUI::PlayTemp() { Engine::Runtime::Get().LoadScene(StringConstants::SCENE_GAME_DROP4); }
+void GameDetailsUI::PlayTemp() { Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_GAME_DROP4); }

@@ -47,7 +47,7 @@ class GameDetailsUI : public Engine::Component {
   void PlayTemp();
 
  protected:
-  void Start() override;
+  void OnStartUp() override;
 
  private:
   const GameDataStrings* Entry(int index) const;

@@ -2,6 +2,6 @@
 
 #include "engine/Transform.h"
 
-void LoadingRotation::Update(float deltaTime) {
-  if (doAnimate) transform().Rotate({0, 0, -1}, deltaTime * 45 * speed);
+void LoadingRotation::OnFrame(float frameSeconds) {
+  if (doAnimate) transform().Rotate({0, 0, -1}, frameSeconds * 45 * speed);
 }

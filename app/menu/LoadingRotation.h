@@ -8,9 +8,9 @@ class LoadingRotation : public Engine::Component {
   float speed = 10;
 
  protected:
-  void OnEnable() override { doAnimate = true; }
-  void OnDisable() override { doAnimate = false; }
-  void Update(float deltaTime) override;
+  void OnActivate() override { doAnimate = true; }
+  void OnDeactivate() override { doAnimate = false; }
+  void OnFrame(float frameSeconds) override;
 
  private:
   bool doAnimate = false;

@@ -3,7 +3,7 @@
 #include "app/menu/UserProfileManager.h"
 
 namespace {
-void Show(Engine::GameObject* panel, bool flag) {
+void Show(Engine::ScreenObject* panel, bool flag) {
   if (panel) panel->SetActive(flag);
 }
 }  // namespace

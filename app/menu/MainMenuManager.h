@@ -1,23 +1,23 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 
 /// Opens and closes the panels of the menu screen.
 class MainMenuManager : public Engine::Component {
  public:
   static inline MainMenuManager* Instance = nullptr;
 
-  Engine::GameObject* MainPanel = nullptr;
-  Engine::GameObject* GameDetailsPanel = nullptr;
-  Engine::GameObject* HowToPlayPanel = nullptr;
-  Engine::GameObject* LobbyPanel = nullptr;
-  Engine::GameObject* UserProfilePanel = nullptr;
-  Engine::GameObject* EditProfilePanel = nullptr;
-  Engine::GameObject* QuitPanel = nullptr;
-  Engine::GameObject* InsufficientPanel = nullptr;
-  Engine::GameObject* NetworkPanel = nullptr;
-  Engine::GameObject* LoadingPanel = nullptr;
+  Engine::ScreenObject* MainPanel = nullptr;
+  Engine::ScreenObject* GameDetailsPanel = nullptr;
+  Engine::ScreenObject* HowToPlayPanel = nullptr;
+  Engine::ScreenObject* LobbyPanel = nullptr;
+  Engine::ScreenObject* UserProfilePanel = nullptr;
+  Engine::ScreenObject* EditProfilePanel = nullptr;
+  Engine::ScreenObject* QuitPanel = nullptr;
+  Engine::ScreenObject* InsufficientPanel = nullptr;
+  Engine::ScreenObject* NetworkPanel = nullptr;
+  Engine::ScreenObject* LoadingPanel = nullptr;
 
   void OnHome();
   void OpenUserProfile();
@@ -28,8 +28,8 @@ class MainMenuManager : public Engine::Component {
   void ShowNetworkPanel(bool flag);
 
  protected:
-  void Awake() override { Instance = this; }
-  void OnDestroy() override {
+  void OnCreate() override { Instance = this; }
+  void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;
   }
 };

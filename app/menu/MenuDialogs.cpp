@@ -9,7 +9,7 @@ using namespace Ui;
 
 namespace {
 
-GameObject* QuitPanel(Transform* canvas) {
+ScreenObject* QuitPanel(Transform* canvas) {
   auto [panel, card] = Dialog(canvas, "QuitPanel", {460, 360}, "Leaving?");
   Picture(card, "Icon", {0, 64}, {96, 96}, {"icon_power"}, Palette::CORAL);
   Label(card, "Message", {0, -20}, {400, 60}, "Close Zentoro now? Your coins are saved.", 22, Palette::MUTED);
@@ -20,7 +20,7 @@ GameObject* QuitPanel(Transform* canvas) {
   return panel;
 }
 
-GameObject* InsufficientPanel(Transform* canvas) {
+ScreenObject* InsufficientPanel(Transform* canvas) {
   auto [panel, card] = Dialog(canvas, "InsufficientPanel", {460, 400}, "Out of coins");
   Picture(card, "Coin", {0, 80}, {100, 100}, {"coin"});
   Label(card, "Message", {0, -20}, {400, 80},
@@ -32,7 +32,7 @@ GameObject* InsufficientPanel(Transform* canvas) {
 
 // Shown while the device has no network; it closes itself once the network
 // is back, so it offers no button.
-GameObject* NetworkPanel(Transform* canvas) {
+ScreenObject* NetworkPanel(Transform* canvas) {
   auto [panel, card] = Dialog(canvas, "NetworkPanel", {460, 360}, "No connection");
   Picture(card, "Icon", {0, 56}, {110, 110}, {"icon_wifi_off"}, Palette::CORAL);
   Label(card, "Message", {0, -50}, {400, 40}, "Check your internet connection.", 22, Color::White(), true);
@@ -41,12 +41,12 @@ GameObject* NetworkPanel(Transform* canvas) {
   return panel;
 }
 
-GameObject* LoadingPanel(Transform* canvas) {
-  GameObject* panel = Node(canvas, "LoadingPanel", {0, 0}, {540, 960});
+ScreenObject* LoadingPanel(Transform* canvas) {
+  ScreenObject* panel = Node(canvas, "LoadingPanel", {0, 0}, {540, 960});
   Blocker(&panel->transform, "Shade", Color::Hex(0x0B0618, 0.8f));
   Picture(&panel->transform, "Spinner", {0, 40}, {110, 110}, {"spinner"})
-      ->gameObject()
-      .AddComponent<LoadingRotation>();
+      ->object()
+      .Add<LoadingRotation>();
   Label(&panel->transform, "Message", {0, -60}, {440, 40}, "Finding an opponent…", 26, Color::White(), true);
   panel->SetActive(false);
   return panel;

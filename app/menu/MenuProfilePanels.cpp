@@ -12,7 +12,7 @@ using namespace Ui;
 
 void BuildProfileBar(Transform* parent, MainMenuManager* menu, UserProfileManager* profile) {
   Image* barImage = Panel(parent, "ProfileBar", {0, 420}, {508, 96}, Palette::CARD, 48);
-  barImage->gameObject().AddComponent<Button>()->onClick.AddListener([menu] { menu->OpenUserProfile(); });
+  barImage->object().Add<Button>()->onClick.AddListener([menu] { menu->OpenUserProfile(); });
   Transform* bar = &barImage->transform();
   Panel(bar, "AvatarRing", {-206, 0}, {84, 84}, Palette::GOLD, 42)->raycastTarget = false;
   profile->UserAvatars.push_back(Picture(bar, "UserAvatar", {-206, 0}, {76, 76}, AvatarSprites()[0]));
@@ -34,7 +34,7 @@ void SwitchRow(Transform* card, const std::string& name, float y, const std::str
   Label(row, "Label", {-40, 0}, {200, 40}, label, 24, Color::White(), true, Text::Align::MiddleLeft);
   *toggle = Picture(row, name, {150, 0}, {84, 46}, {"toggle_on"});
   (*toggle)->raycastTarget = true;
-  (*toggle)->gameObject().AddComponent<Button>()->onClick.AddListener(std::move(onClick));
+  (*toggle)->object().Add<Button>()->onClick.AddListener(std::move(onClick));
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ void BuildUserProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfile
 
   // On the always-active canvas, so the stored switches apply as soon as
   // the menu starts, not only once this panel is first opened.
-  auto* settings = canvas->gameObject.AddComponent<SettingController>();
+  auto* settings = canvas->object.Add<SettingController>();
   settings->ToggleOn = {"toggle_on"};
   settings->ToggleOff = {"toggle_off"};
   SwitchRow(card, "SoundToggle", -104, "Sound", {"icon_sound"}, &settings->SoundToggle,

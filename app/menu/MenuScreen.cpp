@@ -20,7 +20,7 @@ namespace {
 
 // Returns the bottom bar's wheel button, which opens the wheel panel built later.
 Button* BuildMainPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile, GameDetailsUI* details) {
-  GameObject* main = Node(canvas, "MainPanel", {0, 0}, {540, 960});
+  ScreenObject* main = Node(canvas, "MainPanel", {0, 0}, {540, 960});
   menu->MainPanel = main;
   Transform* p = &main->transform;
   Picture(p, "Background", {0, 0}, {540, 960}, {"bg_menu"});
@@ -41,15 +41,15 @@ Button* BuildMainPanel(Transform* canvas, MainMenuManager* menu, UserProfileMana
 
 void BuildMenuScreen() {
   Transform* canvas = MakeScreenRoot(Palette::NIGHT);
-  auto* menu = canvas->gameObject.AddComponent<MainMenuManager>();
-  auto* profile = canvas->gameObject.AddComponent<UserProfileManager>();
+  auto* menu = canvas->object.Add<MainMenuManager>();
+  auto* profile = canvas->object.Add<UserProfileManager>();
   profile->Avatars = AvatarSprites();
 
   GameDetailsUI* details = AddGameDetailsUI(canvas);
   Button* wheelButton = BuildMainPanel(canvas, menu, profile, details);
   BuildGameDetailsPanel(canvas, menu, details);
   BuildHowToPlayPanel(canvas, menu, details);
-  GameObject* wheel = BuildWheelPanel(canvas);
+  ScreenObject* wheel = BuildWheelPanel(canvas);
   MultiplayerConnection* connection = BuildLobbyPanel(canvas, menu, profile);
   details->Connection = connection;
   BuildUserProfilePanel(canvas, menu, profile);
@@ -71,4 +71,4 @@ void BuildMenuScreen() {
 
 }  // namespace
 
-void RegisterMenuScreen() { Runtime::Get().RegisterScene(StringConstants::SCENE_MENU, BuildMenuScreen); }
+void RegisterMenuScreen() { Runtime::Get().RegisterScreen(StringConstants::SCENE_MENU, BuildMenuScreen); }

@@ -20,7 +20,7 @@ class SettingController : public Engine::Component {
   void SetVibrationToggle();
 
  protected:
-  void Start() override { InitSetting(); }
+  void OnStartUp() override { InitSetting(); }
 
  private:
   void Show();

@@ -1,7 +1,7 @@
 #include "app/menu/User.h"
 
 #include "app/helper/Utils.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 
 User::User(const std::string& name, int avatar, int coins) {
   Username = name;
@@ -28,5 +28,5 @@ void User::UpdateCoins(int coins) {
 }
 
 void User::Store() {
-  Engine::PlayerPrefs::SetString(StringConstants::PREFS_LOGIN, ToJson({Username, AvatarID, Coins}));
+  Engine::PreferenceStore::SetString(StringConstants::PREFS_LOGIN, ToJson({Username, AvatarID, Coins}));
 }

@@ -4,12 +4,12 @@
 #include "app/helper/Utils.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/User.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 
-void UserProfileManager::Start() {
+void UserProfileManager::OnStartUp() {
   InitializeUser();
   InitCoins();
 }
@@ -59,12 +59,12 @@ void UserProfileManager::UpdateCoins(int coins) {
 
 Engine::Sprite UserProfileManager::GetAvatarSprite(int index) const {
   if (!Avatars.empty() && (index < 0 || index >= static_cast<int>(Avatars.size())))
-    Engine::Debug::LogWarning("avatar number {} is not one of the {} avatars; showing avatar 0", index,
+    Engine::Log::Warn("avatar number {} is not one of the {} avatars; showing avatar 0", index,
                               Avatars.size());
   return Ui::AvatarAt(Avatars, index);
 }
 
 void UserProfileManager::Logout() {
-  Engine::PlayerPrefs::DeleteAll();
-  Engine::Runtime::Get().LoadScene(StringConstants::SCENE_SPLASH);
+  Engine::PreferenceStore::DeleteAll();
+  Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_SPLASH);
 }

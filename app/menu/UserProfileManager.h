@@ -29,9 +29,9 @@ class UserProfileManager : public Engine::Component {
   void Logout();
 
  protected:
-  void Awake() override { Instance = this; }
-  void Start() override;
-  void OnDestroy() override {
+  void OnCreate() override { Instance = this; }
+  void OnStartUp() override;
+  void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;
   }
 

@@ -42,7 +42,7 @@ void BuildWheel(Transform* panel, FortuneWheelManager* wheel) {
         Color::Hex(0x000000, 0.35f), (WHEEL_SIZE + 8) / 2)
       ->raycastTarget = false;
   Image* circle = Picture(panel, "Circle", WHEEL_CENTRE, {WHEEL_SIZE, WHEEL_SIZE}, {"wheel_sectors"});
-  wheel->Circle = &circle->gameObject();
+  wheel->Circle = &circle->object();
   for (size_t i = 0; i < SECTORS.size(); ++i) {
     float angle = SECTOR_DEGREES * static_cast<float>(i);
     wheel->Sectors.push_back({angle, SECTORS[i].reward});
@@ -65,8 +65,8 @@ void BuildButtons(Transform* panel, FortuneWheelManager* wheel) {
 
   wheel->FreeSpin = TextButton(panel, "FreeSpin", {0, -292}, {300, 84}, "Spin", Palette::GOLD, Palette::INK, 34);
   Transform* label = wheel->FreeSpin->transform().Find("Label");
-  label->gameObject.name = "NextFreeTurnTimerText";
-  wheel->NextFreeTurnTimerText = label->gameObject.GetComponent<Text>();
+  label->object.name = "NextFreeTurnTimerText";
+  wheel->NextFreeTurnTimerText = label->object.Get<Text>();
   wheel->FreeSpin->onClick.AddListener([wheel] { wheel->TurnWheelButtonClick(); });
   // Until the wheel's creation decides, a free spin is not offered.
   wheel->FreeSpin->interactable = false;
@@ -94,9 +94,9 @@ void BuildRewardPanel(Transform* panel, FortuneWheelManager* wheel) {
 
 }  // namespace
 
-GameObject* BuildWheelPanel(Transform* parent) {
-  auto* wheel = parent->gameObject.AddComponent<FortuneWheelManager>();
-  GameObject* panel = Node(parent, "WheelPanel", {0, 0}, {540, 960});
+ScreenObject* BuildWheelPanel(Transform* parent) {
+  auto* wheel = parent->object.Add<FortuneWheelManager>();
+  ScreenObject* panel = Node(parent, "WheelPanel", {0, 0}, {540, 960});
   Transform* p = &panel->transform;
   // The background catches taps, so nothing of the screen below can be tapped.
   Picture(p, "Background", {0, 0}, {540, 960}, {"bg_menu"})->raycastTarget = true;
@@ -106,7 +106,7 @@ GameObject* BuildWheelPanel(Transform* parent) {
   Label(p, "Title", {0, 420}, {300, 48}, "Lucky Wheel", 36, Color::White(), true);
 
   Transform* pill = &Panel(p, "TimerPill", {0, 340}, {300, 58}, Color::Hex(0x140B2B, 0.8f), 29)->transform();
-  wheel->SpinWheelIcon = &Picture(pill, "SpinWheelIcon", {-118, 0}, {44, 44}, {"wheel_sectors"})->gameObject();
+  wheel->SpinWheelIcon = &Picture(pill, "SpinWheelIcon", {-118, 0}, {44, 44}, {"wheel_sectors"})->object();
   Label(pill, "FreeSpinLabel", {-34, 0}, {110, 36}, "Free spin", 20, Palette::MUTED, false, Text::Align::MiddleLeft);
   wheel->NextFreeTimerSpinIconText =
       Label(pill, "NextFreeTimerSpinIconText", {78, 0}, {120, 40}, "", 26, Palette::GOLD, true);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 
 /// Builds the reward wheel's panel under `parent` (the screen's canvas),
 /// hidden, and puts the wheel's FortuneWheelManager on `parent` itself: it
 /// must be created with the screen and keep counting down while the panel
 /// is closed. Showing the returned panel ("WheelPanel") opens the wheel; its
 /// back button closes it.
-Engine::GameObject* BuildWheelPanel(Engine::Transform* parent);
+Engine::ScreenObject* BuildWheelPanel(Engine::Transform* parent);

@@ -8,7 +8,7 @@ using namespace Engine;
 using namespace Ui;
 
 MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
-  auto* connection = canvas->gameObject.AddComponent<MultiplayerConnection>();
+  auto* connection = canvas->object.Add<MultiplayerConnection>();
   auto [panel, card] = Dialog(canvas, "LobbyPanel", {492, 560}, "Match lobby");
   menu->LobbyPanel = panel;
 
@@ -21,7 +21,7 @@ MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu,
   Panel(card, "OpponentRing", {130, 120}, {136, 136}, Palette::CARD_LIGHT, 68)->raycastTarget = false;
   Picture(card, "OpponentUnknown", {130, 120}, {70, 70}, {"icon_profile"}, Palette::MUTED);
   connection->OpponentAvatar = Picture(card, "OpponentAvatar", {130, 120}, {124, 124}, AvatarSprites()[0]);
-  connection->OpponentAvatar->gameObject().SetActive(false);
+  connection->OpponentAvatar->object().SetActive(false);
   connection->OpponentName = Label(card, "OpponentName", {130, 28}, {200, 36}, "Searching...", 24, Color::White(), true);
   connection->OpponentName->richText = false;
 

@@ -7,7 +7,7 @@
 namespace MatchEvents {
 
 void Raise(int code, const Net::Value& payload, bool toAll) {
-  Network::Client().RaiseEvent(code, payload, toAll ? Net::Receivers::All : Net::Receivers::Others);
+  Network::Client().SendEvent(code, payload, toAll ? Net::Receivers::All : Net::Receivers::Others);
 }
 
 std::string Join(const std::vector<int>& numbers) {

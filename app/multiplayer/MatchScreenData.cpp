@@ -37,8 +37,8 @@ Side BuildSide(Transform* hud, const std::string& prefix, float x, bool mine) {
   return side;
 }
 
-GameObject* ChatBubble(Transform* canvas, const std::string& name, Vec2 at, const std::string& sprite) {
-  GameObject* bubble = Node(canvas, name, at, {240, 100});
+ScreenObject* ChatBubble(Transform* canvas, const std::string& name, Vec2 at, const std::string& sprite) {
+  ScreenObject* bubble = Node(canvas, name, at, {240, 100});
   Picture(&bubble->transform, "Bubble", {0, 0}, {240, 100}, {sprite});
   Label(&bubble->transform, "Text", {0, 6}, {200, 56}, "", 22, Palette::INK, true);
   bubble->SetActive(false);
@@ -48,16 +48,16 @@ GameObject* ChatBubble(Transform* canvas, const std::string& name, Vec2 at, cons
 void BuildChatPanel(Transform* canvas, MultiplayerController* frame) {
   auto [panel, card] = Dialog(canvas, "ChatPanel", {500, 700}, "Say something");
   frame->ChatPanel = panel;
-  GameObject* items = Node(card, "ChatItems", {0, -20}, {460, 560});
+  ScreenObject* items = Node(card, "ChatItems", {0, -20}, {460, 560});
   frame->ChatItemParent = &items->transform;
   frame->ChatPrefab = [](Transform* parent) {
     int index = parent->ChildCount();
     float x = index % 2 == 0 ? -114 : 114;
     float y = 250 - 55.0f * static_cast<float>(index / 2);
     Image* backing = Panel(parent, "ChatItem", {x, y}, {220, 48}, Palette::CARD_LIGHT, 24);
-    backing->gameObject().AddComponent<Button>();
+    backing->object().Add<Button>();
     Label(&backing->transform(), "Text", {0, 0}, {200, 40}, "", 20, Color::White(), true);
-    return &backing->gameObject();
+    return &backing->object();
   };
   IconButton(card, "ChatCloseButton", {220, 330}, 56, {"icon_close"}, Palette::CORAL)
       ->onClick.AddListener(Hides(panel));
@@ -88,7 +88,7 @@ void BuildGameOverPanel(Transform* canvas, MultiplayerController* frame) {
       ->onClick.AddListener([frame] { frame->OnHome(); });
 }
 
-GameObject* BuildQuitConfirm(Transform* canvas, MultiplayerController* frame) {
+ScreenObject* BuildQuitConfirm(Transform* canvas, MultiplayerController* frame) {
   auto [panel, card] = Dialog(canvas, "QuitMatchPanel", {460, 340}, "Quit match?");
   Label(card, "Message", {0, 30}, {400, 70}, "If you leave now you lose this match and its 100 coins.", 22,
         Palette::MUTED);
@@ -99,7 +99,7 @@ GameObject* BuildQuitConfirm(Transform* canvas, MultiplayerController* frame) {
   return panel;
 }
 
-GameObject* BuildNetworkPanel(Transform* canvas) {
+ScreenObject* BuildNetworkPanel(Transform* canvas) {
   auto [panel, card] = Dialog(canvas, "NetworkPanel", {460, 320}, "No connection");
   Picture(card, "Icon", {0, 40}, {100, 100}, {"icon_wifi_off"}, Palette::CORAL);
   Label(card, "Message", {0, -60}, {400, 60}, "Your connection is gone. The turn timer keeps running.", 20,
@@ -113,11 +113,11 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   Transform* canvas = MakeScreenRoot(Palette::NIGHT);
   AddSoundManager(canvas);
   // A backdrop canvas, so that a game's world objects show above it.
-  GameObject* backdrop = Runtime::Get().CreateObject("BackdropCanvas");
-  backdrop->AddComponent<Canvas>()->sortingOrder = -10;
+  ScreenObject* backdrop = Runtime::Get().CreateObject("BackdropCanvas");
+  backdrop->Add<Canvas>()->sortingOrder = -10;
   Picture(&backdrop->transform, "Background", {0, 0}, {540, 960}, {"bg_menu"});
 
-  GameObject* board = Node(canvas, "Board", {0, -30}, {520, 640});
+  ScreenObject* board = Node(canvas, "Board", {0, -30}, {520, 640});
   Label(canvas, "GameTitle", {0, 322}, {400, 36}, title, 24, Palette::MUTED, true);
 
   Transform* hud = &Panel(canvas, "MatchHud", {0, 405}, {520, 136}, Palette::CARD, 40)->transform();
@@ -125,7 +125,7 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
 
   // The frame's set-up reads its fields at creation, so they are filled in
   // before the construction ends.
-  auto* frame = canvas->gameObject.AddComponent<MultiplayerController>();
+  auto* frame = canvas->object.Add<MultiplayerController>();
   frame->Avatars = AvatarSprites();
   Side mine = BuildSide(hud, "My", -196, true);
   Side theirs = BuildSide(hud, "Opponent", 196, false);
@@ -137,7 +137,7 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   frame->OpponentAvatar = theirs.avatar;
   frame->OpponentTimer = theirs.timer;
   frame->OpponentPlayerName = theirs.name;
-  theirs.avatar->gameObject().SetActive(false);
+  theirs.avatar->object().SetActive(false);
 
   if (buildBoard) buildBoard(&board->transform, frame);
 
@@ -151,7 +151,7 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   Label(bottom, "Stake", {0, 0}, {200, 40}, "Stake 100", 22, Palette::GOLD, true);
 
   BuildChatPanel(canvas, frame);
-  GameObject* confirm = BuildQuitConfirm(canvas, frame);
+  ScreenObject* confirm = BuildQuitConfirm(canvas, frame);
   quit->onClick.AddListener([confirm] { confirm->SetActive(true); });
   BuildGameOverPanel(canvas, frame);
   frame->NetworkPanel = BuildNetworkPanel(canvas);
@@ -171,5 +171,5 @@ void RegisterMatchScreens() {
 }
 
 void RegisterMatchScreen(const std::string& screen, const std::string& title, BoardBuilder buildBoard) {
-  Runtime::Get().RegisterScene(screen, [title, buildBoard] { BuildMatchScreen(title, buildBoard); });
+  Runtime::Get().RegisterScreen(screen, [title, buildBoard] { BuildMatchScreen(title, buildBoard); });
 }

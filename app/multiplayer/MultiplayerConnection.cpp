@@ -7,11 +7,11 @@
 #include "app/multiplayer/Network.h"
 #include "app/multiplayer/RoomPlayers.h"
 #include "engine/Application.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
-using Engine::Debug;
+using Engine::Log;
 
 namespace {
 
@@ -30,15 +30,15 @@ std::string MultiplayerConnection::SceneOf(Games game) {
   return "";
 }
 
-void MultiplayerConnection::Awake() {
+void MultiplayerConnection::OnCreate() {
   if (RandomSeed) random.seed(*RandomSeed);
 }
 
-void MultiplayerConnection::OnEnable() { Client().AddHandler(this); }
+void MultiplayerConnection::OnActivate() { Client().AddHandler(this); }
 
-void MultiplayerConnection::OnDisable() { Client().RemoveHandler(this); }
+void MultiplayerConnection::OnDeactivate() { Client().RemoveHandler(this); }
 
-void MultiplayerConnection::Start() { InvokeRepeating([this] { CheckInternet(); }, 0.1f, 1.0f); }
+void MultiplayerConnection::OnStartUp() { CallRepeating([this] { CheckInternet(); }, 0.1f, 1.0f); }
 
 void MultiplayerConnection::CheckInternet() {
   if (MainMenuManager::Instance) MainMenuManager::Instance->ShowNetworkPanel(!Engine::Application::NetworkReachable());
@@ -53,7 +53,7 @@ void MultiplayerConnection::OnPlay(Games game) {
     if (MainMenuManager::Instance) MainMenuManager::Instance->OpenInsufficientDialogBox();
     return;
   }
-  Debug::Log("play {} with {} coins", ToString(game), User::Coins);
+  Log::Info("play {} with {} coins", ToString(game), User::Coins);
   doPlay = true;
   if (MainMenuManager::Instance) MainMenuManager::Instance->ShowLoadingPanel(true);
   if (Client().State() == Net::ClientState::Disconnected) Network::Connect(APP_VERSION, REGION);
@@ -67,7 +67,7 @@ void MultiplayerConnection::ConnectedStep() {
   // Requests made while the connection is still under way do nothing; this
   // step runs again once the service reports the connection.
   if (!Client().IsConnected()) return;
-  Debug::Log("connected to the master server");
+  Log::Info("connected to the server");
   Client().SetNickname(User::Username + std::to_string(Draw(111, 998)));
   SetMyProfileProperties();
   Client().JoinLobby();
@@ -78,7 +78,7 @@ void MultiplayerConnection::SetMyProfileProperties() {
 }
 
 void MultiplayerConnection::OnLobbyJoined() {
-  Debug::Log("joined the lobby");
+  Log::Info("joined the lobby");
   isInLobby = true;
   if (doPlay) JoinRandomRoom();
 }
@@ -89,7 +89,7 @@ void MultiplayerConnection::JoinRandomRoom() {
 }
 
 void MultiplayerConnection::OnRandomJoinFailed(Net::ErrorCode code, const std::string& message) {
-  Debug::Log("random join failed ({}): {}", static_cast<int>(code), message);
+  Log::Info("random join failed ({}): {}", static_cast<int>(code), message);
   CreateRoom();
 }
 
@@ -106,7 +106,7 @@ void MultiplayerConnection::CreateRoom() {
   options.IsVisible = true;
   options.IsOpen = true;
   options.MaxPlayers = 2;
-  options.CustomProperties = {{PROPERTY_GAMETYPE, ToString(currentGame)}};
+  options.Properties = {{PROPERTY_GAMETYPE, ToString(currentGame)}};
   options.LobbyProperties = {PROPERTY_GAMETYPE};
   // A create rather than a join-or-create: a taken name would put this
   // player into a room of another game.
@@ -125,7 +125,7 @@ void MultiplayerConnection::OnRoomCreateFailed(Net::ErrorCode code, const std::s
 void MultiplayerConnection::OnRoomCreated() {
   SetUpAfterJoiningRoom();
   const Net::RoomInfo* room = Client().CurrentRoom();
-  Debug::Log("Room Created {}", room ? room->Name : std::string());
+  Log::Info("Room Created {}", room ? room->Name : std::string());
 }
 
 void MultiplayerConnection::OnRoomJoined() { SetUpAfterJoiningRoom(); }
@@ -134,7 +134,7 @@ void MultiplayerConnection::OnPlayerEntered(const Net::PlayerInfo&) { SetUpAfter
 
 void MultiplayerConnection::OnEvent(int code, const Net::Value&, int sender) {
   if (code != MatchEvents::LEAVE_LOBBY) return;
-  Debug::Log("Other player left");
+  Log::Info("Other player left");
   // The sender is on its way out of the room; counting it would start a
   // countdown with an opponent who is gone.
   SetUpAfterJoiningRoom(sender);
@@ -148,8 +148,8 @@ void MultiplayerConnection::OnDisconnected(Net::DisconnectCause cause, const std
 void MultiplayerConnection::StopSearch(const std::string& reason) {
   // Without this the loading or lobby panel would wait for ever; the player
   // is back on the game's details and may press play again.
-  Debug::LogWarning("matchmaking stopped: {}", reason);
-  StopAllCoroutines();
+  Log::Warn("matchmaking stopped: {}", reason);
+  StopRoutines();
   isInLobby = doPlay = false;
   if (MainMenuManager* menu = MainMenuManager::Instance) {
     menu->ShowLoadingPanel(false);
@@ -161,7 +161,7 @@ void MultiplayerConnection::StopSearch(const std::string& reason) {
 }
 
 void MultiplayerConnection::SetUpAfterJoiningRoom(int leavingPlayer) {
-  StopAllCoroutines();
+  StopRoutines();
   if (MainMenuManager* menu = MainMenuManager::Instance) {
     menu->OpenLobbyPanel();
     menu->ShowLoadingPanel(false);
@@ -172,7 +172,7 @@ void MultiplayerConnection::SetUpAfterJoiningRoom(int leavingPlayer) {
   }
   if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[0];
   if (OpponentName) OpponentName->text = "Searching...";
-  if (OpponentAvatar) OpponentAvatar->gameObject().SetActive(false);
+  if (OpponentAvatar) OpponentAvatar->object().SetActive(false);
   const Net::RoomInfo* room = Client().CurrentRoom();
   if (!room) return;
   int players = room->PlayerCount() - (leavingPlayer && room->FindPlayer(leavingPlayer) ? 1 : 0);
@@ -180,16 +180,16 @@ void MultiplayerConnection::SetUpAfterJoiningRoom(int leavingPlayer) {
 }
 
 void MultiplayerConnection::SetOpponentProperties() {
-  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().LocalPlayer())) {
+  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer())) {
     if (OpponentName) {
       OpponentName->richText = false;
-      OpponentName->text = RoomPlayers::TypedName(player->NickName);
+      OpponentName->text = RoomPlayers::TypedName(player->Nickname);
     }
     if (OpponentAvatar && UserProfileManager::Instance) {
       OpponentAvatar->sprite = UserProfileManager::Instance->GetAvatarSprite(RoomPlayers::AvatarNumber(*player));
-      OpponentAvatar->gameObject().SetActive(true);
+      OpponentAvatar->object().SetActive(true);
     }
-    StartCoroutine(StartGame());
+    StartRoutine(StartGame());
   }
 }
 
@@ -199,25 +199,25 @@ Engine::Routine MultiplayerConnection::StartGame() {
     Client().SetRoomVisible(false);
   }
   if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[1];
-  co_await Engine::WaitForSeconds(1);
+  co_await Engine::WaitGameSeconds(1);
   if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[2];
-  co_await Engine::WaitForSeconds(1);
+  co_await Engine::WaitGameSeconds(1);
   if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[3];
-  co_await Engine::WaitForSeconds(1);
+  co_await Engine::WaitGameSeconds(1);
   if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[4];
 
   const Net::RoomInfo* room = Client().CurrentRoom();
-  std::string scene = SceneOf(currentGame);
+  std::string screen = SceneOf(currentGame);
   bool full = room && room->PlayerCount() == room->MaxPlayers;
-  if (!full || scene.empty() || !Engine::Runtime::Get().HasScene(scene)) {
+  if (!full || screen.empty() || !Engine::Runtime::Get().HasScreen(screen)) {
     // Nothing loads, so nothing is charged; a player still in a room goes
     // back to waiting for an opponent.
-    Debug::Log("countdown ended without a match: {}", full ? "no screen for this game" : "the room is not full");
+    Log::Info("countdown ended without a match: {}", full ? "no screen for this game" : "the room is not full");
     if (room && !full) SetUpAfterJoiningRoom();
     co_return;
   }
-  Client().SetRoomPlayerTtl(PLAYER_TTL_MS);
-  Engine::Runtime::Get().LoadScene(scene);
+  Client().SetRoomPlayerTimeToLive(PLAYER_TTL_MS);
+  Engine::Runtime::Get().LoadScreen(screen);
   if (UserProfileManager::Instance) UserProfileManager::Instance->UpdateCoins(-amount);
 }
 

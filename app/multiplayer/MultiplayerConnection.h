@@ -45,10 +45,10 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   void OnDisconnected(Net::DisconnectCause cause, const std::string& message) override;
 
  protected:
-  void Awake() override;
-  void Start() override;
-  void OnEnable() override;
-  void OnDisable() override;
+  void OnCreate() override;
+  void OnStartUp() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
 
  private:
   void ConnectedStep();

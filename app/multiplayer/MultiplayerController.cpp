@@ -15,7 +15,7 @@
 #include "engine/ui/Button.h"
 
 using Engine::Color;
-using Engine::Debug;
+using Engine::Log;
 
 namespace {
 
@@ -36,18 +36,18 @@ void Fill(Engine::Image* image, float amount) {
 
 }  // namespace
 
-void MultiplayerController::Awake() {
+void MultiplayerController::OnCreate() {
   Instance = this;
   SetPlayers();
   InitChatPanel();
-  InvokeRepeating([this] { CheckInternet(); }, 0.1f, 1.0f);
+  CallRepeating([this] { CheckInternet(); }, 0.1f, 1.0f);
 }
 
-void MultiplayerController::OnEnable() { Client().AddHandler(this); }
+void MultiplayerController::OnActivate() { Client().AddHandler(this); }
 
-void MultiplayerController::OnDisable() { Client().RemoveHandler(this); }
+void MultiplayerController::OnDeactivate() { Client().RemoveHandler(this); }
 
-void MultiplayerController::OnDestroy() {
+void MultiplayerController::OnDestroyed() {
   if (Instance == this) Instance = nullptr;
 }
 
@@ -75,31 +75,31 @@ void MultiplayerController::SetPlayers() {
     Paint(MyTimer, WHITE);
     Paint(OpponentTimer, GREEN);
   }
-  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().LocalPlayer())) {
+  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer())) {
     if (OpponentAvatar) {
-      OpponentAvatar->gameObject().SetActive(true);
+      OpponentAvatar->object().SetActive(true);
       OpponentAvatar->sprite = Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(*player));
     }
     if (OpponentPlayerName) {
       OpponentPlayerName->richText = false;
-      OpponentPlayerName->text = RoomPlayers::TypedName(player->NickName);
+      OpponentPlayerName->text = RoomPlayers::TypedName(player->Nickname);
     }
   }
   StartTimer();
 }
 
 void MultiplayerController::StartTimer() {
-  CancelInvoke(timerCall);
-  timerCall = InvokeRepeating([this] { UpdateTimer(); }, 0.1f, 1.0f);
+  CancelCall(timerCall);
+  timerCall = CallRepeating([this] { UpdateTimer(); }, 0.1f, 1.0f);
 }
 
 void MultiplayerController::InitChatPanel() {
   for (int i = 0; i < static_cast<int>(StringConstants::CHAT.size()); ++i) {
-    Engine::GameObject* item = Engine::Instantiate(ChatPrefab, ChatItemParent);
+    Engine::ScreenObject* item = Engine::CreateFrom(ChatPrefab, ChatItemParent);
     if (!item) continue;
     item->name = "Chat[" + std::to_string(i) + "]";
-    if (auto* text = item->GetComponentInChildren<Engine::Text>(true)) text->text = StringConstants::CHAT[i];
-    if (auto* button = item->GetComponent<Engine::Button>())
+    if (auto* text = item->FindBelow<Engine::Text>(true)) text->text = StringConstants::CHAT[i];
+    if (auto* button = item->Get<Engine::Button>())
       button->onClick.AddListener([this, i] { SendChat(i); });
   }
 }
@@ -130,7 +130,7 @@ void MultiplayerController::AskForTime() { MatchEvents::Raise(MatchEvents::ASK_T
 
 void MultiplayerController::GiveTime(float time) { MatchEvents::Raise(MatchEvents::GIVE_TIME, time); }
 
-void MultiplayerController::OnApplicationFocus(bool hasFocus) {
+void MultiplayerController::OnFocusChanged(bool hasFocus) {
   if (hasFocus && !IsGameOver) AskForTime();
 }
 
@@ -144,7 +144,7 @@ void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
     }
     case MatchEvents::QUIT:
       if (IsGameOver) return;
-      Debug::Log("Opponent Left");
+      Log::Info("Opponent Left");
       ShowGameOverPanel(true, false);
       break;
     case MatchEvents::ASK_TIME: {
@@ -166,12 +166,12 @@ void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
 void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
   if (IsGameOver) return;
   const Net::RoomInfo* room = Client().CurrentRoom();
-  Debug::Log("Player Left{}", room ? room->PlayerCount() : 0);
+  Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
   ShowGameOverPanel(true, false);
 }
 
 void MultiplayerController::OnDisconnected(Net::DisconnectCause, const std::string&) {
-  Debug::Log("player is disconnected");
+  Log::Info("player is disconnected");
 }
 
 void MultiplayerController::SendChat(int id) {
@@ -183,17 +183,17 @@ void MultiplayerController::SendChat(int id) {
 std::string MultiplayerController::GetText(int id) { return StringConstants::CHAT[id]; }
 
 void MultiplayerController::ShowChat(bool isLocal, int id) {
-  Engine::GameObject* bubble = isLocal ? MyChatBubble : OpponentChatBubble;
+  Engine::ScreenObject* bubble = isLocal ? MyChatBubble : OpponentChatBubble;
   if (bubble) {
     bubble->SetActive(true);
-    if (auto* text = bubble->GetComponentInChildren<Engine::Text>(true)) text->text = GetText(id);
+    if (auto* text = bubble->FindBelow<Engine::Text>(true)) text->text = GetText(id);
   }
-  StartCoroutine(HideChat());
+  StartRoutine(HideChat());
   if (SoundManager::Instance) SoundManager::Instance->PlayChatSound();
 }
 
 Engine::Routine MultiplayerController::HideChat() {
-  co_await Engine::WaitForSecondsRealtime(2);
+  co_await Engine::WaitRealSeconds(2);
   if (MyChatBubble) MyChatBubble->SetActive(false);
   if (OpponentChatBubble) OpponentChatBubble->SetActive(false);
 }
@@ -209,9 +209,9 @@ void MultiplayerController::OnQuitGame() {
 
 void MultiplayerController::OnHome() {
   if (Client().CurrentRoom()) Client().LeaveRoom(true);
-  Engine::Runtime::Get().LoadScene(StringConstants::SCENE_MENU);
-  StopAllCoroutines();
-  CancelInvoke(timerCall);
+  Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_MENU);
+  StopRoutines();
+  CancelCall(timerCall);
   Client().Disconnect();
   if (Adsmanager::Instance) Adsmanager::Instance->ShowInterstitial();
 }
@@ -221,8 +221,8 @@ void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) {
   // that finishes after a quit) neither changes the panel nor pays again.
   if (ended) return;
   ended = true;
-  CancelInvoke(timerCall);
-  StopAllCoroutines();
+  CancelCall(timerCall);
+  StopRoutines();
   IsGameOver = true;
   if (GameoverPanel) GameoverPanel->SetActive(true);
   auto copyText = [](Engine::Text* to, const Engine::Text* from) {

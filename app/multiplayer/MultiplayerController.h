@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Template.h"
 #include "engine/ui/Graphic.h"
 #include "net/client/ServiceHandler.h"
@@ -24,16 +24,16 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   Engine::Image* MyAvatarBG = nullptr;
   Engine::Image* MyAvatar = nullptr;
   Engine::Image* MyTimer = nullptr;
-  Engine::GameObject* MyChatBubble = nullptr;
+  Engine::ScreenObject* MyChatBubble = nullptr;
   Engine::Text* OpponentPlayerName = nullptr;
   Engine::Image* OpponentAvatarBG = nullptr;
   Engine::Image* OpponentAvatar = nullptr;
   Engine::Image* OpponentTimer = nullptr;
-  Engine::GameObject* OpponentChatBubble = nullptr;
-  Engine::GameObject* ChatPanel = nullptr;
+  Engine::ScreenObject* OpponentChatBubble = nullptr;
+  Engine::ScreenObject* ChatPanel = nullptr;
   Engine::Template ChatPrefab;
   Engine::Transform* ChatItemParent = nullptr;
-  Engine::GameObject* GameoverPanel = nullptr;
+  Engine::ScreenObject* GameoverPanel = nullptr;
   Engine::Sprite WinnerSprite;
   Engine::Sprite LoserSprite;
   Engine::Image* GameoverTitle = nullptr;
@@ -41,7 +41,7 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   Engine::Text* WinnerName = nullptr;
   Engine::Image* LoserAvatar = nullptr;
   Engine::Text* LoserName = nullptr;
-  Engine::GameObject* NetworkPanel = nullptr;
+  Engine::ScreenObject* NetworkPanel = nullptr;
   std::vector<Engine::Sprite> Avatars;
 
   void ResetTimer();
@@ -59,11 +59,11 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   void OnDisconnected(Net::DisconnectCause cause, const std::string& message) override;
 
  protected:
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
-  void OnApplicationFocus(bool hasFocus) override;
+  void OnCreate() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnDestroyed() override;
+  void OnFocusChanged(bool hasFocus) override;
 
  private:
   void SetPlayers();

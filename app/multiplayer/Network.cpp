@@ -7,7 +7,7 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 
-using Engine::Debug;
+using Engine::Log;
 
 namespace {
 
@@ -36,16 +36,16 @@ bool Network::EmbedServerIfNoneListens() {
   serverSettings.AppId = settings.AppId;
   auto candidate = std::make_unique<Net::Server>(serverSettings);
   if (std::uint16_t port = candidate->Start()) {
-    Debug::Log("embedded multiplayer server listening on {}:{}", settings.Host, port);
+    Log::Info("embedded multiplayer server listening on {}:{}", settings.Host, port);
     server = std::move(candidate);
     return true;
   }
   // Another instance on this machine serves the port already.
   if (SomethingListens(settings.Host, settings.Port)) {
-    Debug::Log("using the multiplayer server that listens on {}:{}", settings.Host, settings.Port);
+    Log::Info("using the multiplayer server that listens on {}:{}", settings.Host, settings.Port);
     return true;
   }
-  Debug::LogError("no multiplayer server on {}:{} and none could be started there", settings.Host, settings.Port);
+  Log::Error("no multiplayer server on {}:{} and none could be started there", settings.Host, settings.Port);
   return false;
 }
 

@@ -10,8 +10,8 @@ std::string TypedName(const std::string& nickname) {
 }
 
 int AvatarNumber(const Net::PlayerInfo& player) {
-  auto it = player.CustomProperties.find(PROPERTY_AVATAR);
-  if (it == player.CustomProperties.end()) return 0;
+  auto it = player.Properties.find(PROPERTY_AVATAR);
+  if (it == player.Properties.end()) return 0;
   const auto* value = std::get_if<std::int32_t>(&it->second);
   return value ? *value : 0;
 }

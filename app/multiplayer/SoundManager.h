@@ -31,8 +31,8 @@ class SoundManager : public Engine::Component {
   void PlayFallingSound();
 
  protected:
-  void Awake() override { Instance = this; }
-  void OnDestroy() override {
+  void OnCreate() override { Instance = this; }
+  void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;
   }
 

@@ -29,10 +29,10 @@ constexpr Effect EFFECTS[] = {
 
 SoundManager* AddSoundManager(Engine::Transform* parent) {
   Engine::Runtime& runtime = Engine::Runtime::Get();
-  Engine::GameObject* object = runtime.CreateObject("SoundManager", parent);
-  auto* manager = object->AddComponent<SoundManager>();
+  Engine::ScreenObject* object = runtime.CreateObject("SoundManager", parent);
+  auto* manager = object->Add<SoundManager>();
   for (const Effect& effect : EFFECTS) {
-    auto* source = runtime.CreateObject(effect.object, &object->transform)->AddComponent<AudioSource>();
+    auto* source = runtime.CreateObject(effect.object, &object->transform)->Add<AudioSource>();
     source->clip = AudioClip::Load(effect.clip);
     manager->*effect.field = source;
   }

@@ -2,18 +2,18 @@
 
 #include "app/helper/Utils.h"
 #include "app/menu/FortuneWheelManager.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/ads/Ads.h"
 
-void Adsmanager::Awake() {
+void Adsmanager::OnCreate() {
   Instance = this;
   Engine::Ads::Initialize();
 }
 
-void Adsmanager::Start() { Engine::Runtime::Get().DontDestroyOnLoad(&gameObject()); }
+void Adsmanager::OnStartUp() { Engine::Runtime::Get().KeepAcrossScreens(&object()); }
 
 void Adsmanager::ShowBanner() { Engine::Ads::ShowBanner(); }
 
@@ -34,6 +34,6 @@ void Adsmanager::CompleteMethod(bool completed) {
   }
   // The wheel's screen went away while the video played. Forgetting the last
   // spin time gives the next wheel a spin at once, so the reward is kept.
-  Engine::PlayerPrefs::DeleteKey(StringConstants::PREFS_SPIN);
-  Engine::Debug::LogWarning("rewarded video watched with no reward wheel on screen; the next wheel offers a spin");
+  Engine::PreferenceStore::DeleteKey(StringConstants::PREFS_SPIN);
+  Engine::Log::Warn("rewarded video watched with no reward wheel on screen; the next wheel offers a spin");
 }

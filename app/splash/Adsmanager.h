@@ -20,9 +20,9 @@ class Adsmanager : public Engine::Component {
   void ShowRewardedVideo();
 
  protected:
-  void Awake() override;
-  void Start() override;
-  void OnDestroy() override {
+  void OnCreate() override;
+  void OnStartUp() override;
+  void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;
   }
 

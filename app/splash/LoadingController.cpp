@@ -2,22 +2,22 @@
 
 #include <algorithm>
 
-void LoadingController::OnEnable() {
+void LoadingController::OnActivate() {
   if (LoadingImage) LoadingImage->fillAmount = 0;
-  StartCoroutine(StartAfterDelay());
+  StartRoutine(StartAfterDelay());
 }
 
 Engine::Routine LoadingController::StartAfterDelay() {
-  co_await Engine::WaitForSeconds(delayTime);
+  co_await Engine::WaitGameSeconds(delayTime);
   doAnimate = true;
 }
 
-void LoadingController::Update(float deltaTime) {
+void LoadingController::OnFrame(float frameSeconds) {
   if (!doAnimate || !LoadingImage) return;
-  LoadingImage->fillAmount = std::min(1.0f, LoadingImage->fillAmount + deltaTime / animationTime);
+  LoadingImage->fillAmount = std::min(1.0f, LoadingImage->fillAmount + frameSeconds / animationTime);
 }
 
-void LoadingController::OnDisable() {
+void LoadingController::OnDeactivate() {
   doAnimate = false;
-  StopAllCoroutines();
+  StopRoutines();
 }

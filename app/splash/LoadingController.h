@@ -12,9 +12,9 @@ class LoadingController : public Engine::Component {
   float delayTime = 1;
 
  protected:
-  void OnEnable() override;
-  void Update(float deltaTime) override;
-  void OnDisable() override;
+  void OnActivate() override;
+  void OnFrame(float frameSeconds) override;
+  void OnDeactivate() override;
 
  private:
   Engine::Routine StartAfterDelay();

@@ -6,42 +6,42 @@
 #include "app/menu/User.h"
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 
-using Engine::Debug;
-using Engine::PlayerPrefs;
+using Engine::Log;
+using Engine::PreferenceStore;
 
-void SplashManager::Start() {
-  if (!PlayerPrefs::HasKey(StringConstants::PREFS_LOGIN)) {
-    StartCoroutine(ShowLoginPanel());
+void SplashManager::OnStartUp() {
+  if (!PreferenceStore::HasKey(StringConstants::PREFS_LOGIN)) {
+    StartRoutine(ShowLoginPanel());
     return;
   }
-  std::string text = PlayerPrefs::GetString(StringConstants::PREFS_LOGIN);
+  std::string text = PreferenceStore::GetString(StringConstants::PREFS_LOGIN);
   UserDetails details;
   std::string error;
   if (!FromJson(text, details, &error)) {
     // A broken record must not reach the menu as an empty profile: keep the
     // text for inspection and let the player log in again.
-    Debug::LogError("stored profile cannot be read ({}); starting as a new player", error);
+    Log::Error("stored profile cannot be read ({}); starting as a new player", error);
     KeepAside(text);
-    PlayerPrefs::DeleteKey(StringConstants::PREFS_LOGIN);
-    StartCoroutine(ShowLoginPanel());
+    PreferenceStore::DeleteKey(StringConstants::PREFS_LOGIN);
+    StartRoutine(ShowLoginPanel());
     return;
   }
   User(details.username, details.avatarId, details.coins);
-  StartCoroutine(LoadScene(3));
+  StartRoutine(LoadScene(3));
 }
 
 void SplashManager::KeepAside(const std::string& text) {
-  if (PlayerPrefs::Folder().empty()) return;
+  if (PreferenceStore::Folder().empty()) return;
   auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
                    .count();
-  auto path = PlayerPrefs::Folder() / ("Login.unreadable-" + std::to_string(stamp) + ".txt");
+  auto path = PreferenceStore::Folder() / ("Login.unreadable-" + std::to_string(stamp) + ".txt");
   std::string error;
-  if (Engine::AtomicFile::Write(path, text, &error)) Debug::Log("kept the unreadable profile as {}", path.string());
-  else Debug::LogError("could not keep the unreadable profile: {}", error);
+  if (Engine::AtomicFile::Write(path, text, &error)) Log::Info("kept the unreadable profile as {}", path.string());
+  else Log::Error("could not keep the unreadable profile: {}", error);
 }
 
 void SplashManager::ChooseAvatar(int index) {
@@ -57,16 +57,16 @@ void SplashManager::OnSubmit() {
     return;
   }
   User::SaveUserData(name, avatarId, 1000);
-  StartCoroutine(LoadScene(0));
+  StartRoutine(LoadScene(0));
 }
 
 Engine::Routine SplashManager::LoadScene(float waitTime) {
-  co_await Engine::WaitForSecondsRealtime(waitTime);
-  Engine::Runtime::Get().LoadScene(StringConstants::SCENE_MENU);
+  co_await Engine::WaitRealSeconds(waitTime);
+  Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_MENU);
 }
 
 Engine::Routine SplashManager::ShowLoginPanel() {
-  co_await Engine::WaitForSecondsRealtime(3);
+  co_await Engine::WaitRealSeconds(3);
   LoginPanel->SetActive(true);
   SplashPanel->SetActive(false);
 }

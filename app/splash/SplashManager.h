@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 
@@ -11,8 +11,8 @@
 /// player, or the login panel for a new one.
 class SplashManager : public Engine::Component {
  public:
-  Engine::GameObject* LoginPanel = nullptr;
-  Engine::GameObject* SplashPanel = nullptr;
+  Engine::ScreenObject* LoginPanel = nullptr;
+  Engine::ScreenObject* SplashPanel = nullptr;
   Engine::InputField* UsernameInput = nullptr;
   Engine::Image* ProfilePicture = nullptr;
   std::vector<Engine::Sprite> Avatars;
@@ -21,7 +21,7 @@ class SplashManager : public Engine::Component {
   void OnSubmit();
 
  protected:
-  void Start() override;
+  void OnStartUp() override;
 
  private:
   Engine::Routine LoadScene(float waitTime);

@@ -15,26 +15,26 @@ using namespace Ui;
 namespace {
 
 void BuildSplashPanel(Transform* canvas, SplashManager* manager) {
-  GameObject* panel = Node(canvas, "SplashPanel", {0, 0}, {540, 960});
+  ScreenObject* panel = Node(canvas, "SplashPanel", {0, 0}, {540, 960});
   manager->SplashPanel = panel;
   Transform* p = &panel->transform;
   Picture(p, "Background", {0, 0}, {540, 960}, {"bg_splash"});
   Picture(p, "Logo", {0, 140}, {440, 168}, {"logo"});
   Label(p, "Tagline", {0, 20}, {460, 44}, "Five games. Two players. One hub.", 24, Palette::MUTED);
 
-  GameObject* bar = Node(p, "LoadingBar", {0, -300}, {400, 32});
+  ScreenObject* bar = Node(p, "LoadingBar", {0, -300}, {400, 32});
   Picture(&bar->transform, "Frame", {0, 0}, {400, 32}, {"loading_bar_frame"});
   Image* fill = Picture(&bar->transform, "Fill", {0, 0}, {400, 32}, {"loading_bar_fill"});
   fill->fillMethod = Image::FillMethod::Horizontal;
   fill->fillAmount = 0;
-  bar->AddComponent<LoadingController>()->LoadingImage = fill;
+  bar->Add<LoadingController>()->LoadingImage = fill;
   Label(p, "LoadingText", {0, -348}, {400, 36}, "Loading…", 22, Palette::MUTED);
 
-  Picture(p, "Spinner", {0, -410}, {48, 48}, {"spinner"})->gameObject().AddComponent<LoadingRotation>();
+  Picture(p, "Spinner", {0, -410}, {48, 48}, {"spinner"})->object().Add<LoadingRotation>();
 }
 
 void BuildLoginPanel(Transform* canvas, SplashManager* manager) {
-  GameObject* panel = Node(canvas, "LoginPanel", {0, 0}, {540, 960});
+  ScreenObject* panel = Node(canvas, "LoginPanel", {0, 0}, {540, 960});
   manager->LoginPanel = panel;
   Transform* p = &panel->transform;
   Picture(p, "Background", {0, 0}, {540, 960}, {"bg_splash"});
@@ -58,13 +58,13 @@ void BuildLoginPanel(Transform* canvas, SplashManager* manager) {
 
 void BuildSplashScreen() {
   Transform* canvas = MakeScreenRoot(Palette::NIGHT);
-  auto* manager = canvas->gameObject.AddComponent<SplashManager>();
+  auto* manager = canvas->object.Add<SplashManager>();
   manager->Avatars = AvatarSprites();
   BuildSplashPanel(canvas, manager);
   BuildLoginPanel(canvas, manager);
-  Runtime::Get().CreateObject("Adsmanager")->AddComponent<Adsmanager>();
+  Runtime::Get().CreateObject("Adsmanager")->Add<Adsmanager>();
 }
 
 }  // namespace
 
-void RegisterSplashScreen() { Runtime::Get().RegisterScene(StringConstants::SCENE_SPLASH, BuildSplashScreen); }
+void RegisterSplashScreen() { Runtime::Get().RegisterScreen(StringConstants::SCENE_SPLASH, BuildSplashScreen); }

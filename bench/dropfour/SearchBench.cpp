@@ -56,7 +56,7 @@ void BM_IterationsPerThread(benchmark::State& state) {
   int iterations = static_cast<int>(state.range(2));
   size_t slots = 0;
   for (auto _ : state) {
-    Engine::WaitHandle done;
+    Engine::DoneSignal done;
     DropFour::MonteCarloSearchTree tree(field, done, iterations);
     GameManager::ExpandTree(tree);
     benchmark::DoNotOptimize(tree.rootNode);
@@ -125,12 +125,12 @@ void BM_TreeTimes(benchmark::State& state) {
   double fastest = 0, slowest = 0, sum = 0;
   int runs = 0;
   for (auto _ : state) {
-    std::vector<std::unique_ptr<Engine::WaitHandle>> events;
+    std::vector<std::unique_ptr<Engine::DoneSignal>> events;
     std::vector<std::unique_ptr<DropFour::MonteCarloSearchTree>> forest;
-    std::vector<Engine::WaitHandle*> waits;
+    std::vector<Engine::DoneSignal*> waits;
     std::vector<double> took(static_cast<size_t>(trees));
     for (int k = 0; k < trees; ++k) {
-      events.push_back(std::make_unique<Engine::WaitHandle>());
+      events.push_back(std::make_unique<Engine::DoneSignal>());
       forest.push_back(std::make_unique<DropFour::MonteCarloSearchTree>(field, *events.back(), SPEED_UP_ITERATIONS));
       waits.push_back(events.back().get());
     }

@@ -110,13 +110,13 @@ void RelayClient::Pump(Clock::time_point now) {
   // One message per thread, reused: only its payload changes.
   thread_local pb::ClientMessage event = [] {
     pb::ClientMessage message;
-    message.mutable_raise_event()->set_code(EVENT_CODE);
-    message.mutable_raise_event()->set_receivers(pb::RECEIVERS_OTHERS);
+    message.mutable_send_event()->set_code(EVENT_CODE);
+    message.mutable_send_event()->set_receivers(pb::RECEIVERS_OTHERS);
     return message;
   }();
   bool counted = now >= shard.MeasureFrom && now < shard.MeasureTo;
   while ((rate == 0 || credit >= 1) && sent - partner->received < static_cast<std::uint64_t>(shard.Window)) {
-    event.mutable_raise_event()->mutable_payload()->set_int_value(static_cast<std::int32_t>(MicrosSinceStart(now)));
+    event.mutable_send_event()->mutable_payload()->set_int_value(static_cast<std::int32_t>(MicrosSinceStart(now)));
     Send(event);
     ++sent;
     credit -= 1;

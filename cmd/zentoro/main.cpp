@@ -101,10 +101,10 @@ int main(int argc, char** argv) {
   options.profile = profile.empty() ? DefaultProfile() : std::filesystem::path(profile);
   options.assetFolder = AssetFolder();
   options.firstScreen = screen;
-  Engine::Debug::Init(options.logFile);
+  Engine::Log::Init(options.logFile);
 
   RegisterScreens();
-  if (!Engine::Runtime::Get().HasScene(screen)) {
+  if (!Engine::Runtime::Get().HasScreen(screen)) {
     std::cerr << "zentoro: there is no screen named '" << screen << "'\n";
     return 2;
   }

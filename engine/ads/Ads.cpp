@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
@@ -23,17 +23,17 @@ class AdsOverlay : public Component {
   double rewardedStart = 0;
 
   void FinishRewarded(bool completed) {
-    if (!view.rewarded->ActiveSelf()) return;
+    if (!view.rewarded->IsActiveSelf()) return;
     view.rewarded->SetActive(false);
-    Debug::Log("ads: rewarded video {}", completed ? "watched to the end" : "closed early");
+    Log::Info("ads: rewarded video {}", completed ? "watched to the end" : "closed early");
     // Cleared before the call, so a callback that asks for another video gets one.
     if (auto callback = std::exchange(onFinished, nullptr)) callback(completed);
   }
 
  protected:
-  void Update(float) override {
-    if (!view.rewarded->ActiveSelf()) return;
-    double elapsed = Time::realtimeSinceStartup - rewardedStart;
+  void OnFrame(float) override {
+    if (!view.rewarded->IsActiveSelf()) return;
+    double elapsed = Time::realTime - rewardedStart;
     if (elapsed + Time::EPSILON >= Ads::REWARDED_SECONDS) {
       FinishRewarded(true);
       return;
@@ -43,12 +43,12 @@ class AdsOverlay : public Component {
 
   // A request still open when the engine shuts down ends without a call: no
   // frame is left to make it in, and its receiver may already be gone.
-  void OnDestroy() override;
+  void OnDestroyed() override;
 };
 
 AdsOverlay* overlay = nullptr;
 
-void AdsOverlay::OnDestroy() {
+void AdsOverlay::OnDestroyed() {
   if (overlay == this) overlay = nullptr;
 }
 
@@ -63,7 +63,7 @@ void DeliverInFrame(std::function<void(bool)> callback, bool completed) {
   });
 }
 
-void BringToFront(GameObject* o) {
+void BringToFront(ScreenObject* o) {
   o->transform.SetAsLastSibling();
   o->SetActive(true);
 }
@@ -72,23 +72,23 @@ void BringToFront(GameObject* o) {
 
 void Ads::Initialize() {
   if (overlay) {
-    Debug::Log("ads: initialize requested; already initialised");
+    Log::Info("ads: initialize requested; already initialised");
     return;
   }
-  Debug::Log("ads: initialize requested; house promotions only, nothing is fetched");
+  Log::Info("ads: initialize requested; house promotions only, nothing is fetched");
   Runtime& runtime = Runtime::Get();
   Construction construction;
-  GameObject* canvas = runtime.CreateObject("AdsCanvas");
+  ScreenObject* canvas = runtime.CreateObject("AdsCanvas");
   canvas->transform.size = {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT};
   // Above every screen, below the toast.
-  canvas->AddComponent<Canvas>()->sortingOrder = 9000;
-  runtime.DontDestroyOnLoad(canvas);
-  overlay = canvas->AddComponent<AdsOverlay>();
+  canvas->Add<Canvas>()->sortingOrder = 9000;
+  runtime.KeepAcrossScreens(canvas);
+  overlay = canvas->Add<AdsOverlay>();
   overlay->view = BuildAdsView(&canvas->transform);
   AdsOverlay* owner = overlay;
   overlay->view.interstitialClose->onClick.AddListener([owner] {
     owner->view.interstitial->SetActive(false);
-    Debug::Log("ads: interstitial closed");
+    Log::Info("ads: interstitial closed");
   });
   overlay->view.rewardedClose->onClick.AddListener([owner] { owner->FinishRewarded(false); });
 }
@@ -97,49 +97,49 @@ bool Ads::IsInitialized() { return overlay != nullptr; }
 
 void Ads::ShowBanner() {
   if (!overlay) {
-    Debug::LogWarning("ads: banner requested before initialising; skipped");
+    Log::Warn("ads: banner requested before initialising; skipped");
     return;
   }
-  Debug::Log("ads: banner requested ({}x{} at the top)", BANNER_WIDTH, BANNER_HEIGHT);
+  Log::Info("ads: banner requested ({}x{} at the top)", BANNER_WIDTH, BANNER_HEIGHT);
   overlay->view.banner->SetActive(true);
 }
 
 void Ads::HideBanner() {
-  Debug::Log("ads: banner hidden");
+  Log::Info("ads: banner hidden");
   if (overlay) overlay->view.banner->SetActive(false);
 }
 
-bool Ads::IsBannerShown() { return overlay && overlay->view.banner->ActiveSelf(); }
+bool Ads::IsBannerShown() { return overlay && overlay->view.banner->IsActiveSelf(); }
 
 void Ads::ShowInterstitial() {
   if (!overlay) {
-    Debug::LogWarning("ads: interstitial requested before initialising; skipped");
+    Log::Warn("ads: interstitial requested before initialising; skipped");
     return;
   }
-  Debug::Log("ads: interstitial requested");
+  Log::Info("ads: interstitial requested");
   BringToFront(overlay->view.interstitial);
 }
 
-bool Ads::IsInterstitialShown() { return overlay && overlay->view.interstitial->ActiveSelf(); }
+bool Ads::IsInterstitialShown() { return overlay && overlay->view.interstitial->IsActiveSelf(); }
 
 void Ads::ShowRewardedVideo(std::function<void(bool completed)> onFinished) {
   if (!overlay) {
-    Debug::LogWarning("ads: rewarded video requested before initialising; skipped, not completed");
+    Log::Warn("ads: rewarded video requested before initialising; skipped, not completed");
     DeliverInFrame(std::move(onFinished), false);
     return;
   }
-  if (overlay->view.rewarded->ActiveSelf()) {
-    Debug::LogWarning("ads: rewarded video requested while one is playing; skipped, not completed");
+  if (overlay->view.rewarded->IsActiveSelf()) {
+    Log::Warn("ads: rewarded video requested while one is playing; skipped, not completed");
     DeliverInFrame(std::move(onFinished), false);
     return;
   }
-  Debug::Log("ads: rewarded video requested ({} s)", REWARDED_SECONDS);
+  Log::Info("ads: rewarded video requested ({} s)", REWARDED_SECONDS);
   overlay->onFinished = std::move(onFinished);
-  overlay->rewardedStart = Time::realtimeSinceStartup;
+  overlay->rewardedStart = Time::realTime;
   overlay->view.ShowVideoAt(0, REWARDED_SECONDS);
   BringToFront(overlay->view.rewarded);
 }
 
-bool Ads::IsRewardedVideoShown() { return overlay && overlay->view.rewarded->ActiveSelf(); }
+bool Ads::IsRewardedVideoShown() { return overlay && overlay->view.rewarded->IsActiveSelf(); }
 
 }  // namespace Engine

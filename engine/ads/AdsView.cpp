@@ -59,7 +59,7 @@ void AdBadge(Transform* parent, Vec2 position, float scale = 1) {
 Button* CloseButton(Transform* parent, const std::string& name, Vec2 position) {
   Image* back = Box(parent, name, position, {56, 56}, Color::Hex(0xFFFFFF, 0.16f), 28, true);
   Picture(&back->transform(), "Icon", {0, 0}, {34, 34}, {"icon_close"})->preserveAspect = true;
-  return back->gameObject().AddComponent<Button>();
+  return back->object().Add<Button>();
 }
 
 Vec3 CellPosition(int column, int row) {
@@ -76,27 +76,27 @@ Image* Counter(Transform* board, const std::string& name, Vec3 position, float s
 // The board with its holes and the highlight of the winning four (hidden).
 // Discs go on top; the board clips them, so a falling disc enters from its
 // top edge.
-Transform* Board(Transform* parent, Vec2 position, GameObject** winLine) {
+Transform* Board(Transform* parent, Vec2 position, ScreenObject** winLine) {
   Vec2 size{COLUMNS * CELL + 20, ROWS * CELL + 20};
   Box(parent, "BoardShadow", {position.x, position.y - 8}, size, Color::Hex(0x000000, 0.35f), 22);
   Transform* board = &Node(parent, "Board", position, size)->transform;
-  board->gameObject.AddComponent<RectMask>();
+  board->object.Add<RectMask>();
   Box(board, "Frame", {0, 0}, size, BOARD, 22);
   for (int c = 0; c < COLUMNS; ++c)
     for (int r = 0; r < ROWS; ++r) Counter(board, "Hole", CellPosition(c, r), CELL - 8, HOLE);
   Vec3 left = CellPosition(1, 0), right = CellPosition(4, 0);
   Image* line = Box(board, "WinLine", {(left.x + right.x) / 2, left.y}, {right.x - left.x + CELL, CELL},
                     Color::Hex(0xFFF4C2, 0.9f), CELL / 2);
-  line->gameObject().SetActive(false);
-  *winLine = &line->gameObject();
+  line->object().SetActive(false);
+  *winLine = &line->object();
   return board;
 }
 
-GameObject* Disc(Transform* board, bool red, Vec3 position) {
-  return &Counter(board, red ? "RedDisc" : "YellowDisc", position, CELL - 4, red ? RED : YELLOW)->gameObject();
+ScreenObject* Disc(Transform* board, bool red, Vec3 position) {
+  return &Counter(board, red ? "RedDisc" : "YellowDisc", position, CELL - 4, red ? RED : YELLOW)->object();
 }
 
-GameObject* Banner(Transform* canvas) {
+ScreenObject* Banner(Transform* canvas) {
   float top = Canvas::REFERENCE_HEIGHT / 2 - Ads::BANNER_HEIGHT / 2.0f;
   Image* back = Box(canvas, "AdBanner", {0, top}, {Ads::BANNER_WIDTH, Ads::BANNER_HEIGHT},
                     Color::Hex(0xF4F0FF), 10, true);
@@ -106,12 +106,12 @@ GameObject* Banner(Transform* canvas) {
   Caption(b, "Message", {16, -2}, {228, 40}, "Try Drop Four \u2014 4 in a row!", 18, INK, true,
           Text::Align::MiddleLeft);
   AdBadge(b, {143, 12}, 0.8f);
-  back->gameObject().SetActive(false);
-  return &back->gameObject();
+  back->object().SetActive(false);
+  return &back->object();
 }
 
-GameObject* Interstitial(Transform* canvas, AdsView& view) {
-  GameObject* root = Node(canvas, "AdInterstitial", {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
+ScreenObject* Interstitial(Transform* canvas, AdsView& view) {
+  ScreenObject* root = Node(canvas, "AdInterstitial", {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
   Transform* r = &root->transform;
   Box(r, "Shade", {0, 0}, root->transform.size, Color::Hex(0x0B0618, 0.88f), 0, true);
   Transform* card = &Box(r, "Card", {0, 0}, {464, 720}, Color::Hex(0x2A1656), 32, true)->transform();
@@ -121,7 +121,7 @@ GameObject* Interstitial(Transform* canvas, AdsView& view) {
   Picture(card, "Icon", {0, 238}, {120, 120}, {"promo_dropfour"})->preserveAspect = true;
   Caption(card, "Title", {0, 146}, {400, 52}, "Drop Four", 42, GOLD, true);
   Caption(card, "Tagline", {0, 102}, {400, 34}, "Four in a row wins. Can you beat a real rival?", 20, MUTED);
-  GameObject* winLine = nullptr;
+  ScreenObject* winLine = nullptr;
   Transform* board = Board(card, {0, -70}, &winLine);
   winLine->SetActive(true);
   for (const Move& m : MATCH) Disc(board, m.red, CellPosition(m.column, m.row));
@@ -131,8 +131,8 @@ GameObject* Interstitial(Transform* canvas, AdsView& view) {
   return root;
 }
 
-GameObject* Rewarded(Transform* canvas, AdsView& view) {
-  GameObject* root = Node(canvas, "AdRewardedVideo", {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
+ScreenObject* Rewarded(Transform* canvas, AdsView& view) {
+  ScreenObject* root = Node(canvas, "AdRewardedVideo", {0, 0}, {Canvas::REFERENCE_WIDTH, Canvas::REFERENCE_HEIGHT});
   Transform* r = &root->transform;
   Box(r, "Shade", {0, 0}, root->transform.size, Color::Hex(0x07040F), 0, true);
   AdBadge(r, {-230, 440});
@@ -150,7 +150,7 @@ GameObject* Rewarded(Transform* canvas, AdsView& view) {
     view.discRest.push_back(CellPosition(m.column, m.row));
   }
   Text* burst = Caption(screen, "WinBurst", {0, -214}, {440, 48}, "FOUR IN A ROW!", 34, GOLD, true);
-  view.winBurst = &burst->gameObject();
+  view.winBurst = &burst->object();
 
   Box(r, "ProgressTrack", {0, -276}, {460, 12}, Color::Hex(0xFFFFFF, 0.18f), 6);
   view.progress = Box(r, "Progress", {0, -276}, {460, 12}, GOLD, 6);

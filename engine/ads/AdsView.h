@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 
@@ -12,18 +12,18 @@ namespace Engine {
 // banner, an interstitial card and a rewarded "video", each showing our own
 // house promotion drawn from plain shapes and the app's pictures.
 struct AdsView {
-  GameObject* banner = nullptr;
-  GameObject* interstitial = nullptr;
+  ScreenObject* banner = nullptr;
+  ScreenObject* interstitial = nullptr;
   Button* interstitialClose = nullptr;
-  GameObject* rewarded = nullptr;
+  ScreenObject* rewarded = nullptr;
   Button* rewardedClose = nullptr;
   Image* progress = nullptr;
   Text* countdown = nullptr;
   // The video's discs in the order they drop, with where each comes to rest.
-  std::vector<GameObject*> discs;
+  std::vector<ScreenObject*> discs;
   std::vector<Vec3> discRest;
-  GameObject* winLine = nullptr;
-  GameObject* winBurst = nullptr;
+  ScreenObject* winLine = nullptr;
+  ScreenObject* winBurst = nullptr;
 
   // Poses the video as it looks `elapsed` seconds into its `length`.
   void ShowVideoAt(float elapsed, float length);

@@ -35,13 +35,13 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& name) {
 std::shared_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    Debug::LogWarning("sound {} not found; it stays silent", file.string());
+    Log::Warn("sound {} not found; it stays silent", file.string());
     return nullptr;
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   double seconds = 0;
   if (!WavLength(bytes, seconds)) {
-    Debug::LogError("sound {} is not a readable WAV file ({}); it stays silent", file.string(), SDL_GetError());
+    Log::Error("sound {} is not a readable WAV file ({}); it stays silent", file.string(), SDL_GetError());
     return nullptr;
   }
   return std::shared_ptr<AudioClip>(new AudioClip(file.stem().string(), std::move(bytes), seconds));

@@ -34,7 +34,7 @@ Mix_Chunk* ChunkFor(const AudioClip& clip) {
   if (auto it = out.chunks.find(&clip); it != out.chunks.end()) return it->second;
   const auto& bytes = clip.Bytes();
   Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-  if (!chunk) Debug::LogError("sound {} cannot be decoded for playback: {}", clip.Name(), Mix_GetError());
+  if (!chunk) Log::Error("sound {} cannot be decoded for playback: {}", clip.Name(), Mix_GetError());
   // A failed decode is remembered too, so it is reported once, not on every play.
   out.chunks[&clip] = chunk;
   return chunk;
@@ -46,17 +46,17 @@ bool AudioDevice::Open() {
   Output& out = State();
   if (out.open) return true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Debug::LogWarning("no sound output ({}); sounds are silent", SDL_GetError());
+    Log::Warn("no sound output ({}); sounds are silent", SDL_GetError());
     return false;
   }
   if (Mix_OpenAudio(FREQUENCY, AUDIO_S16SYS, 2, CHUNK_FRAMES) != 0) {
-    Debug::LogWarning("cannot open the sound output ({}); sounds are silent", Mix_GetError());
+    Log::Warn("cannot open the sound output ({}); sounds are silent", Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   out.open = true;
   out.busy.assign(Mix_AllocateChannels(-1), false);
-  Debug::Log("sound output {} Hz on {}", FREQUENCY, SDL_GetCurrentAudioDriver());
+  Log::Info("sound output {} Hz on {}", FREQUENCY, SDL_GetCurrentAudioDriver());
   return true;
 }
 
@@ -101,7 +101,7 @@ void AudioDevice::Play(int channel, const AudioClip& clip, float volume) {
   if (!out.open) {
     // Said once, so a headless run's log tells why nothing is heard without filling up.
     if (!std::exchange(out.silenceReported, true))
-      Debug::Log("no sound output; {} and every later sound are silent", clip.Name());
+      Log::Info("no sound output; {} and every later sound are silent", clip.Name());
     return;
   }
   if (channel < 0) return;
@@ -109,7 +109,7 @@ void AudioDevice::Play(int channel, const AudioClip& clip, float volume) {
   if (!chunk) return;
   Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
   if (Mix_PlayChannel(channel, chunk, 0) < 0)
-    Debug::LogWarning("sound {} not played: {}", clip.Name(), Mix_GetError());
+    Log::Warn("sound {} not played: {}", clip.Name(), Mix_GetError());
 }
 
 void AudioDevice::Halt(int channel) {

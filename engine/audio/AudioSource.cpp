@@ -11,7 +11,7 @@ void AudioSource::Play() {
   if (!clip) return;
   if (channel < 0) channel = AudioDevice::AcquireChannel();
   AudioDevice::Play(channel, *clip, volume);
-  endsAt = Time::realtimeSinceStartup + clip->Length();
+  endsAt = Time::realTime + clip->Length();
 }
 
 void AudioSource::Stop() {
@@ -19,6 +19,6 @@ void AudioSource::Stop() {
   endsAt = 0;
 }
 
-bool AudioSource::IsPlaying() const { return Time::realtimeSinceStartup + Time::EPSILON < endsAt; }
+bool AudioSource::IsPlaying() const { return Time::realTime + Time::EPSILON < endsAt; }
 
 }  // namespace Engine

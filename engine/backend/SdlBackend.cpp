@@ -43,27 +43,27 @@ class SdlBackend : public Backend {
     // Keeps the window's own framebuffer from being emulated through GL.
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
-      Debug::LogError("cannot open the window system: {}", SDL_GetError());
+      Log::Error("cannot open the window system: {}", SDL_GetError());
       return false;
     }
     TTF_Init();
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
-      Debug::LogError("cannot open a window: {}", SDL_GetError());
+      Log::Error("cannot open a window: {}", SDL_GetError());
       return false;
     }
     SDL_SetWindowMinimumSize(window, 270, 480);
     if (!software) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl) {
-      Debug::LogError("cannot draw into the window: {}", SDL_GetError());
+      Log::Error("cannot draw into the window: {}", SDL_GetError());
       return false;
     }
     SDL_RendererInfo info;
     SDL_GetRendererInfo(sdl, &info);
     vsync = !software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    Debug::Log("window {}x{} drawn by {}", width, height, info.name);
+    Log::Info("window {}x{} drawn by {}", width, height, info.name);
     renderer = std::make_unique<Renderer>(sdl, imageFolder);
     SDL_StopTextInput();
     UpdateSize();
@@ -105,8 +105,8 @@ class SdlBackend : public Backend {
   void Present() override {
     UpdateSize();
     // The stand-in for vibration without a controller: the view shakes.
-    if (Time::realtimeSinceStartup < shakeUntil) {
-      int dx = (Time::frameCount % 2 == 0) ? 6 : -6;
+    if (Time::realTime < shakeUntil) {
+      int dx = (Time::frameNumber % 2 == 0) ? 6 : -6;
       SDL_Rect viewport{dx, 0, Screen::width, Screen::height};
       SDL_RenderSetViewport(sdl, &viewport);
     } else {
@@ -125,7 +125,7 @@ class SdlBackend : public Backend {
 
   void Vibrate(int milliseconds) override {
     if (controller && SDL_GameControllerRumble(controller, 0xC000, 0xC000, milliseconds) == 0) return;
-    shakeUntil = Time::realtimeSinceStartup + milliseconds / 1000.0;
+    shakeUntil = Time::realTime + milliseconds / 1000.0;
   }
 
   void Stop() override {
@@ -186,7 +186,7 @@ class HeadlessBackend : public Backend {
   bool Start(const std::string&, int width, int height) override {
     Screen::width = width;
     Screen::height = height;
-    Debug::Log("headless screen {}x{}", width, height);
+    Log::Info("headless screen {}x{}", width, height);
     return true;
   }
   bool PollEvents() override { return true; }
@@ -194,7 +194,7 @@ class HeadlessBackend : public Backend {
   bool Screenshot(const std::string& file, std::string& error) override {
     return SaveSoftwareSnapshot(imageFolder, file, error);
   }
-  void Vibrate(int milliseconds) override { Debug::Log("vibrate {} ms", milliseconds); }
+  void Vibrate(int milliseconds) override { Log::Info("vibrate {} ms", milliseconds); }
   void Stop() override {
     if (TTF_WasInit()) TTF_Quit();
   }

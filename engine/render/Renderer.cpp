@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 
 namespace Engine {
 namespace {

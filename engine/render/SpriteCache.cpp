@@ -48,7 +48,7 @@ SDL_Texture* SpriteCache::Get(const std::string& name, int w, int h) {
   SDL_Surface* surface = Load(name, w, h);
   if (!surface) {
     missing.insert(name);
-    Debug::LogError("picture '{}' not found in {}", name, folder);
+    Log::Error("picture '{}' not found in {}", name, folder);
     return nullptr;
   }
   if (textures.size() >= MAX_TEXTURES) {

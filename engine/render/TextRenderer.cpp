@@ -63,7 +63,7 @@ TTF_Font* TextRenderer::Font(bool bold, int px, bool fallback) {
   const char* path = fallback ? (bold ? FALLBACK_BOLD : FALLBACK_REGULAR) : bold ? FirstExisting(BOLD, 2)
                                                                                  : FirstExisting(REGULAR, 2);
   TTF_Font* font = TTF_OpenFont(path, px);
-  if (!font) Debug::LogError("cannot open font {}: {}", path, TTF_GetError());
+  if (!font) Log::Error("cannot open font {}: {}", path, TTF_GetError());
   fonts[key] = font;
   return font;
 }

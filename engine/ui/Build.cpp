@@ -4,8 +4,8 @@
 
 namespace Engine {
 
-GameObject* Node(Transform* parent, const std::string& name, Vec2 position, Vec2 size) {
-  GameObject* o = Runtime::Get().CreateObject(name, parent);
+ScreenObject* Node(Transform* parent, const std::string& name, Vec2 position, Vec2 size) {
+  ScreenObject* o = Runtime::Get().CreateObject(name, parent);
   o->transform.localPosition = {position.x, position.y, 0};
   o->transform.size = size;
   return o;
@@ -13,7 +13,7 @@ GameObject* Node(Transform* parent, const std::string& name, Vec2 position, Vec2
 
 Image* Picture(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const Sprite& sprite,
                Color tint) {
-  auto* image = Node(parent, name, position, size)->AddComponent<Image>();
+  auto* image = Node(parent, name, position, size)->Add<Image>();
   image->sprite = sprite;
   image->color = tint;
   image->raycastTarget = false;
@@ -21,7 +21,7 @@ Image* Picture(Transform* parent, const std::string& name, Vec2 position, Vec2 s
 }
 
 Image* Panel(Transform* parent, const std::string& name, Vec2 position, Vec2 size, Color color, float radius) {
-  auto* image = Node(parent, name, position, size)->AddComponent<Image>();
+  auto* image = Node(parent, name, position, size)->Add<Image>();
   image->color = color;
   image->cornerRadius = radius;
   return image;
@@ -29,7 +29,7 @@ Image* Panel(Transform* parent, const std::string& name, Vec2 position, Vec2 siz
 
 Text* Label(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const std::string& text,
             float fontSize, Color color, bool bold, Text::Align align) {
-  auto* label = Node(parent, name, position, size)->AddComponent<Text>();
+  auto* label = Node(parent, name, position, size)->Add<Text>();
   label->text = text;
   label->fontSize = fontSize;
   label->color = color;

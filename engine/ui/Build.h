@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Math.h"
 #include "engine/ui/Graphic.h"
 
@@ -10,7 +10,7 @@ namespace Engine {
 
 /// An empty object under `parent`, at `position` in the parent's units, of
 /// `size`.
-GameObject* Node(Transform* parent, const std::string& name, Vec2 position, Vec2 size);
+ScreenObject* Node(Transform* parent, const std::string& name, Vec2 position, Vec2 size);
 /// A tinted picture that lets taps through to what lies under it.
 Image* Picture(Transform* parent, const std::string& name, Vec2 position, Vec2 size, const Sprite& sprite,
                Color tint = Color::White());

@@ -9,7 +9,7 @@ Color Button::StateTint() const {
 }
 
 void Button::Click() {
-  if (interactable && IsActiveAndEnabled()) onClick.Invoke();
+  if (interactable && IsRunning()) onClick.CallLater();
 }
 
 }  // namespace Engine

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/Camera.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
 
 namespace Engine {
@@ -23,9 +23,9 @@ Vec2 Canvas::FromScreen(Vec2 screen) {
 }
 
 ScreenPlacement PlaceOnScreen(const Transform& t) {
-  bool inCanvas = t.gameObject.GetComponentInParent<Canvas>() != nullptr;
+  bool inCanvas = t.object.FindAbove<Canvas>() != nullptr;
   Vec3 world = t.Position();
-  Vec3 scale = t.LossyScale();
+  Vec3 scale = t.WorldScale();
   ScreenPlacement out;
   out.pixelsPerUnit = inCanvas ? Canvas::Scale() : Camera::PixelsPerUnit();
   Vec2 centre = inCanvas ? Canvas::ToScreen(world) : Camera::WorldToScreenPoint(world);

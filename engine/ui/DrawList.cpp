@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 
@@ -14,10 +14,10 @@ struct Walker {
   std::vector<std::pair<Canvas*, std::vector<DrawItem>>> canvases;
 
   void Visit(Transform* t, std::vector<DrawItem>* into, std::optional<Rect> clip) {
-    GameObject& o = t->gameObject;
-    if (!o.ActiveSelf() || o.IsDestroyed()) return;
+    ScreenObject& o = t->object;
+    if (!o.IsActiveSelf() || o.IsDestroyed()) return;
     if (into == &world) {
-      if (auto* canvas = o.GetComponent<Canvas>(); canvas && canvas->IsEnabled()) {
+      if (auto* canvas = o.Get<Canvas>(); canvas && canvas->IsEnabled()) {
         std::vector<DrawItem> items;
         AddWithChildren(t, &items, clip);
         canvases.push_back({canvas, std::move(items)});
@@ -28,9 +28,9 @@ struct Walker {
   }
 
   void AddWithChildren(Transform* t, std::vector<DrawItem>* into, std::optional<Rect> clip) {
-    GameObject& o = t->gameObject;
+    ScreenObject& o = t->object;
     ScreenPlacement place = PlaceOnScreen(*t);
-    auto* button = o.GetComponent<Button>();
+    auto* button = o.Get<Button>();
     Color state = button ? button->StateTint() : Color::White();
     for (const auto& c : o.Components()) {
       auto* g = dynamic_cast<Graphic*>(c.get());
@@ -38,7 +38,7 @@ struct Walker {
       Color tint{g->color.r * state.r, g->color.g * state.g, g->color.b * state.b, g->color.a * state.a};
       into->push_back({g, place, clip, tint});
     }
-    if (o.GetComponent<RectMask>()) clip = clip ? clip->Intersect(place.rect) : place.rect;
+    if (o.Get<RectMask>()) clip = clip ? clip->Intersect(place.rect) : place.rect;
     for (Transform* child : t->Children()) Visit(child, into, clip);
   }
 };

@@ -12,7 +12,7 @@ class Event {
   void AddListener(std::function<void(Args...)> fn) { listeners.push_back(std::move(fn)); }
   void RemoveAllListeners() { listeners.clear(); }
   bool HasListeners() const { return !listeners.empty(); }
-  void Invoke(Args... args) const {
+  void CallLater(Args... args) const {
     // A handler may change the list; the call goes to those present now.
     auto copy = listeners;
     for (auto& fn : copy) fn(args...);

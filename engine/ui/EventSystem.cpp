@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DrawList.h"
@@ -11,11 +11,11 @@
 
 namespace Engine {
 
-GameObject* EventSystem::HitTest(Vec2 screen) {
+ScreenObject* EventSystem::HitTest(Vec2 screen) {
   std::vector<DrawItem> items = CollectDrawList();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!it->graphic->raycastTarget) continue;
-    if (HitsItem(*it, screen)) return &it->graphic->gameObject();
+    if (HitsItem(*it, screen)) return &it->graphic->object();
   }
   return nullptr;
 }
@@ -28,9 +28,9 @@ void EventSystem::Reset() {
 }
 
 void EventSystem::DropDestroyed() {
-  if (pressedButton && pressedButton->gameObject().IsDestroyed()) pressedButton = nullptr;
-  if (pressedScroll && pressedScroll->gameObject().IsDestroyed()) pressedScroll = nullptr;
-  if (focused && focused->gameObject().IsDestroyed()) focused = nullptr;
+  if (pressedButton && pressedButton->object().IsDestroyed()) pressedButton = nullptr;
+  if (pressedScroll && pressedScroll->object().IsDestroyed()) pressedScroll = nullptr;
+  if (focused && focused->object().IsDestroyed()) focused = nullptr;
 }
 
 void EventSystem::SetFocusedInput(InputField* field) {
@@ -51,23 +51,23 @@ void EventSystem::Process() {
   }
   if (pressing && Input::GetMouseButton(0) && !(Input::mousePosition() == before)) Move(Input::mousePosition());
   if (float wheel = Input::ScrollDelta(); wheel != 0) {
-    if (GameObject* hit = HitTest(Input::mousePosition()))
-      if (auto* scroll = hit->GetComponentInParent<ScrollRect>())
+    if (ScreenObject* hit = HitTest(Input::mousePosition()))
+      if (auto* scroll = hit->FindAbove<ScrollRect>())
         scroll->Drag({0, -wheel * scroll->scrollSensitivity});
   }
   lastPosition = Input::mousePosition();
 }
 
 void EventSystem::Press(Vec2 p) {
-  GameObject* hit = HitTest(p);
+  ScreenObject* hit = HitTest(p);
   pressTaken |= hit != nullptr;
   pressing = true;
   dragging = false;
   pressPosition = lastPosition = p;
-  pressedButton = hit ? hit->GetComponentInParent<Button>() : nullptr;
-  pressedScroll = hit ? hit->GetComponentInParent<ScrollRect>() : nullptr;
+  pressedButton = hit ? hit->FindAbove<Button>() : nullptr;
+  pressedScroll = hit ? hit->FindAbove<ScrollRect>() : nullptr;
   if (pressedButton) pressedButton->pressed = pressedButton->interactable;
-  InputField* field = hit ? hit->GetComponentInParent<InputField>() : nullptr;
+  InputField* field = hit ? hit->FindAbove<InputField>() : nullptr;
   if (field) field->Focus();
   else SetFocusedInput(nullptr);
 }
@@ -89,8 +89,8 @@ void EventSystem::Move(Vec2 p) {
 void EventSystem::Release(Vec2 p) {
   if (pressing && !dragging && pressedButton) {
     if (pressedButton) pressedButton->pressed = false;
-    GameObject* hit = HitTest(p);
-    if (hit && hit->GetComponentInParent<Button>() == pressedButton) pressedButton->Click();
+    ScreenObject* hit = HitTest(p);
+    if (hit && hit->FindAbove<Button>() == pressedButton) pressedButton->Click();
   } else if (pressedButton) {
     pressedButton->pressed = false;
   }

@@ -4,7 +4,7 @@
 
 namespace Engine {
 
-class GameObject;
+class ScreenObject;
 class Button;
 class InputField;
 class ScrollRect;
@@ -15,14 +15,14 @@ class ScrollRect;
 /// it began on; a press that turns into a drag scrolls instead.
 class EventSystem {
  public:
-  /// Runs once per frame, before Update, on the frame's pointer events.
+  /// Runs once per frame, before OnFrame, on the frame's pointer events.
   static void Process();
   static void Reset();
   /// Forgets buttons, fields and scroll views whose objects were destroyed.
   static void DropDestroyed();
 
   /// The object of the topmost tap-catching graphic at a screen point.
-  static GameObject* HitTest(Vec2 screen);
+  static ScreenObject* HitTest(Vec2 screen);
   /// Whether a press of this frame landed on a graphic that catches taps,
   /// judged against the screen as the press found it. A screen that reacts
   /// to presses of its own, such as a board under the interface, leaves

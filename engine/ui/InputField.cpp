@@ -1,6 +1,6 @@
 #include "engine/ui/InputField.h"
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Input.h"
 #include "engine/ui/EventSystem.h"
 
@@ -48,7 +48,7 @@ void InputField::Unfocus() {
   focused = false;
   EventSystem::SetFocusedInput(nullptr);
   Show();
-  onEndEdit.Invoke(text);
+  onEndEdit.CallLater(text);
 }
 
 void InputField::SetTextAsTyped(const std::string& value) {
@@ -56,15 +56,15 @@ void InputField::SetTextAsTyped(const std::string& value) {
   if (next == text) return;
   text = next;
   Show();
-  onValueChanged.Invoke(text);
+  onValueChanged.CallLater(text);
 }
 
-void InputField::Update(float deltaTime) {
+void InputField::OnFrame(float frameSeconds) {
   if (!focused) {
     Show();
     return;
   }
-  caretTime += deltaTime;
+  caretTime += frameSeconds;
   std::string next = text;
   for (Input::Key key : Input::KeysDown()) {
     if (key == Input::Key::Backspace) PopLastCharacter(next);
@@ -85,7 +85,7 @@ void InputField::Show() {
     bool caret = focused && static_cast<int>(caretTime * 2) % 2 == 0;
     textComponent->text = text + (caret ? "|" : "");
   }
-  if (placeholder) placeholder->gameObject().SetActive(text.empty() && !focused);
+  if (placeholder) placeholder->object().SetActive(text.empty() && !focused);
 }
 
 }  // namespace Engine

@@ -28,8 +28,8 @@ class InputField : public Component {
   void SetTextAsTyped(const std::string& value);
 
  protected:
-  void Update(float deltaTime) override;
-  void OnDisable() override { Unfocus(); }
+  void OnFrame(float frameSeconds) override;
+  void OnDeactivate() override { Unfocus(); }
 
  private:
   void Show();

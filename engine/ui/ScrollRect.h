@@ -29,8 +29,8 @@ class ScrollRect : public Component {
   void Drag(Vec2 delta);
 
  protected:
-  void Start() override { Apply(); }
-  void Update(float) override { Apply(); }
+  void OnStartUp() override { Apply(); }
+  void OnFrame(float) override { Apply(); }
 
  private:
   Vec2 Overflow() const;

@@ -53,26 +53,26 @@ std::vector<Image*> Letters(Transform* parent, const std::string& prefix, float 
 
 // The tile is a child of the button, so a called cell keeps its full colour
 // under its mark instead of being drawn dimmed.
-GameObject* BuildCell(Transform* card) {
+ScreenObject* BuildCell(Transform* card) {
   int index = card->ChildCount();
   Image* hit = Panel(card, "Block[" + std::to_string(index) + "]", GridPlace(index, PITCH), {CELL, CELL},
                      Color::Hex(0x000000, 0), 12);
-  GameObject& cell = hit->gameObject();
-  cell.AddComponent<Button>();
-  auto* block = cell.AddComponent<Bingo::ItemBlock>();
+  ScreenObject& cell = hit->object();
+  cell.Add<Button>();
+  auto* block = cell.Add<Bingo::ItemBlock>();
   Picture(&cell.transform, "Face", {0, 0}, {CELL, CELL}, {"bingo_cell"});
   block->NumberText = Label(&cell.transform, "NumberText", {0, 3}, {CELL - 16, CELL - 22}, "", 32, Palette::INK, true);
-  block->ShowOccupied = &Picture(&cell.transform, "ShowOccupied", {0, 0}, {CELL, CELL}, {"bingo_mark"})->gameObject();
+  block->ShowOccupied = &Picture(&cell.transform, "ShowOccupied", {0, 0}, {CELL, CELL}, {"bingo_mark"})->object();
   block->ShowOccupied->SetActive(false);
   return &cell;
 }
 
-GameObject* BuildMiniCell(Transform* card) {
+ScreenObject* BuildMiniCell(Transform* card) {
   int index = card->ChildCount();
   Image* face = Picture(card, "BlankItem[" + std::to_string(index) + "]", GridPlace(index, MINI_PITCH),
                         {MINI_CELL, MINI_CELL}, {"bingo_cell"});
-  Picture(&face->transform(), "Mark", {0, 0}, {MINI_CELL, MINI_CELL}, {"bingo_mark"})->gameObject().SetActive(false);
-  return &face->gameObject();
+  Picture(&face->transform(), "Mark", {0, 0}, {MINI_CELL, MINI_CELL}, {"bingo_mark"})->object().SetActive(false);
+  return &face->object();
 }
 
 // Strokes over the card's twelve lines, in counting order.
@@ -95,14 +95,14 @@ void BuildLineMarks(Transform* board, Bingo::GameManager* manager) {
     Image* stroke = Panel(marks, "LineMark[" + std::to_string(line) + "]", at, size, STROKE, 6);
     stroke->raycastTarget = false;
     stroke->transform().localEulerAngles.z = angle;
-    stroke->gameObject().SetActive(false);
-    manager->LineMarks[line] = &stroke->gameObject();
+    stroke->object().SetActive(false);
+    manager->LineMarks[line] = &stroke->object();
   }
 }
 
 Bingo::OppController* BuildOpponentSide(Transform* board) {
   Image* strip = Panel(board, "OpponentSide", {0, OPPONENT_Y}, {500, 112}, Palette::CARD, 26);
-  auto* opponent = strip->gameObject().AddComponent<Bingo::OppController>();
+  auto* opponent = strip->object().Add<Bingo::OppController>();
   float side = 5 * MINI_PITCH + 6;
   Image* mini = Panel(&strip->transform(), "OpponentSideBoard", {-182, 0}, {side, side}, Color::White(), 8);
   opponent->Parent = &mini->transform();
@@ -115,9 +115,9 @@ Bingo::OppController* BuildOpponentSide(Transform* board) {
 
 // The cover is the shade over the card and, over the turn band, the
 // opponent's-turn banner; the player's-turn line lies under it.
-GameObject* BuildCover(Transform* board) {
+ScreenObject* BuildCover(Transform* board) {
   Label(board, "YourTurn", {0, BAND_Y}, {500, 40}, "Your turn: tap a number to call it", 24, Palette::GOLD, true);
-  GameObject* cover = Node(board, "HideUI", {0, 0}, board->size);
+  ScreenObject* cover = Node(board, "HideUI", {0, 0}, board->size);
   Panel(&cover->transform, "Shade", CARD_AT, {CARD, CARD}, Color::Hex(0x120A26, 0.45f), 22);
   Transform* banner = &Panel(&cover->transform, "Banner", {0, BAND_Y}, {500, 40}, Palette::NIGHT, 20)->transform();
   Label(banner, "Text", {0, 0}, {480, 36}, "Opponent's turn: wait for their number", 22, Palette::MUTED, true);
@@ -126,8 +126,8 @@ GameObject* BuildCover(Transform* board) {
 
 void BuildBoard(Transform* board, MultiplayerController* frame) {
   Bingo::OppController* opponent = BuildOpponentSide(board);
-  auto* manager = board->gameObject.AddComponent<Bingo::GameManager>(opponent, frame);
-  manager->OpponentSideBoard = opponent->Parent->gameObject.GetComponent<Image>();
+  auto* manager = board->object.Add<Bingo::GameManager>(opponent, frame);
+  manager->OpponentSideBoard = opponent->Parent->object.Get<Image>();
 
   manager->MySideBoard = Panel(board, "MySideBoard", CARD_AT, {CARD, CARD}, Color::White(), 22);
   manager->BlockPrefab = BuildCell;

@@ -15,22 +15,22 @@
 
 namespace Bingo {
 
-using Engine::Debug;
+using Engine::Log;
 
-void GameManager::Awake() { Instance = this; }
+void GameManager::OnCreate() { Instance = this; }
 
-void GameManager::OnEnable() { Network::Client().AddHandler(this); }
+void GameManager::OnActivate() { Network::Client().AddHandler(this); }
 
-void GameManager::OnDisable() { Network::Client().RemoveHandler(this); }
+void GameManager::OnDeactivate() { Network::Client().RemoveHandler(this); }
 
-void GameManager::OnDestroy() {
+void GameManager::OnDestroyed() {
   if (Instance == this) Instance = nullptr;
 }
 
-void GameManager::Start() {
+void GameManager::OnStartUp() {
   GenerateRandomNumbers();
   bool first = MultiplayerController::IsMyTurn;
-  Debug::Log("{}", first ? "Red Color" : "Yellow Color");
+  Log::Info("{}", first ? "Red Color" : "Yellow Color");
   if (HideUI) HideUI->SetActive(!first);
   if (MySideBoard) MySideBoard->color = first ? SideColors::RED : SideColors::YELLOW;
   if (OpponentSideBoard) OpponentSideBoard->color = first ? SideColors::YELLOW : SideColors::RED;
@@ -42,8 +42,8 @@ void GameManager::GenerateRandomNumbers() {
   for (int row = 0; row < BingoBoard::SIZE; ++row) {
     for (int column = 0; column < BingoBoard::SIZE; ++column) {
       numbers[row][column] = GenerateUniqueRandomNumber();
-      Engine::GameObject* cell = Engine::Instantiate(BlockPrefab, MySideBoard ? &MySideBoard->transform() : nullptr);
-      ItemBlock* block = cell ? cell->GetComponent<ItemBlock>() : nullptr;
+      Engine::ScreenObject* cell = Engine::CreateFrom(BlockPrefab, MySideBoard ? &MySideBoard->transform() : nullptr);
+      ItemBlock* block = cell ? cell->Get<ItemBlock>() : nullptr;
       if (block) {
         block->Index = row * BingoBoard::SIZE + column;
         block->ItemValue = numbers[row][column];
@@ -100,7 +100,7 @@ void GameManager::CallNumber(int number) {
   if (bingoCount < WINNING_LINES || MultiplayerController::IsGameOver) return;
   MatchEvents::Raise(FIFTH_LINE, true);
   multiplayer->ShowGameOverPanel(true, false);
-  Debug::Log("Final Winner! Bingo achieved 5 times! Player : {}", User::Username);
+  Log::Info("Final Winner! Bingo achieved 5 times! Player : {}", User::Username);
 }
 
 void GameManager::ShowCountedLines() {

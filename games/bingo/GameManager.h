@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Math.h"
 #include "engine/Template.h"
 #include "engine/ui/Graphic.h"
@@ -42,7 +42,7 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   /// One cell of the player's card; carries an ItemBlock.
   Engine::Template BlockPrefab;
   /// Covers the player's card while the opponent calls.
-  Engine::GameObject* HideUI = nullptr;
+  Engine::ScreenObject* HideUI = nullptr;
   std::array<std::array<ItemBlock*, BingoBoard::SIZE>, BingoBoard::SIZE> Blocks{};
   /// The player's five letters, lit in order.
   std::vector<Engine::Image*> BingoUI;
@@ -51,7 +51,7 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   Engine::Image* OpponentSideBoard = nullptr;
   /// A stroke over each line of the player's card, in counting order,
   /// shown once the line is counted.
-  std::array<Engine::GameObject*, BingoBoard::LINES> LineMarks{};
+  std::array<Engine::ScreenObject*, BingoBoard::LINES> LineMarks{};
 
   /// The opponent called `value`; the player's turn begins.
   void SetMyTurn(int value);
@@ -63,11 +63,11 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   void OnEvent(int code, const Net::Value& payload, int sender) override;
 
  protected:
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void OnDestroy() override;
+  void OnCreate() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnStartUp() override;
+  void OnDestroyed() override;
 
  private:
   void GenerateRandomNumbers();

@@ -7,9 +7,9 @@
 
 namespace Bingo {
 
-void ItemBlock::Awake() { thisButton = gameObject().GetComponent<Engine::Button>(); }
+void ItemBlock::OnCreate() { thisButton = object().Get<Engine::Button>(); }
 
-void ItemBlock::Start() {
+void ItemBlock::OnStartUp() {
   if (thisButton) thisButton->onClick.AddListener([this] { OnClick(); });
   if (NumberText) NumberText->text = std::to_string(ItemValue);
 }

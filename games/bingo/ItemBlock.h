@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 
@@ -12,7 +12,7 @@ class ItemBlock : public Engine::Component {
  public:
   int ItemValue = 0;
   Engine::Text* NumberText = nullptr;
-  Engine::GameObject* ShowOccupied = nullptr;
+  Engine::ScreenObject* ShowOccupied = nullptr;
   /// Place on the card, row × 5 + column.
   int Index = 0;
 
@@ -20,8 +20,8 @@ class ItemBlock : public Engine::Component {
   void ShowCalled();
 
  protected:
-  void Awake() override;
-  void Start() override;
+  void OnCreate() override;
+  void OnStartUp() override;
 
  private:
   void OnClick();

@@ -1,23 +1,23 @@
 #include "games/bingo/OppController.h"
 
 #include "app/helper/Utils.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "games/bingo/BingoBoard.h"
 #include "games/bingo/GameManager.h"
 
 namespace Bingo {
 
-void OppController::Start() { GenerateBlocks(); }
+void OppController::OnStartUp() { GenerateBlocks(); }
 
 void OppController::GenerateBlocks() {
   items.clear();
   for (int i = 0; i < BingoBoard::SIZE * BingoBoard::SIZE; ++i)
-    if (Engine::GameObject* item = Engine::Instantiate(BlankItem, Parent)) items.push_back(&item->transform);
+    if (Engine::ScreenObject* item = Engine::CreateFrom(BlankItem, Parent)) items.push_back(&item->transform);
 }
 
 void OppController::UpdateOccupied(int index) {
   if (index < 0 || index >= static_cast<int>(items.size())) return;
-  if (Engine::Transform* mark = items[index]->GetChild(0)) mark->gameObject.SetActive(true);
+  if (Engine::Transform* mark = items[index]->GetChild(0)) mark->object.SetActive(true);
 }
 
 void OppController::UpdateBingoUI(int index) {

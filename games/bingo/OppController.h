@@ -23,7 +23,7 @@ class OppController : public Engine::Component {
   void UpdateBingoUI(int index);
 
  protected:
-  void Start() override;
+  void OnStartUp() override;
 
  private:
   void GenerateBlocks();

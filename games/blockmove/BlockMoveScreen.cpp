@@ -61,9 +61,9 @@ void BuildLines(Transform* board) {
     }
 }
 
-BlockMove::PlayerController* Side(GameObject* manager, const std::string& name, Players type) {
-  GameObject* side = Runtime::Get().CreateObject(name, &manager->transform);
-  auto* player = side->AddComponent<BlockMove::PlayerController>();
+BlockMove::PlayerController* Side(ScreenObject* manager, const std::string& name, Players type) {
+  ScreenObject* side = Runtime::Get().CreateObject(name, &manager->transform);
+  auto* player = side->Add<BlockMove::PlayerController>();
   player->PlayerType = type;
   return player;
 }
@@ -72,17 +72,17 @@ BlockMove::PlayerController* Side(GameObject* manager, const std::string& name, 
 // full colour rather than dimmed.
 BlockMove::TokenController* Token(Transform* board, const std::string& name, const std::string& sprite, int place) {
   Image* hit = Panel(board, name, PlaceAt(place), {TOKEN_SIZE, TOKEN_SIZE}, Color::Hex(0x000000, 0), TOKEN_SIZE / 2);
-  hit->gameObject().AddComponent<Button>();
+  hit->object().Add<Button>();
   Picture(&hit->transform(), "Picture", {0, 0}, {TOKEN_SIZE, TOKEN_SIZE}, {sprite});
-  auto* token = hit->gameObject().AddComponent<BlockMove::TokenController>();
+  auto* token = hit->object().Add<BlockMove::TokenController>();
   token->TokenIndex = place;
   return token;
 }
 
-GameObject* Halo(Transform* parent, const std::string& name, float size, Color color) {
+ScreenObject* Halo(Transform* parent, const std::string& name, float size, Color color) {
   Image* halo = Panel(parent, name, {0, 0}, {size, size}, color, size / 2);
   halo->raycastTarget = false;
-  return &halo->gameObject();
+  return &halo->object();
 }
 
 void BuildResultPanel(Transform* canvas, GameManager* manager) {
@@ -93,7 +93,7 @@ void BuildResultPanel(Transform* canvas, GameManager* manager) {
         16, Palette::MUTED);
   TextButton(&panel->transform(), "PlayAgainButton", {140, 0}, {170, 66}, "Play again", Palette::GOLD, Palette::INK, 24)
       ->onClick.AddListener([manager] { manager->OnPlayAgain(); });
-  manager->ResultPanel = &panel->gameObject();
+  manager->ResultPanel = &panel->object();
   manager->ResultPanel->SetActive(false);
 }
 
@@ -102,9 +102,9 @@ void BuildBlockMoveScreen() {
   Picture(canvas, "Background", {0, 0}, {540, 960}, {"bg_menu"});
   Label(canvas, "Title", {0, 420}, {440, 52}, "Block Move", 40, Palette::GOLD, true);
 
-  auto* manager = canvas->gameObject.AddComponent<GameManager>();
-  manager->RedPlayer = Side(&canvas->gameObject, "RedPlayer", Players::Red);
-  manager->YellowPlayer = Side(&canvas->gameObject, "YellowPlayer", Players::Yellow);
+  auto* manager = canvas->object.Add<GameManager>();
+  manager->RedPlayer = Side(&canvas->object, "RedPlayer", Players::Red);
+  manager->YellowPlayer = Side(&canvas->object, "YellowPlayer", Players::Yellow);
   manager->TurnText = Label(canvas, "TurnText", {0, 364}, {440, 44}, "", 32, Color::White(), true);
   Label(canvas, "Hint", {0, 326}, {460, 30}, "Tap one of your tokens, then the empty place next to it", 18,
         Palette::MUTED);
@@ -113,7 +113,7 @@ void BuildBlockMoveScreen() {
   Transform* board = &Node(canvas, "Board", {0, -20}, {470, 660})->transform;
   BuildLines(board);
   // Behind the places, so its marks show as rings around the sockets.
-  GameObject* empty = Node(board, "EmptyCollection", {0, 0}, {470, 660});
+  ScreenObject* empty = Node(board, "EmptyCollection", {0, 0}, {470, 660});
   manager->EmptyCollection = empty;
   manager->VacantMark = Halo(&empty->transform, "VacantMark", 128, Palette::TEAL);
   manager->SelectionMark = Halo(&empty->transform, "SelectionMark", 128, Palette::GOLD);
@@ -122,8 +122,8 @@ void BuildBlockMoveScreen() {
     Image* image = Picture(board, "Item[" + std::to_string(p.TokenPosition) + "]", p.Position,
                            {PLACE_SIZE, PLACE_SIZE}, {"blockmove_place"});
     image->raycastTarget = true;
-    image->gameObject().AddComponent<Button>();
-    auto* item = image->gameObject().AddComponent<BlockMove::ItemToken>();
+    image->object().Add<Button>();
+    auto* item = image->object().Add<BlockMove::ItemToken>();
     item->ItemIndex = p.TokenPosition;
     manager->Items.push_back(item);
   }
@@ -140,4 +140,4 @@ void BuildBlockMoveScreen() {
 
 }  // namespace
 
-void RegisterBlockMoveScreen() { Runtime::Get().RegisterScene("BlockMove", BuildBlockMoveScreen); }
+void RegisterBlockMoveScreen() { Runtime::Get().RegisterScreen("BlockMove", BuildBlockMoveScreen); }

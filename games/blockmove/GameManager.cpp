@@ -42,13 +42,13 @@ bool GameManager::IsNeighbour(int place, int other) {
   return false;
 }
 
-void GameManager::Awake() { Instance = this; }
+void GameManager::OnCreate() { Instance = this; }
 
-void GameManager::OnDestroy() {
+void GameManager::OnDestroyed() {
   if (Instance == this) Instance = nullptr;
 }
 
-void GameManager::Start() { SetInitialTurn(); }
+void GameManager::OnStartUp() { SetInitialTurn(); }
 
 void GameManager::SetInitialTurn() {
   GiveTurn(true);
@@ -63,8 +63,8 @@ void GameManager::ChangeTurn() {
     return;
   }
   IsGameOver = true;
-  if (redToMove) Engine::Debug::Log("Winner : Yellow!!!!!!!!!!!!!!!!!!!!!!!");
-  else Engine::Debug::Log("Winner : Red!!!!!!!!!!!!!!!!!!!!!!!");
+  if (redToMove) Engine::Log::Info("Winner : Yellow!!!!!!!!!!!!!!!!!!!!!!!");
+  else Engine::Log::Info("Winner : Red!!!!!!!!!!!!!!!!!!!!!!!");
   ShowWinner(redToMove ? *YellowPlayer : *RedPlayer);
 }
 
@@ -88,7 +88,7 @@ void GameManager::ShowSelection() {
   if (SelectionMark && CurrentToken) SelectionMark->transform.localPosition = CurrentToken->transform().localPosition;
 }
 
-void GameManager::OnPlayAgain() { Engine::Runtime::Get().LoadScene(Engine::Runtime::Get().ActiveScene()); }
+void GameManager::OnPlayAgain() { Engine::Runtime::Get().LoadScreen(Engine::Runtime::Get().ActiveScreen()); }
 
 bool GameManager::AnyHasMove(const std::vector<TokenController*>& tokens) {
   for (const TokenController* token : tokens)

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Graphic.h"
 
 namespace BlockMove {
@@ -32,15 +32,15 @@ class GameManager : public Engine::Component {
   TokenController* CurrentToken = nullptr;
   /// Shown while the player picks a destination: marks on the empty place
   /// (VacantMark) and on the selected token (SelectionMark).
-  Engine::GameObject* EmptyCollection = nullptr;
-  Engine::GameObject* VacantMark = nullptr;
-  Engine::GameObject* SelectionMark = nullptr;
+  Engine::ScreenObject* EmptyCollection = nullptr;
+  Engine::ScreenObject* VacantMark = nullptr;
+  Engine::ScreenObject* SelectionMark = nullptr;
   /// The places of the board.
   std::vector<ItemToken*> Items;
   /// Whose move it is.
   Engine::Text* TurnText = nullptr;
   /// Shown at the end, with the winner in ResultText and a way to play again.
-  Engine::GameObject* ResultPanel = nullptr;
+  Engine::ScreenObject* ResultPanel = nullptr;
   Engine::Text* ResultText = nullptr;
 
   /// Whether places `place` and `other` are joined by a line of the board.
@@ -57,9 +57,9 @@ class GameManager : public Engine::Component {
   void OnPlayAgain();
 
  protected:
-  void Awake() override;
-  void Start() override;
-  void OnDestroy() override;
+  void OnCreate() override;
+  void OnStartUp() override;
+  void OnDestroyed() override;
 
  private:
   static bool AnyHasMove(const std::vector<TokenController*>& tokens);

@@ -1,15 +1,15 @@
 #include "games/blockmove/ItemToken.h"
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "games/blockmove/GameManager.h"
 #include "games/blockmove/TokenController.h"
 
 namespace BlockMove {
 
-void ItemToken::Awake() {
+void ItemToken::OnCreate() {
   ItemPosition = {transform().localPosition.x, transform().localPosition.y};
-  btn = gameObject().GetComponent<Engine::Button>();
+  btn = object().Get<Engine::Button>();
   if (btn) btn->onClick.AddListener([this] { OnClick(); });
 }
 
@@ -17,13 +17,13 @@ void ItemToken::OnClick() {
   GameManager* manager = GameManager::Instance;
   TokenController* token = manager->CurrentToken;
   if (IsOccupied) {
-    Engine::Debug::Log("Illegal Move");
+    Engine::Log::Info("Illegal Move");
     manager->EmptyCollection->SetActive(false);
     return;
   }
   if (!token || token->TokenIndex < 1 || token->TokenIndex > GameManager::PLACES) return;
   if (!GameManager::IsNeighbour(ItemIndex, token->TokenIndex)) {
-    Engine::Debug::Log("Illegal Move");
+    Engine::Log::Info("Illegal Move");
     manager->EmptyCollection->SetActive(false);
     return;
   }

@@ -17,7 +17,7 @@ class ItemToken : public Engine::Component {
   bool IsOccupied = false;
 
  protected:
-  void Awake() override;
+  void OnCreate() override;
 
  private:
   void OnClick();

@@ -1,14 +1,14 @@
 #include "games/blockmove/TokenController.h"
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "games/blockmove/GameManager.h"
 
 namespace BlockMove {
 
 // The button is taken before any start-up, since the manager's start-up
 // already sets which tokens can be tapped.
-void TokenController::Awake() {
-  btn = gameObject().GetComponent<Engine::Button>();
+void TokenController::OnCreate() {
+  btn = object().Get<Engine::Button>();
   if (btn) btn->onClick.AddListener([this] { OnSelect(); });
 }
 

@@ -19,7 +19,7 @@ class TokenController : public Engine::Component {
   void SetClickable(bool clickable);
 
  protected:
-  void Awake() override;
+  void OnCreate() override;
 
  private:
   void OnSelect();

@@ -11,8 +11,8 @@ class DiceManager : public SnakeAndLadders::DiceManager {
   static inline DiceManager* Instance = nullptr;
 
  protected:
-  void Awake() override { Instance = this; }
-  void OnDestroy() override {
+  void OnCreate() override { Instance = this; }
+  void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;
   }
   void SendRoll(int value) override;

@@ -33,7 +33,7 @@ Image* WorldPicture(const std::string& name, Vec2 at, Vec2 size, const Sprite& s
 // The race runs in world units, so the camera shows PIXELS_PER_UNIT
 // reference pixels per unit with the track's middle on the board's.
 void FitCamera() {
-  auto* camera = Runtime::Get().Find("Main Camera")->GetComponent<Camera>();
+  auto* camera = Runtime::Get().Find("Main Camera")->Get<Camera>();
   camera->orthographicSize = Canvas::REFERENCE_HEIGHT / 2 / PIXELS_PER_UNIT;
   camera->transform().localPosition.y = -BOARD_CENTRE_Y / PIXELS_PER_UNIT;
 }
@@ -53,7 +53,7 @@ void BuildRace(Transform* area, MultiplayerController* frame) {
   Image* track = WorldPicture("Track", {0, 0}, {540 / TRACK_PLACE_PIXELS, 120 / TRACK_PLACE_PIXELS}, {"dice_track"}, 1);
   track->transform().localEulerAngles.z = 90;
 
-  auto* game = Runtime::Get().CreateObject("GameManager")->AddComponent<GameManager>();
+  auto* game = Runtime::Get().CreateObject("GameManager")->Add<GameManager>();
   game->multiplayer = frame;
   game->MyEndPoint = WorldPicture("MyEndPoint", {0, -GameManager::GOAL}, {2.7f, 2.7f}, {"timer_ring"}, 2);
   game->OpponentEndPoint = WorldPicture("OpponentEndPoint", {0, GameManager::GOAL}, {2.7f, 2.7f}, {"timer_ring"}, 2);
@@ -65,10 +65,10 @@ void BuildRace(Transform* area, MultiplayerController* frame) {
   Label(area, "OpponentGoalCaption", {-100, goalY}, {150, 26}, "Their goal", 18, Palette::MUTED, true,
         Text::Align::MiddleRight);
 
-  game->DiceButton = DicePlace(area, "DiceButton", {-165, -215}, "You")->gameObject.AddComponent<Button>();
+  game->DiceButton = DicePlace(area, "DiceButton", {-165, -215}, "You")->object.Add<Button>();
   game->OpponentDiceButton = DicePlace(area, "OpponentDiceButton", {165, 215}, "Opponent");
 
-  auto* dice = Node(area, "DiceManager", {0, 0}, {0, 0})->AddComponent<DiceManager>();
+  auto* dice = Node(area, "DiceManager", {0, 0}, {0, 0})->Add<DiceManager>();
   for (int v = 1; v <= 6; ++v) dice->AllDice.push_back({"die_" + std::to_string(v)});
   for (int r = 1; r <= 4; ++r) dice->AnimationDice.push_back({"die_roll_" + std::to_string(r)});
   dice->Dice = Picture(&game->DiceButton->transform(), "Dice", {0, 0}, {80, 80}, dice->AllDice[0]);

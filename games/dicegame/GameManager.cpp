@@ -4,7 +4,7 @@
 #include "app/multiplayer/MatchEvents.h"
 #include "app/multiplayer/Network.h"
 #include "app/multiplayer/SoundManager.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Tween.h"
 #include "games/dicegame/DiceManager.h"
@@ -17,18 +17,18 @@ using SideColors::YELLOW;
 
 }  // namespace
 
-void GameManager::OnEnable() { Network::Client().AddHandler(this); }
+void GameManager::OnActivate() { Network::Client().AddHandler(this); }
 
-void GameManager::OnDisable() { Network::Client().RemoveHandler(this); }
+void GameManager::OnDeactivate() { Network::Client().RemoveHandler(this); }
 
-void GameManager::Start() {
+void GameManager::OnStartUp() {
   if (MultiplayerController::IsMyTurn) {
-    Engine::Debug::Log("Red Color");
+    Engine::Log::Info("Red Color");
     SetMyTurn();
     MyEndPoint->color = RED;
     OpponentEndPoint->color = YELLOW;
   } else {
-    Engine::Debug::Log("Yellow Color");
+    Engine::Log::Info("Yellow Color");
     DiceManager::Instance->SetMyDice(OpponentDiceButton);
     MyEndPoint->color = YELLOW;
     OpponentEndPoint->color = RED;
@@ -71,8 +71,8 @@ void GameManager::MoveToken() {
   float next = MultiplayerController::IsMyTurn ? y - 1 : y + 1;
   if (MultiplayerController::IsMyTurn ? next <= -GOAL : next >= GOAL) CheckGameOver();
   Engine::TweenOptions step{.duration = STEP_SECONDS, .ease = Engine::Ease::InOutSine};
-  step.onComplete = [this](const Engine::TweenParams&) { AnimateToken(); };
-  Engine::Tween::MoveTo(Token->gameObject, Engine::Axis::Y, next, step);
+  step.whenDone = [this] { AnimateToken(); };
+  Engine::Tween::MoveTo(Token->object, Engine::Axis::Y, next, step);
 }
 
 void GameManager::CheckGameOver() {

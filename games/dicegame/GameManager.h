@@ -38,11 +38,11 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   void OnEvent(int code, const Net::Value& payload, int sender) override;
 
  protected:
-  void Awake() override { Instance = this; }
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void OnDestroy() override {
+  void OnCreate() override { Instance = this; }
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnStartUp() override;
+  void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;
   }
 

@@ -40,20 +40,20 @@ Template PieceTemplate(const std::string& sprite, int layer) {
   return [sprite, layer](Transform* parent) {
     Image* picture = Ui::Picture(parent, "Piece", {0, 0}, {1, 1}, {sprite});
     picture->sortingOrder = PIECE_ORDER;
-    GameObject* piece = &picture->gameObject();
+    ScreenObject* piece = &picture->object();
     piece->layer = layer;
-    piece->AddComponent<Collider>()->size = {COLLIDER_SIZE, COLLIDER_SIZE};
+    piece->Add<Collider>()->size = {COLLIDER_SIZE, COLLIDER_SIZE};
     return piece;
   };
 }
 
-GameObject* CellTemplate(Transform* parent) {
+ScreenObject* CellTemplate(Transform* parent) {
   Image* frame = Ui::Picture(parent, "Cell", {0, 0}, {1, 1}, {"drop4_cell"});
   frame->sortingOrder = FRAME_ORDER;
   Image* shade = Ui::Panel(&frame->transform(), "Well", {0, 0}, {0.9f, 0.9f}, Color::Hex(0x140B2B), 0.45f);
   shade->sortingOrder = WELL_ORDER;
   shade->raycastTarget = false;
-  return &frame->gameObject();
+  return &frame->object();
 }
 
 // An orthographic size that shows the board, with the waiting piece above
@@ -77,8 +77,8 @@ float FittingSize(int rows, int columns) {
 
 DropFour::GameManager* BuildDrop4Board(MultiplayerController* frame) {
   using namespace DropFour;
-  GameObject* managerObject = Runtime::Get().CreateObject("GameManager");
-  auto* manager = managerObject->AddComponent<GameManager>();
+  ScreenObject* managerObject = Runtime::Get().CreateObject("GameManager");
+  auto* manager = managerObject->Add<GameManager>();
   // Each side's discs wear its colour in the match frame: red for the
   // room's master, who moves first, and yellow for the other player.
   bool master = Network::Client().IsMaster();
@@ -86,8 +86,8 @@ DropFour::GameManager* BuildDrop4Board(MultiplayerController* frame) {
   manager->pieceBlue = PieceTemplate(master ? YELLOW_DISC : RED_DISC, GameManager::OPPONENT_LAYER);
   manager->pieceField = CellTemplate;
   manager->multiplayer = frame;
-  if (GameObject* cameraObject = Runtime::Get().Find("Main Camera"))
-    if (auto* camera = cameraObject->GetComponent<Camera>())
+  if (ScreenObject* cameraObject = Runtime::Get().Find("Main Camera"))
+    if (auto* camera = cameraObject->Get<Camera>())
       camera->orthographicSize = FittingSize(manager->numRows, manager->numColumns);
   return manager;
 }

@@ -20,7 +20,7 @@
 #include "games/dropfour/Random.h"
 #include "games/dropfour/tree/MonteCarloSearchTree.h"
 
-using Engine::GameObject;
+using Engine::ScreenObject;
 using Engine::Vec3;
 
 namespace DropFour {
@@ -35,7 +35,7 @@ std::string Indexed(const std::string& name, int column, int row) {
 void GameManager::ExpandTree(MonteCarloSearchTree& t) {
   // Set on every way out, so the waiting thread never waits for ever.
   struct SetOnExit {
-    Engine::WaitHandle& event;
+    Engine::DoneSignal& event;
     ~SetOnExit() { event.Set(); }
   } done{t.doneEvent};
   try {
@@ -53,17 +53,17 @@ void GameManager::ExpandTree(MonteCarloSearchTree& t) {
     }
   } catch (const std::exception& e) {
     t.rootNode = nullptr;
-    Engine::Debug::LogError("Drop4: a search tree failed and counts nothing: {}", e.what());
+    Engine::Log::Error("Drop4: a search tree failed and counts nothing: {}", e.what());
   }
 }
 
 int GameManager::SearchColumn(const Field& field, int trees, int iterations) {
-  std::vector<std::unique_ptr<Engine::WaitHandle>> events;
+  std::vector<std::unique_ptr<Engine::DoneSignal>> events;
   std::vector<std::unique_ptr<MonteCarloSearchTree>> forest;
-  std::vector<Engine::WaitHandle*> waits;
+  std::vector<Engine::DoneSignal*> waits;
   std::vector<MonteCarloSearchTree*> grown;
   for (int k = 0; k < trees; ++k) {
-    events.push_back(std::make_unique<Engine::WaitHandle>());
+    events.push_back(std::make_unique<Engine::DoneSignal>());
     forest.push_back(std::make_unique<MonteCarloSearchTree>(field, *events.back(), iterations));
     waits.push_back(events.back().get());
     grown.push_back(forest.back().get());
@@ -74,19 +74,19 @@ int GameManager::SearchColumn(const Field& field, int trees, int iterations) {
   return MonteCarloSearchTree::MergedMove(grown);
 }
 
-void GameManager::OnEnable() {
+void GameManager::OnActivate() {
   Network::Client().AddHandler(this);
 }
 
-void GameManager::OnDisable() {
+void GameManager::OnDeactivate() {
   Network::Client().RemoveHandler(this);
 }
 
-void GameManager::OnDestroy() {
+void GameManager::OnDestroyed() {
   if (Instance == this) Instance = nullptr;
 }
 
-void GameManager::Start() {
+void GameManager::OnStartUp() {
   RedPiece = pieceRed;
   YellowPiece = pieceBlue;
   numPiecesToWin = std::min(numPiecesToWin, std::max(numRows, numColumns));
@@ -95,12 +95,12 @@ void GameManager::Start() {
 
 void GameManager::CreateField() {
   isLoading = true;
-  if (GameObject* old = Engine::Runtime::Get().Find("Field")) DestroyAtOnce(old);
+  if (ScreenObject* old = Engine::Runtime::Get().Find("Field")) DestroyAtOnce(old);
   gameObjectField = Engine::Runtime::Get().CreateObject("Field");
   field.emplace(numRows, numColumns, numPiecesToWin, allowDiagonally);
   for (int i = 0; i < numColumns; ++i) {
     for (int j = 0; j < numRows; ++j) {
-      GameObject* cell = Engine::Instantiate(pieceField, &gameObjectField->transform);
+      ScreenObject* cell = Engine::CreateFrom(pieceField, &gameObjectField->transform);
       if (!cell) continue;
       cell->name = Indexed("Cell", i, j);
       cell->transform.localPosition = {static_cast<float>(i), static_cast<float>(-j), -1};
@@ -115,7 +115,7 @@ void GameManager::CreateField() {
   }
 }
 
-void GameManager::Update(float) {
+void GameManager::OnFrame(float) {
   if (isLoading || isCheckingForWinner || MultiplayerController::IsGameOver) return;
   if (field->IsPlayersTurn()) {
     if (!gameObjectTurn) {
@@ -130,7 +130,7 @@ void GameManager::Update(float) {
         !Engine::EventSystem::PressTakenThisFrame()) {
       mouseButtonPressed = true;
       ChangeTurn(x);
-      StartCoroutine(dropPiece(gameObjectTurn));
+      StartRoutine(dropPiece(gameObjectTurn));
     } else {
       mouseButtonPressed = false;
     }
@@ -144,7 +144,7 @@ void GameManager::Update(float) {
   }
 }
 
-GameObject* GameManager::SpawnPiece() {
+ScreenObject* GameManager::SpawnPiece() {
   float x = PointerWorldX();
   if (!field->IsPlayersTurn()) {
     int column = -1;
@@ -152,18 +152,18 @@ GameObject* GameManager::SpawnPiece() {
       column = field->GetRandomMove();
     } else {
       column = SearchColumn(*field, parallelProcesses, MCTS_Iterations);
-      if (log_column) Engine::Debug::Log("Drop4: the search expects the opponent in column {}", column);
+      if (log_column) Engine::Log::Info("Drop4: the search expects the opponent in column {}", column);
     }
     x = static_cast<float>(column);
   }
-  GameObject* piece = Engine::Instantiate(field->IsPlayersTurn() ? RedPiece : YellowPiece, nullptr);
+  ScreenObject* piece = Engine::CreateFrom(field->IsPlayersTurn() ? RedPiece : YellowPiece, nullptr);
   if (!piece) return nullptr;
   piece->name = "gameObjectTurn";
   piece->transform.SetPosition(AbovePosition(x));
   return piece;
 }
 
-Engine::Routine GameManager::dropPiece(GameObject* gObject) {
+Engine::Routine GameManager::dropPiece(ScreenObject* gObject) {
   isDropping = true;
   Vec3 start = gObject->transform.Position();
   // Halves go to the even neighbour, on both devices alike.
@@ -177,21 +177,21 @@ Engine::Routine GameManager::dropPiece(GameObject* gObject) {
     co_return;
   }
   Vec3 end{static_cast<float>(col), static_cast<float>(-row), start.z};
-  GameObject* g = Engine::Instantiate(field->IsPlayersTurn() ? RedPiece : YellowPiece, nullptr);
+  ScreenObject* g = Engine::CreateFrom(field->IsPlayersTurn() ? RedPiece : YellowPiece, nullptr);
   g->name = Indexed("Piece", col, row);
   g->transform.SetPosition(gObject->transform.Position());
   HideWaitingPiece();
   float distance = (end - start).Length();
   float t = 0;
   do {
-    t += Engine::Time::deltaTime * dropTime * (static_cast<float>(numRows) - distance + 1);
+    t += Engine::Time::frameSeconds * dropTime * (static_cast<float>(numRows) - distance + 1);
     g->transform.SetPosition(start + (end - start) * std::clamp(t, 0.0f, 1.0f));
     co_await Engine::NextFrame();
   } while (t < 1);
   g->transform.SetParent(&gameObjectField->transform, true);
   DestroyAtOnce(gameObjectTurn);
   gameObjectTurn = nullptr;
-  StartCoroutine(Won());
+  StartRoutine(Won());
   while (isCheckingForWinner) co_await Engine::NextFrame();
   field->SwitchPlayer();
   isDropping = false;
@@ -224,7 +224,7 @@ void GameManager::OnEvent(int code, const Net::Value& payload, int) {
 
 void GameManager::SetMyTurn(float column) {
   gameObjectTurn->transform.SetPosition(AbovePosition(column));
-  StartCoroutine(dropPiece(gameObjectTurn));
+  StartRoutine(dropPiece(gameObjectTurn));
   if (multiplayer) multiplayer->ResetTimer();
   if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
 }
@@ -248,12 +248,12 @@ Vec3 GameManager::AbovePosition(float x) const {
 }
 
 void GameManager::HideWaitingPiece() {
-  for (Engine::Graphic* g : gameObjectTurn->GetComponentsInChildren<Engine::Graphic>(true)) g->SetEnabled(false);
+  for (Engine::Graphic* g : gameObjectTurn->AllBelow<Engine::Graphic>(true)) g->SetEnabled(false);
 }
 
 // Taken off the screen and out of every ray cast now; freed at the end of
 // the frame.
-void GameManager::DestroyAtOnce(GameObject* object) {
+void GameManager::DestroyAtOnce(ScreenObject* object) {
   object->SetActive(false);
   Engine::Runtime::Get().Destroy(object);
 }

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Template.h"
 #include "games/dropfour/Field.h"
 #include "net/client/ServiceHandler.h"
@@ -54,8 +54,8 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   static int SearchColumn(const Field& field, int trees, int iterations);
 
   void CreateField();
-  Engine::GameObject* SpawnPiece();
-  Engine::Routine dropPiece(Engine::GameObject* gObject);
+  Engine::ScreenObject* SpawnPiece();
+  Engine::Routine dropPiece(Engine::ScreenObject* gObject);
   Engine::Routine Won();
   void SetMyTurn(float column);
   void ChangeTurn(float colValue);
@@ -64,22 +64,22 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   void OnEvent(int code, const Net::Value& payload, int sender) override;
 
  protected:
-  void Awake() override { Instance = this; }
-  void Start() override;
-  void Update(float deltaTime) override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
+  void OnCreate() override { Instance = this; }
+  void OnStartUp() override;
+  void OnFrame(float frameSeconds) override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnDestroyed() override;
 
  private:
   float PointerWorldX() const;
   Engine::Vec3 AbovePosition(float x) const;
   void HideWaitingPiece();
-  static void DestroyAtOnce(Engine::GameObject* object);
+  static void DestroyAtOnce(Engine::ScreenObject* object);
   static void PlayTapSound();
 
-  Engine::GameObject* gameObjectField = nullptr;
-  Engine::GameObject* gameObjectTurn = nullptr;
+  Engine::ScreenObject* gameObjectField = nullptr;
+  Engine::ScreenObject* gameObjectTurn = nullptr;
   std::optional<Field> field;
   bool isLoading = true;
   bool isDropping = false;

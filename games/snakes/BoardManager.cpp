@@ -7,7 +7,7 @@ namespace SnakeAndLadders {
 const Snake* BoardManager::CheckSnake(int index) const {
   for (const Snake& snake : AllSnakes) {
     if (snake.FaceIndex != index) continue;
-    Engine::Debug::Log("Found Snake at position{}", index);
+    Engine::Log::Info("Found Snake at position{}", index);
     return &snake;
   }
   return nullptr;
@@ -16,7 +16,7 @@ const Snake* BoardManager::CheckSnake(int index) const {
 const Ladder* BoardManager::CheckLadder(int index) const {
   for (const Ladder& ladder : AllLadders) {
     if (ladder.InitialIndex != index) continue;
-    Engine::Debug::Log("Found Ladder at position{}", index);
+    Engine::Log::Info("Found Ladder at position{}", index);
     return &ladder;
   }
   return nullptr;

@@ -25,8 +25,8 @@ class BoardManager : public Engine::Component {
   const Ladder* CheckLadder(int index) const;
 
  protected:
-  void Awake() override { Instance = this; }
-  void OnDestroy() override {
+  void OnCreate() override { Instance = this; }
+  void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;
   }
 };

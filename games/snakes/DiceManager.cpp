@@ -1,7 +1,7 @@
 #include "games/snakes/DiceManager.h"
 
 #include "app/multiplayer/MultiplayerController.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "games/snakes/GameManager.h"
 
 namespace SnakeAndLadders {
@@ -21,21 +21,21 @@ void DiceManager::SendRoll(int value) { GameManager::Instance->CallDice(value); 
 
 void DiceManager::MoveRoll(int value) { GameManager::Instance->MakeMyMove(value); }
 
-void DiceManager::RollingDice(int value) { StartCoroutine(PlayDice(value)); }
+void DiceManager::RollingDice(int value) { StartRoutine(PlayDice(value)); }
 
 Engine::Routine DiceManager::PlayDice(int value) {
-  co_await Engine::WaitForSeconds(PICTURE_SECONDS);
+  co_await Engine::WaitGameSeconds(PICTURE_SECONDS);
   if (counter == ROLLING_PICTURES) {
     counter = 0;
     Dice->sprite = AllDice[value - 1];
-    co_await Engine::WaitForSeconds(FACE_SECONDS);
+    co_await Engine::WaitGameSeconds(FACE_SECONDS);
     MoveRoll(value);
     co_return;
   }
   Dice->sprite = AnimationDice[std::uniform_int_distribution<int>(0, ROLLING_PICTURES - 1)(pictures)];
   float s = SCALES[counter++];
   Dice->transform().localScale = {s, s, 0};
-  StartCoroutine(PlayDice(value));
+  StartRoutine(PlayDice(value));
 }
 
 void DiceManager::SetMyDice(Engine::Transform* diceParent) {

@@ -35,8 +35,8 @@ class DiceManager : public Engine::Component {
   }
 
  protected:
-  void Awake() override { Instance = this; }
-  void OnDestroy() override {
+  void OnCreate() override { Instance = this; }
+  void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;
   }
 

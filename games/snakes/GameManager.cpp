@@ -4,7 +4,7 @@
 #include "app/multiplayer/MatchEvents.h"
 #include "app/multiplayer/Network.h"
 #include "app/multiplayer/SoundManager.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "games/snakes/DiceManager.h"
 #include "games/snakes/PlayerController.h"
@@ -16,25 +16,25 @@ using SideColors::RED;
 using SideColors::YELLOW;
 
 void Paint(PlayerController* player, Engine::Color color, const Engine::Sprite& picture) {
-  auto* image = player->Pawn->gameObject.GetComponentInChildren<Engine::Image>(true);
+  auto* image = player->Pawn->object.FindBelow<Engine::Image>(true);
   image->color = color;
   image->sprite = picture;
 }
 
 }  // namespace
 
-void GameManager::OnEnable() { Network::Client().AddHandler(this); }
+void GameManager::OnActivate() { Network::Client().AddHandler(this); }
 
-void GameManager::OnDisable() { Network::Client().RemoveHandler(this); }
+void GameManager::OnDeactivate() { Network::Client().RemoveHandler(this); }
 
-void GameManager::Start() {
+void GameManager::OnStartUp() {
   if (MultiplayerController::IsMyTurn) {
-    Engine::Debug::Log("Red Color");
+    Engine::Log::Info("Red Color");
     SetMyTurn();
     Paint(MyPlayer, RED, RedPawn);
     Paint(OpponentPlayer, YELLOW, YellowPawn);
   } else {
-    Engine::Debug::Log("Yellow Color");
+    Engine::Log::Info("Yellow Color");
     OpponentPlayer->SetMyTurn();
     Paint(MyPlayer, YELLOW, YellowPawn);
     Paint(OpponentPlayer, RED, RedPawn);

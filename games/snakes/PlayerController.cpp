@@ -10,7 +10,6 @@ namespace {
 
 using Engine::Tween;
 using Engine::TweenOptions;
-using Engine::TweenParams;
 
 Engine::Vec3 PlaceOf(int square) { return BoardManager::Instance->AllPositions[square - 1]->Position(); }
 
@@ -38,28 +37,24 @@ void PlayerController::OnAnimationComplete() {
   if (counter != myDiceValue) {
     int i = MyCurrentIndex;
     MyCurrentIndex = i + 1;
-    AnimateToken(&Pawn->gameObject, i);
+    AnimateToken(&Pawn->object, i);
     counter++;
     if (SoundManager::Instance) SoundManager::Instance->PlayTapSound();
     return;
   }
   counter = 0;
   TweenOptions end;
-  end.onCompleteParams = {{"value1", MyCurrentIndex}};
-  end.onComplete = [this](const TweenParams& params) { OnCompleteMove(params); };
-  Tween::Wait(Pawn->gameObject, end);
+  end.whenDone = [this, square = MyCurrentIndex] { OnCompleteMove(square); };
+  Tween::Wait(Pawn->object, end);
 }
 
-void PlayerController::AnimateToken(Engine::GameObject* go, int index) {
+void PlayerController::AnimateToken(Engine::ScreenObject* go, int index) {
   TweenOptions step{.duration = STEP_SECONDS, .ease = Engine::Ease::InOutSine};
-  step.onComplete = [this](const TweenParams&) { OnAnimationComplete(); };
+  step.whenDone = [this] { OnAnimationComplete(); };
   Tween::MoveTo(*go, PlaceOf(index + 1), step);
 }
 
-void PlayerController::OnCompleteMove(const TweenParams& cmpParams) {
-  auto param = cmpParams.find("value1");
-  const int* square = param != cmpParams.end() ? std::get_if<int>(&param->second) : nullptr;
-  int s = square ? *square : MyCurrentIndex;
+void PlayerController::OnCompleteMove(int s) {
   BoardManager& board = *BoardManager::Instance;
   const Ladder* ladder = board.CheckLadder(s);
   const Snake* snake = board.CheckSnake(s);
@@ -69,8 +64,8 @@ void PlayerController::OnCompleteMove(const TweenParams& cmpParams) {
   }
   MyCurrentIndex = ladder ? ladder->FinalIndex : snake->TailIndex;
   TweenOptions shortcut{.duration = SHORTCUT_SECONDS, .delay = SHORTCUT_DELAY, .ease = Engine::Ease::Linear};
-  shortcut.onComplete = [this](const TweenParams&) { OnCompleteAdditionalMove(); };
-  Tween::MoveTo(Pawn->gameObject, PlaceOf(MyCurrentIndex), shortcut);
+  shortcut.whenDone = [this] { OnCompleteAdditionalMove(); };
+  Tween::MoveTo(Pawn->object, PlaceOf(MyCurrentIndex), shortcut);
   if (!SoundManager::Instance) return;
   if (ladder) SoundManager::Instance->PlayClimbSound();
   else SoundManager::Instance->PlayFallingSound();

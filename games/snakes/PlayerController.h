@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Transform.h"
 #include "engine/Tween.h"
 
@@ -24,9 +24,9 @@ class PlayerController : public Engine::Component {
   void UpdateTurn();
 
  private:
-  void AnimateToken(Engine::GameObject* go, int index);
+  void AnimateToken(Engine::ScreenObject* go, int index);
   void OnAnimationComplete();
-  void OnCompleteMove(const Engine::TweenParams& cmpParams);
+  void OnCompleteMove(int square);
   void OnCompleteAdditionalMove();
 
   int MyCurrentIndex = 0;

@@ -38,9 +38,9 @@ Vec2 SquareCentre(int n) {
 
 BoardManager* BuildBoard(Transform* area) {
   Image* picture = Picture(area, "BoardManager", {0, BOARD_Y}, {BOARD_SIZE, BOARD_SIZE}, {"snakes_board"});
-  auto* board = picture->gameObject().AddComponent<BoardManager>();
+  auto* board = picture->object().Add<BoardManager>();
   for (int n = 1; n <= BoardManager::SQUARES; ++n) {
-    GameObject* square = Node(&picture->transform(), "Square[" + std::to_string(n) + "]", SquareCentre(n),
+    ScreenObject* square = Node(&picture->transform(), "Square[" + std::to_string(n) + "]", SquareCentre(n),
                               {CELL, CELL});
     Text* number = Label(&square->transform, "Number", {0, 0}, {CELL - 6, CELL - 4}, std::to_string(n), 13,
                          Color::Hex(0x2A1454, 0.7f), true, Text::Align::UpperLeft);
@@ -56,14 +56,14 @@ BoardManager* BuildBoard(Transform* area) {
 // pawn waits until it enters the board.
 PlayerController* BuildPlayer(Transform* area, const std::string& name, float side, const std::string& caption,
                               float pawnOffset) {
-  GameObject* root = Node(area, name, {0, 0}, {0, 0});
-  auto* player = root->AddComponent<PlayerController>();
+  ScreenObject* root = Node(area, name, {0, 0}, {0, 0});
+  auto* player = root->Add<PlayerController>();
   Image* place = Panel(&root->transform, "DiceButton", {side * 170, STRIP_Y}, {104, 104}, Palette::INK, 52);
   Picture(&place->transform(), "Ring", {0, 0}, {104, 104}, {"timer_ring"}, Palette::MUTED);
   Label(&root->transform, "Caption", {side * 170, STRIP_Y - 66}, {160, 26}, caption, 18, Palette::MUTED, true);
   Panel(&root->transform, "Home", {side * 62, STRIP_Y}, {60, 60}, Color::Hex(0x140B2B, 0.55f), 30)->raycastTarget =
       false;
-  GameObject* pawn = Node(&root->transform, "Pawn", {side * 62, STRIP_Y}, {CELL, CELL});
+  ScreenObject* pawn = Node(&root->transform, "Pawn", {side * 62, STRIP_Y}, {CELL, CELL});
   Picture(&pawn->transform, "PawnImage", {pawnOffset, 3}, {30, 38}, {"pawn_red"});
   player->Pawn = &pawn->transform;
   player->DiceButton = &place->transform();
@@ -75,19 +75,19 @@ void BuildSnakesBoard(Transform* area, MultiplayerController* frame) {
   PlayerController* mine = BuildPlayer(area, "MyPlayer", -1, "You", -8);
   PlayerController* theirs = BuildPlayer(area, "OpponentPlayer", 1, "Opponent", 8);
 
-  auto* dice = Node(area, "DiceManager", {0, 0}, {0, 0})->AddComponent<DiceManager>();
+  auto* dice = Node(area, "DiceManager", {0, 0}, {0, 0})->Add<DiceManager>();
   for (int v = 1; v <= 6; ++v) dice->AllDice.push_back({"die_" + std::to_string(v)});
   for (int r = 1; r <= 4; ++r) dice->AnimationDice.push_back({"die_roll_" + std::to_string(r)});
   dice->Dice = Picture(mine->DiceButton, "Dice", {0, 0}, {80, 80}, dice->AllDice[0]);
   dice->Dice->transform().localScale = {1, 1, 0};
 
-  auto* game = Node(area, "GameManager", {0, 0}, {0, 0})->AddComponent<GameManager>();
+  auto* game = Node(area, "GameManager", {0, 0}, {0, 0})->Add<GameManager>();
   game->MyPlayer = mine;
   game->OpponentPlayer = theirs;
   game->multiplayer = frame;
   game->RedPawn = {"pawn_red"};
   game->YellowPawn = {"pawn_yellow"};
-  game->DiceButton = mine->DiceButton->gameObject.AddComponent<Button>();
+  game->DiceButton = mine->DiceButton->object.Add<Button>();
   game->DiceButton->onClick.AddListener([dice] { dice->RollDice(); });
 }
 

@@ -1,17 +1,17 @@
 #include "games/tictactoe/BlockController.h"
 
 #include "app/multiplayer/MultiplayerController.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "games/tictactoe/GameManager.h"
 
 namespace TicTacToe {
 
-void BlockController::Start() {
+void BlockController::OnStartUp() {
   if (IconImage) {
     IconImage->sprite = {};
-    IconImage->gameObject().SetActive(false);
+    IconImage->object().SetActive(false);
   }
-  blockButton = gameObject().GetComponent<Engine::Button>();
+  blockButton = object().Get<Engine::Button>();
   if (blockButton) blockButton->onClick.AddListener([this] { OnClick(); });
 }
 
@@ -25,7 +25,7 @@ void BlockController::OnClick() {
 void BlockController::UpdateBlock(BlockStatus value) {
   if (blockButton) blockButton->interactable = false;
   if (!IconImage) return;
-  IconImage->gameObject().SetActive(true);
+  IconImage->object().SetActive(true);
   IconImage->sprite = value == BlockStatus::X ? GameManager::Instance->X_sprite : GameManager::Instance->O_sprite;
 }
 

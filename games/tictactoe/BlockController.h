@@ -24,7 +24,7 @@ class BlockController : public Engine::Component {
   void UpdateBlock(BlockStatus value);
 
  protected:
-  void Start() override;
+  void OnStartUp() override;
 
  private:
   Engine::Button* blockButton = nullptr;

@@ -9,26 +9,26 @@
 
 namespace TicTacToe {
 
-using Engine::Debug;
+using Engine::Log;
 
-void GameManager::Awake() { Instance = this; }
+void GameManager::OnCreate() { Instance = this; }
 
-void GameManager::OnEnable() { Network::Client().AddHandler(this); }
+void GameManager::OnActivate() { Network::Client().AddHandler(this); }
 
-void GameManager::OnDisable() { Network::Client().RemoveHandler(this); }
+void GameManager::OnDeactivate() { Network::Client().RemoveHandler(this); }
 
-void GameManager::OnDestroy() {
+void GameManager::OnDestroyed() {
   if (Instance == this) Instance = nullptr;
 }
 
-void GameManager::Start() {
+void GameManager::OnStartUp() {
   if (MultiplayerController::IsMyTurn) {
-    Debug::Log("X");
+    Log::Info("X");
     SetMyTurn();
     blockStatus = BlockStatus::X;
   } else {
     blockStatus = BlockStatus::O;
-    Debug::Log("O");
+    Log::Info("O");
   }
   if (HideUI) HideUI->SetActive(!MultiplayerController::IsMyTurn);
 }
@@ -94,22 +94,22 @@ void GameManager::CheckGameOver(BlockStatus pValue) {
 void GameManager::CheckGameStatus(BlockStatus winningPlayer) {
   switch (winningPlayer) {
     case BlockStatus::O:
-      Debug::Log("O Winner");
+      Log::Info("O Winner");
       ShowGameOver();
       break;
     case BlockStatus::X:
-      Debug::Log("X Winner");
+      Log::Info("X Winner");
       ShowGameOver();
       break;
     case BlockStatus::None:
       if (counter < PLACES) return;
       ShowGameOver();
       if (WinnerXCounter > WinnerOCounter)
-        Debug::Log("Winner : X by Count");
+        Log::Info("Winner : X by Count");
       else if (WinnerOCounter > WinnerXCounter)
-        Debug::Log("Winner : O by Count");
+        Log::Info("Winner : O by Count");
       else
-        Debug::Log("Draw");
+        Log::Info("Draw");
       break;
   }
 }

@@ -4,7 +4,7 @@
 
 #include "app/multiplayer/MultiplayerController.h"
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Graphic.h"
 #include "games/tictactoe/GridController.h"
 #include "net/client/ServiceHandler.h"
@@ -31,7 +31,7 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   int WinnerXCounter = 0;
   int WinnerOCounter = 0;
   /// Covers the large board while the local player may not move.
-  Engine::GameObject* HideUI = nullptr;
+  Engine::ScreenObject* HideUI = nullptr;
   MultiplayerController* multiplayer = nullptr;
   GridController* TopLeft = nullptr;
   GridController* Top = nullptr;
@@ -43,7 +43,7 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   GridController* Bottom = nullptr;
   GridController* BottomRight = nullptr;
   /// Marks the cell of the opponent's latest move, so the player sees it.
-  Engine::GameObject* LastMove = nullptr;
+  Engine::ScreenObject* LastMove = nullptr;
 
   void SetMyTurn();
   void ChangeTurn();
@@ -61,11 +61,11 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   void OnEvent(int code, const Net::Value& payload, int sender) override;
 
  protected:
-  void Awake() override;
-  void Start() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
+  void OnCreate() override;
+  void OnStartUp() override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnDestroyed() override;
 
  private:
   std::array<GridController*, PLACES> Grids() const;

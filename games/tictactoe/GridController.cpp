@@ -5,9 +5,9 @@
 
 namespace TicTacToe {
 
-using Engine::Debug;
+using Engine::Log;
 
-void GridController::Start() {
+void GridController::OnStartUp() {
   if (WinningBlock) WinningBlock->SetActive(false);
 }
 
@@ -42,18 +42,18 @@ void GridController::UpdateGrid(BlockStatus value) {
   switch (value) {
     case BlockStatus::O:
       ++manager.WinnerOCounter;
-      Debug::Log("O Win Counter = {}", manager.WinnerOCounter);
+      Log::Info("O Win Counter = {}", manager.WinnerOCounter);
       picture = manager.O_sprite;
       break;
     case BlockStatus::X:
       ++manager.WinnerXCounter;
-      Debug::Log("X Win Counter = {}", manager.WinnerXCounter);
+      Log::Info("X Win Counter = {}", manager.WinnerXCounter);
       picture = manager.X_sprite;
       break;
     case BlockStatus::None:
-      Debug::Log("Draw");
+      Log::Info("Draw");
       if (WinningBlock)
-        if (auto* image = WinningBlock->GetComponent<Engine::Image>()) image->color = {1, 0, 0, 1};
+        if (auto* image = WinningBlock->Get<Engine::Image>()) image->color = {1, 0, 0, 1};
       picture = manager.Draw_sprite;
       break;
   }

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "engine/Component.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Graphic.h"
 #include "games/tictactoe/BlockController.h"
 
@@ -15,7 +15,7 @@ class GridController : public Engine::Component {
  public:
   /// X or O when won; None while open and when drawn.
   BlockStatus BlockValue = BlockStatus::None;
-  Engine::GameObject* WinningBlock = nullptr;
+  Engine::ScreenObject* WinningBlock = nullptr;
   Engine::Image* WinningBlockIcon = nullptr;
   /// The cells, in BlockPosition order.
   std::array<BlockController*, PLACES> Blocks{};
@@ -28,7 +28,7 @@ class GridController : public Engine::Component {
   void UpdateGrid(BlockStatus value);
 
  protected:
-  void Start() override;
+  void OnStartUp() override;
 
  private:
   void CheckGridResult(BlockStatus value);

@@ -7,7 +7,7 @@
 
 namespace TicTacToe {
 
-void StatusBar::Update(float) {
+void StatusBar::OnFrame(float) {
   const GameManager* game = GameManager::Instance;
   if (!game) return;
   if (MySymbol) MySymbol->sprite = game->blockStatus == BlockStatus::X ? game->X_sprite : game->O_sprite;

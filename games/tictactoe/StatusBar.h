@@ -16,7 +16,7 @@ class StatusBar : public Engine::Component {
   Engine::Text* OScore = nullptr;
 
  protected:
-  void Update(float deltaTime) override;
+  void OnFrame(float frameSeconds) override;
 };
 
 }  // namespace TicTacToe

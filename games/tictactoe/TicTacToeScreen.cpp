@@ -41,8 +41,8 @@ BlockController* BuildCell(Transform* board, BlockPosition place, int index) {
       Picture(board, "Cell[" + std::to_string(index + 1) + "]", CellSpot(index), {CELL, CELL}, {"tictactoe_cell"});
   // The whole square catches the tap, the gap around the tile included.
   backing->raycastTarget = true;
-  backing->gameObject().AddComponent<Engine::Button>();
-  auto* cell = backing->gameObject().AddComponent<BlockController>();
+  backing->object().Add<Engine::Button>();
+  auto* cell = backing->object().Add<BlockController>();
   cell->CurrentPosition = place;
   cell->BlockNumber = index + 1;
   cell->IconImage = Picture(&backing->transform(), "IconImage", {0, 1}, {CELL * 0.8f, CELL * 0.8f}, {});
@@ -51,19 +51,19 @@ BlockController* BuildCell(Transform* board, BlockPosition place, int index) {
 }
 
 GridController* BuildSmallBoard(Transform* large, int place) {
-  GameObject* well = Node(large, PLACE_NAMES[place], {WELL_X[place % 3], WELL_Y[place / 3]}, {SMALL, SMALL});
-  auto* grid = well->AddComponent<GridController>();
+  ScreenObject* well = Node(large, PLACE_NAMES[place], {WELL_X[place % 3], WELL_Y[place / 3]}, {SMALL, SMALL});
+  auto* grid = well->Add<GridController>();
   for (int i = 0; i < PLACES; ++i) grid->Blocks[i] = BuildCell(&well->transform, BlockPosition(place), i);
   // Drawn after the cells and catching taps, so a decided board takes no move.
   Image* result = Panel(&well->transform, "WinningBlock", {0, 0}, {SMALL, SMALL}, RESULT_COLOR, 18);
-  grid->WinningBlock = &result->gameObject();
+  grid->WinningBlock = &result->object();
   grid->WinningBlockIcon = Picture(&result->transform(), "WinningBlockIcon", {0, 0}, {SMALL * 0.8f, SMALL * 0.8f}, {});
   grid->WinningBlockIcon->preserveAspect = true;
   return grid;
 }
 
 void BuildStatusBar(Transform* board, GameManager* game) {
-  auto* status = Node(board, "StatusBar", {0, 0}, {0, 0})->AddComponent<StatusBar>();
+  auto* status = Node(board, "StatusBar", {0, 0}, {0, 0})->Add<StatusBar>();
   Transform* top = &Panel(board, "TurnBar", {0, 288}, {520, 56}, Palette::CARD, 28)->transform();
   status->MySymbol = Picture(top, "MySymbol", {-226, 0}, {38, 38}, game->X_sprite);
   status->MySymbol->preserveAspect = true;
@@ -79,7 +79,7 @@ void BuildStatusBar(Transform* board, GameManager* game) {
 }
 
 void BuildBoard(Transform* board, MultiplayerController* frame) {
-  auto* game = Node(board, "GameManager", {0, 0}, {0, 0})->AddComponent<GameManager>();
+  auto* game = Node(board, "GameManager", {0, 0}, {0, 0})->Add<GameManager>();
   game->multiplayer = frame;
   game->X_sprite = {"tictactoe_x"};
   game->O_sprite = {"tictactoe_o"};
@@ -94,11 +94,11 @@ void BuildBoard(Transform* board, MultiplayerController* frame) {
 
   Image* lastMove = Panel(board, "LastMove", {0, 0}, {CELL * 0.88f, CELL * 0.88f}, Color::Hex(0xFFC83D, 0.6f), 8);
   lastMove->raycastTarget = false;
-  game->LastMove = &lastMove->gameObject();
+  game->LastMove = &lastMove->object();
   game->LastMove->SetActive(false);
 
   // Above the whole large board and catching taps: no cell under it can be played.
-  game->HideUI = &Panel(board, "HideUI", {0, LARGE_Y}, {LARGE, LARGE}, Color::Hex(0x0B0618, 0.5f), 24)->gameObject();
+  game->HideUI = &Panel(board, "HideUI", {0, LARGE_Y}, {LARGE, LARGE}, Color::Hex(0x0B0618, 0.5f), 24)->object();
 }
 
 }  // namespace

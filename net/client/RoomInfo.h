@@ -15,20 +15,20 @@ struct RoomOptions {
   bool IsOpen = true;
   /// 0: no limit.
   int MaxPlayers = 0;
-  Properties CustomProperties;
+  PropertyMap Properties;
   /// The custom properties that random joins compare with their expectations.
   std::vector<std::string> LobbyProperties;
   /// How long, in milliseconds, a player who drops off or leaves as inactive
   /// keeps its place; 0: such a player is gone at once.
-  int PlayerTtl = 0;
+  int PlayerTimeToLive = 0;
 };
 
 /// A player of the current room, as the server last reported it.
 struct PlayerInfo {
   /// Assigned by the server: 1, 2, ... in the order of entering the room.
   int Number = 0;
-  std::string NickName;
-  Properties CustomProperties;
+  std::string Nickname;
+  PropertyMap Properties;
   /// Left or dropped off, but keeps its place until the time-to-live ends.
   bool IsInactive = false;
 };
@@ -39,8 +39,8 @@ struct RoomInfo {
   bool IsVisible = true;
   bool IsOpen = true;
   int MaxPlayers = 0;
-  int PlayerTtl = 0;
-  Properties CustomProperties;
+  int PlayerTimeToLive = 0;
+  PropertyMap Properties;
   std::vector<std::string> LobbyProperties;
   /// 0 while no player is active.
   int MasterNumber = 0;

@@ -17,8 +17,8 @@ void ToWire(const RoomOptions& options, pb::RoomOptions* out) {
   out->set_visible(options.IsVisible);
   out->set_open(options.IsOpen);
   out->set_max_players(static_cast<std::uint32_t>(std::max(options.MaxPlayers, 0)));
-  out->set_player_ttl_ms(static_cast<std::uint32_t>(std::max(options.PlayerTtl, 0)));
-  Wire::ToWire(options.CustomProperties, out->mutable_properties());
+  out->set_player_ttl_ms(static_cast<std::uint32_t>(std::max(options.PlayerTimeToLive, 0)));
+  Wire::ToWire(options.Properties, out->mutable_properties());
   for (const std::string& listed : options.LobbyProperties) {
     out->add_lobby_properties(listed);
   }
@@ -92,11 +92,11 @@ bool ServiceClient::SetNickname(const std::string& nickname) {
   if (!Send(message)) {
     return false;
   }
-  nickName = nickname;
+  ownNickname = nickname;
   return true;
 }
 
-bool ServiceClient::SetPlayerProperties(const Properties& properties) {
+bool ServiceClient::SetPlayerProperties(const PropertyMap& properties) {
   pb::ClientMessage message;
   Wire::ToWire(properties, message.mutable_set_player_properties()->mutable_properties());
   return Send(message);
@@ -114,7 +114,7 @@ bool ServiceClient::LeaveLobby() {
   return inLobby && Send(message);
 }
 
-bool ServiceClient::JoinRandomRoom(const Properties& expected, int maxPlayers) {
+bool ServiceClient::JoinRandomRoom(const PropertyMap& expected, int maxPlayers) {
   pb::ClientMessage message;
   pb::JoinRandomRoom* request = message.mutable_join_random_room();
   Wire::ToWire(expected, request->mutable_expected_properties());
@@ -135,10 +135,10 @@ bool ServiceClient::JoinRoom(const std::string& name) {
   return Send(message);
 }
 
-bool ServiceClient::JoinOrCreateRoom(const std::string& name, const RoomOptions& options) {
+bool ServiceClient::EnterRoom(const std::string& name, const RoomOptions& options) {
   pb::ClientMessage message;
-  message.mutable_join_or_create_room()->set_name(name);
-  ToWire(options, message.mutable_join_or_create_room()->mutable_options());
+  message.mutable_enter_room()->set_name(name);
+  ToWire(options, message.mutable_enter_room()->mutable_options());
   return Send(message);
 }
 
@@ -160,28 +160,28 @@ bool ServiceClient::SetRoomVisible(bool visible) {
   return SendToRoom(message);
 }
 
-bool ServiceClient::SetRoomPlayerTtl(int milliseconds) {
+bool ServiceClient::SetRoomPlayerTimeToLive(int milliseconds) {
   pb::ClientMessage message;
   message.mutable_update_room()->set_player_ttl_ms(static_cast<std::uint32_t>(std::max(milliseconds, 0)));
   return SendToRoom(message);
 }
 
-bool ServiceClient::SetRoomProperties(const Properties& properties) {
+bool ServiceClient::SetRoomProperties(const PropertyMap& properties) {
   pb::ClientMessage message;
   Wire::ToWire(properties, message.mutable_update_room()->mutable_properties());
   return SendToRoom(message);
 }
 
-bool ServiceClient::RaiseEvent(int code, const Value& payload, Receivers receivers) {
+bool ServiceClient::SendEvent(int code, const Value& payload, Receivers receivers) {
   pb::ClientMessage message;
-  pb::RaiseEvent* event = message.mutable_raise_event();
+  pb::SendEvent* event = message.mutable_send_event();
   event->set_code(static_cast<std::uint32_t>(code));
   Wire::ToWire(payload, event->mutable_payload());
   event->set_receivers(receivers == Receivers::All ? pb::RECEIVERS_ALL : pb::RECEIVERS_OTHERS);
   return SendToRoom(message);
 }
 
-const PlayerInfo* ServiceClient::LocalPlayer() const { return room ? room->FindPlayer(localNumber) : nullptr; }
+const PlayerInfo* ServiceClient::OwnPlayer() const { return room ? room->FindPlayer(localNumber) : nullptr; }
 
 bool ServiceClient::IsMaster() const { return room && room->MasterNumber == localNumber; }
 
@@ -207,7 +207,7 @@ void ServiceClient::Forget() {
   inLobby = false;
   room.reset();
   localNumber = 0;
-  nickName.clear();
+  ownNickname.clear();
 }
 
 }  // namespace Net

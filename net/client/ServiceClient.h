@@ -85,9 +85,9 @@ class ServiceClient {
   /// Shown to the other players; kept across rooms.
   bool SetNickname(const std::string& nickname);
   /// The nickname last set on this connection.
-  const std::string& NickName() const { return nickName; }
+  const std::string& Nickname() const { return ownNickname; }
   /// Merges into this player's custom properties; kept across rooms.
-  bool SetPlayerProperties(const Properties& properties);
+  bool SetPlayerProperties(const PropertyMap& properties);
 
   bool JoinLobby();
   bool LeaveLobby();
@@ -96,14 +96,14 @@ class ServiceClient {
   /// Joins the oldest open, visible, not full room whose lobby-listed
   /// properties equal every expected one (same type and value) and whose
   /// maximum is `maxPlayers` (0: any). Else OnRandomJoinFailed.
-  bool JoinRandomRoom(const Properties& expected, int maxPlayers = 0);
+  bool JoinRandomRoom(const PropertyMap& expected, int maxPlayers = 0);
   /// OnRoomCreated and OnRoomJoined, or OnRoomCreateFailed (the name is taken).
   bool CreateRoom(const std::string& name, const RoomOptions& options);
   /// OnRoomJoined, or OnRoomJoinFailed: no such room, closed or full.
   bool JoinRoom(const std::string& name);
   /// Joins the room if it exists (failing as JoinRoom does), else creates it
   /// as CreateRoom does.
-  bool JoinOrCreateRoom(const std::string& name, const RoomOptions& options);
+  bool EnterRoom(const std::string& name, const RoomOptions& options);
   /// With `becomeInactive` and a player time-to-live above 0, this player
   /// keeps its place as inactive until the time-to-live ends. OnRoomLeft follows.
   bool LeaveRoom(bool becomeInactive = false);
@@ -111,18 +111,18 @@ class ServiceClient {
   /// Changes of the current room, for every member; any member may make them.
   bool SetRoomOpen(bool open);
   bool SetRoomVisible(bool visible);
-  bool SetRoomPlayerTtl(int milliseconds);
-  bool SetRoomProperties(const Properties& properties);
+  bool SetRoomPlayerTimeToLive(int milliseconds);
+  bool SetRoomProperties(const PropertyMap& properties);
 
   /// Sends an event (code 0 to MAX_EVENT_CODE) to the room. Delivery is
   /// reliable and in order per sender; a player who enters later does not
   /// get it.
-  bool RaiseEvent(int code, const Value& payload, Receivers receivers = Receivers::Others);
+  bool SendEvent(int code, const Value& payload, Receivers receivers = Receivers::Others);
 
   /// Null when not in a room.
   const RoomInfo* CurrentRoom() const { return room ? &*room : nullptr; }
   /// This client's player in the current room, or null.
-  const PlayerInfo* LocalPlayer() const;
+  const PlayerInfo* OwnPlayer() const;
   bool IsMaster() const;
 
  private:
@@ -146,7 +146,7 @@ class ServiceClient {
   std::vector<ServiceHandler*> handlers;
   ClientState state = ClientState::Disconnected;
   std::uint64_t epoch = 0;
-  std::string nickName;
+  std::string ownNickname;
   bool inLobby = false;
   std::optional<RoomInfo> room;
   int localNumber = 0;

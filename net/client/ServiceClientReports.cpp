@@ -22,8 +22,8 @@ RoomInfo FromWire(const pb::RoomState& state) {
   info.IsVisible = state.visible();
   info.IsOpen = state.open();
   info.MaxPlayers = static_cast<int>(state.max_players());
-  info.PlayerTtl = static_cast<int>(state.player_ttl_ms());
-  info.CustomProperties = Wire::FromWire(state.properties());
+  info.PlayerTimeToLive = static_cast<int>(state.player_ttl_ms());
+  info.Properties = Wire::FromWire(state.properties());
   info.LobbyProperties.assign(state.lobby_properties().begin(), state.lobby_properties().end());
   info.MasterNumber = static_cast<int>(state.master_number());
   for (const pb::PlayerState& player : state.players()) {
@@ -135,10 +135,10 @@ void ServiceClient::ApplyRoomUpdate(const pb::ServerMessage& message) {
       const pb::RoomUpdated& update = message.room_updated();
       room->IsOpen = update.has_open() ? update.open() : room->IsOpen;
       room->IsVisible = update.has_visible() ? update.visible() : room->IsVisible;
-      room->PlayerTtl = update.has_player_ttl_ms() ? static_cast<int>(update.player_ttl_ms()) : room->PlayerTtl;
-      Properties changed = Wire::FromWire(update.properties());
+      room->PlayerTimeToLive = update.has_player_ttl_ms() ? static_cast<int>(update.player_ttl_ms()) : room->PlayerTimeToLive;
+      PropertyMap changed = Wire::FromWire(update.properties());
       for (const auto& [key, value] : changed) {
-        room->CustomProperties.insert_or_assign(key, value);
+        room->Properties.insert_or_assign(key, value);
       }
       return Notify([&](ServiceHandler& h) { h.OnRoomPropertiesChanged(changed); });
     }
@@ -149,11 +149,11 @@ void ServiceClient::ApplyRoomUpdate(const pb::ServerMessage& message) {
         return;
       }
       if (update.has_nickname()) {
-        player->NickName = update.nickname();
+        player->Nickname = update.nickname();
       }
-      Properties changed = Wire::FromWire(update.properties());
+      PropertyMap changed = Wire::FromWire(update.properties());
       for (const auto& [key, value] : changed) {
-        player->CustomProperties.insert_or_assign(key, value);
+        player->Properties.insert_or_assign(key, value);
       }
       PlayerInfo updated = *player;
       return Notify([&](ServiceHandler& h) { h.OnPlayerPropertiesChanged(updated, changed); });

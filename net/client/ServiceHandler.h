@@ -63,9 +63,9 @@ class ServiceHandler {
   virtual void OnMasterSwitched(const PlayerInfo&) {}
   /// A member changed the room: the changed custom properties (empty if only
   /// open, visible or the time-to-live changed).
-  virtual void OnRoomPropertiesChanged(const Properties&) {}
+  virtual void OnRoomPropertiesChanged(const PropertyMap&) {}
   /// A player (this one included) changed its nickname or custom properties.
-  virtual void OnPlayerPropertiesChanged(const PlayerInfo&, const Properties&) {}
+  virtual void OnPlayerPropertiesChanged(const PlayerInfo&, const PropertyMap&) {}
   /// An event raised in the room: its code, its payload and the number of
   /// the player who raised it, stamped by the server.
   virtual void OnEvent(int, const Value&, int) {}

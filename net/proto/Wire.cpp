@@ -42,8 +42,8 @@ void ToWire(const Value& value, pb::Value* out) {
       value);
 }
 
-Properties FromWire(const PropertyList& list) {
-  Properties properties;
+PropertyMap FromWire(const PropertyList& list) {
+  PropertyMap properties;
   for (const pb::Property& property : list) {
     if (auto value = FromWire(property.value())) {
       properties.insert_or_assign(property.key(), std::move(*value));
@@ -52,7 +52,7 @@ Properties FromWire(const PropertyList& list) {
   return properties;
 }
 
-void ToWire(const Properties& properties, PropertyList* out) {
+void ToWire(const PropertyMap& properties, PropertyList* out) {
   for (const auto& [key, value] : properties) {
     pb::Property* property = out->Add();
     property->set_key(key);

@@ -18,8 +18,8 @@ std::optional<Value> FromWire(const zentoro::proto::Value& value);
 void ToWire(const Value& value, zentoro::proto::Value* out);
 
 /// Expects every value to be set; the server checks that before it stores any.
-Properties FromWire(const PropertyList& list);
-void ToWire(const Properties& properties, PropertyList* out);
+PropertyMap FromWire(const PropertyList& list);
+void ToWire(const PropertyMap& properties, PropertyList* out);
 
 ErrorCode FromWire(zentoro::proto::ErrorCode code);
 zentoro::proto::ErrorCode ToWire(ErrorCode code);

@@ -32,7 +32,7 @@ std::optional<Failure> CheckName(std::string_view what, const std::string& name,
 }
 
 std::optional<Failure> CheckProperties(std::string_view owner, const Wire::PropertyList& changes,
-                                       const Properties& current, std::uint32_t maxCount,
+                                       const PropertyMap& current, std::uint32_t maxCount,
                                        const ServerLimits& limits) {
   std::set<std::string_view> added;
   for (const pb::Property& property : changes) {

@@ -26,7 +26,7 @@ std::optional<Failure> CheckName(std::string_view what, const std::string& name,
 
 /// `changes` merged into `current` must stay within `maxCount` properties.
 std::optional<Failure> CheckProperties(std::string_view owner, const Wire::PropertyList& changes,
-                                       const Properties& current, std::uint32_t maxCount,
+                                       const PropertyMap& current, std::uint32_t maxCount,
                                        const ServerLimits& limits);
 
 std::optional<Failure> CheckRoomOptions(const std::string& name, const zentoro::proto::RoomOptions& options,

@@ -63,14 +63,14 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
       return OnCreateRoom(session, message.create_room().name(), message.create_room().options());
     case pb::ClientMessage::kJoinRoom:
       return OnJoinRoom(session, message.join_room().name());
-    case pb::ClientMessage::kJoinOrCreateRoom:
-      return OnJoinOrCreateRoom(session, message.join_or_create_room());
+    case pb::ClientMessage::kEnterRoom:
+      return OnEnterRoom(session, message.enter_room());
     case pb::ClientMessage::kLeaveRoom:
       return OnLeaveRoom(session, message.leave_room());
     case pb::ClientMessage::kUpdateRoom:
       return OnUpdateRoom(session, message.update_room());
-    case pb::ClientMessage::kRaiseEvent:
-      return OnRaiseEvent(session, message.raise_event());
+    case pb::ClientMessage::kSendEvent:
+      return OnSendEvent(session, message.send_event());
     case pb::ClientMessage::kHello:
     case pb::ClientMessage::REQUEST_NOT_SET:
       break;
@@ -140,7 +140,7 @@ void Hub::OnSetNickname(Session& session, const std::string& nickname) {
   if (auto failure = CheckName("the nickname", nickname, settings.Limits)) {
     return Error(session, *failure);
   }
-  session.Client.NickName = nickname;
+  session.Client.Nickname = nickname;
   if (Room* room = session.Client.CurrentRoom) {
     room->UpdatePlayer(session, nickname, {});
   }
@@ -148,12 +148,12 @@ void Hub::OnSetNickname(Session& session, const std::string& nickname) {
 
 void Hub::OnSetPlayerProperties(Session& session, const pb::SetPlayerProperties& request) {
   Peer& client = session.Client;
-  if (auto failure = CheckProperties("player", request.properties(), client.CustomProperties,
+  if (auto failure = CheckProperties("player", request.properties(), client.Properties,
                                      settings.Limits.MaxPlayerProperties, settings.Limits)) {
     return Error(session, *failure);
   }
   for (auto& [key, value] : Wire::FromWire(request.properties())) {
-    client.CustomProperties.insert_or_assign(key, std::move(value));
+    client.Properties.insert_or_assign(key, std::move(value));
   }
   if (Room* room = client.CurrentRoom) {
     room->UpdatePlayer(session, std::nullopt, request.properties());
@@ -208,7 +208,7 @@ void Hub::OnJoinRoom(Session& session, const std::string& name) {
   room->Admit(session, false);
 }
 
-void Hub::OnJoinOrCreateRoom(Session& session, const pb::JoinOrCreateRoom& request) {
+void Hub::OnEnterRoom(Session& session, const pb::EnterRoom& request) {
   // A player already in a room is refused as a join would refuse it.
   if (session.Client.CurrentWorld->Find(request.name()) || session.Client.CurrentRoom) {
     OnJoinRoom(session, request.name());
@@ -230,14 +230,14 @@ void Hub::OnUpdateRoom(Session& session, const pb::UpdateRoom& request) {
   if (!room) {
     return Error(session, {ErrorCode::NotInRoom, "room update: not in a room"});
   }
-  if (auto failure = CheckProperties("room", request.properties(), room->CustomProperties(),
+  if (auto failure = CheckProperties("room", request.properties(), room->Properties(),
                                      settings.Limits.MaxRoomProperties, settings.Limits)) {
     return Error(session, *failure);
   }
   room->Update(request);
 }
 
-void Hub::OnRaiseEvent(Session& session, const pb::RaiseEvent& request) {
+void Hub::OnSendEvent(Session& session, const pb::SendEvent& request) {
   if (request.code() > static_cast<std::uint32_t>(MAX_EVENT_CODE)) {
     return Error(session, {ErrorCode::ReservedEventCode,
                            fmt::format("event code {} is reserved; codes go up to {}", request.code(), MAX_EVENT_CODE)});

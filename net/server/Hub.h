@@ -40,10 +40,10 @@ class Hub {
   void OnJoinRandomRoom(Session& session, const zentoro::proto::JoinRandomRoom& request);
   void OnCreateRoom(Session& session, const std::string& name, const zentoro::proto::RoomOptions& options);
   void OnJoinRoom(Session& session, const std::string& name);
-  void OnJoinOrCreateRoom(Session& session, const zentoro::proto::JoinOrCreateRoom& request);
+  void OnEnterRoom(Session& session, const zentoro::proto::EnterRoom& request);
   void OnLeaveRoom(Session& session, const zentoro::proto::LeaveRoom& request);
   void OnUpdateRoom(Session& session, const zentoro::proto::UpdateRoom& request);
-  void OnRaiseEvent(Session& session, const zentoro::proto::RaiseEvent& request);
+  void OnSendEvent(Session& session, const zentoro::proto::SendEvent& request);
 
   boost::asio::io_context& io;
   const ServerSettings& settings;

@@ -17,8 +17,8 @@ struct Peer {
 
   /// Set once the client's hello is accepted.
   World* CurrentWorld = nullptr;
-  std::string NickName;
-  Properties CustomProperties;
+  std::string Nickname;
+  PropertyMap Properties;
   Room* CurrentRoom = nullptr;
   /// The player's number in CurrentRoom.
   std::uint32_t Number = 0;

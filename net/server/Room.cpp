@@ -22,7 +22,7 @@ Room::Room(World& world, boost::asio::io_context& io, std::string name, const pb
       properties(Wire::FromWire(options.properties())),
       lobbyProperties(options.lobby_properties().begin(), options.lobby_properties().end()) {}
 
-bool Room::Matches(const Properties& expected, std::uint32_t expectedMaxPlayers) const {
+bool Room::Matches(const PropertyMap& expected, std::uint32_t expectedMaxPlayers) const {
   if (!open || !visible || IsFull() || (expectedMaxPlayers != 0 && expectedMaxPlayers != maxPlayers)) {
     return false;
   }
@@ -45,7 +45,7 @@ std::optional<Failure> Room::RefusalOfJoin() const {
 
 void Room::Admit(Session& session, bool created) {
   Player& player = players.emplace_back(
-      Player{nextNumber++, &session, session.Client.NickName, session.Client.CustomProperties, nullptr});
+      Player{nextNumber++, &session, session.Client.Nickname, session.Client.Properties, nullptr});
   // A room whose players are all inactive has no master; whoever comes next is.
   if (masterNumber == 0) {
     masterNumber = player.Number;
@@ -159,17 +159,17 @@ void Room::UpdatePlayer(Session& session, const std::optional<std::string>& nick
   pb::PlayerUpdated* report = updated.mutable_player_updated();
   report->set_number(player->Number);
   if (nickname) {
-    player->NickName = *nickname;
+    player->Nickname = *nickname;
     report->set_nickname(*nickname);
   }
   for (auto& [key, value] : Wire::FromWire(changes)) {
-    player->CustomProperties.insert_or_assign(key, std::move(value));
+    player->Properties.insert_or_assign(key, std::move(value));
   }
   *report->mutable_properties() = changes;
   Broadcast(updated);
 }
 
-void Room::Raise(Session& sender, const pb::RaiseEvent& event) {
+void Room::Raise(Session& sender, const pb::SendEvent& event) {
   pb::ServerMessage message;
   pb::Event* report = message.mutable_event();
   report->set_code(event.code());
@@ -224,8 +224,8 @@ pb::RoomState Room::State() const {
 
 void Room::Describe(const Player& player, pb::PlayerState* out) {
   out->set_number(player.Number);
-  out->set_nickname(player.NickName);
-  Wire::ToWire(player.CustomProperties, out->mutable_properties());
+  out->set_nickname(player.Nickname);
+  Wire::ToWire(player.Properties, out->mutable_properties());
   out->set_inactive(player.Connection == nullptr);
 }
 

@@ -28,9 +28,9 @@ class Room {
   Room(World& world, boost::asio::io_context& io, std::string name, const zentoro::proto::RoomOptions& options);
 
   const std::string& Name() const { return name; }
-  const Properties& CustomProperties() const { return properties; }
+  const PropertyMap& Properties() const { return properties; }
   /// Whether a random join with these expectations may pick this room.
-  bool Matches(const Properties& expected, std::uint32_t maxPlayers) const;
+  bool Matches(const PropertyMap& expected, std::uint32_t maxPlayers) const;
   /// Why a join by name is refused, if it is.
   std::optional<Failure> RefusalOfJoin() const;
 
@@ -44,7 +44,7 @@ class Room {
   /// Applies a checked change of the session's player and tells every member.
   void UpdatePlayer(Session& session, const std::optional<std::string>& nickname,
                     const Wire::PropertyList& changes);
-  void Raise(Session& sender, const zentoro::proto::RaiseEvent& event);
+  void Raise(Session& sender, const zentoro::proto::SendEvent& event);
   /// Forgets every session and stops the time-to-live timers.
   void Shutdown();
 
@@ -52,8 +52,8 @@ class Room {
   struct Player {
     std::uint32_t Number;
     Session* Connection;  // null while inactive
-    std::string NickName;
-    Properties CustomProperties;
+    std::string Nickname;
+    PropertyMap Properties;
     std::unique_ptr<boost::asio::steady_timer> Expiry;
   };
 
@@ -72,7 +72,7 @@ class Room {
   bool open;
   std::uint32_t maxPlayers;
   std::uint32_t playerTtlMs;
-  Properties properties;
+  PropertyMap properties;
   std::vector<std::string> lobbyProperties;
   std::uint32_t masterNumber = 0;
   std::uint32_t nextNumber = 1;

@@ -15,7 +15,7 @@ Room* World::Find(const std::string& name) {
   return it == rooms.end() ? nullptr : it->get();
 }
 
-Room* World::FindRandom(const Properties& expected, std::uint32_t maxPlayers) {
+Room* World::FindRandom(const PropertyMap& expected, std::uint32_t maxPlayers) {
   auto it = std::find_if(rooms.begin(), rooms.end(),
                          [&](const auto& room) { return room->Matches(expected, maxPlayers); });
   return it == rooms.end() ? nullptr : it->get();

@@ -28,7 +28,7 @@ class World {
   const WorldKey& Key() const { return key; }
   Room* Find(const std::string& name);
   /// The oldest room that a random join with these expectations may enter.
-  Room* FindRandom(const Properties& expected, std::uint32_t maxPlayers);
+  Room* FindRandom(const PropertyMap& expected, std::uint32_t maxPlayers);
   Room& Create(const std::string& name, const zentoro::proto::RoomOptions& options);
   /// Destroys a room that has no player left.
   void Release(Room& room);

@@ -42,8 +42,8 @@ const ServerLimits LIMITS[] = {
 
 // What a player or room holds before a change: nothing, or one property,
 // so that merges meet a known key as well as new ones.
-const Net::Properties NONE;
-const Net::Properties HELD{{"a", std::int32_t{1}}};
+const Net::PropertyMap NONE;
+const Net::PropertyMap HELD{{"a", std::int32_t{1}}};
 
 // Same type and value; floats bit for bit, so that a NaN equals itself.
 bool Same(const pb::Value& a, const pb::Value& b) {
@@ -98,7 +98,7 @@ void ExpectQuoted(const std::string& text) {
 
 // An accepted list converts without losing an entry, the later of two
 // entries with one key wins, and every entry is within the limits.
-void ExpectAccepted(const Net::Wire::PropertyList& list, const Net::Properties& current, std::uint32_t maxCount,
+void ExpectAccepted(const Net::Wire::PropertyList& list, const Net::PropertyMap& current, std::uint32_t maxCount,
                    const ServerLimits& limits) {
   std::map<std::string, const pb::Value*> last;
   for (const pb::Property& property : list) {
@@ -107,14 +107,14 @@ void ExpectAccepted(const Net::Wire::PropertyList& list, const Net::Properties& 
             "an accepted text is in bounds");
     last[property.key()] = &property.value();
   }
-  Net::Properties converted = Net::Wire::FromWire(list);
+  Net::PropertyMap converted = Net::Wire::FromWire(list);
   Require(converted.size() == last.size(), "an accepted list converts without losing an entry");
   for (const auto& [key, value] : last) {
     pb::Value again;
     Net::Wire::ToWire(converted.at(key), &again);
     Require(Same(again, *value), "the later entry with a key wins");
   }
-  Net::Properties merged = current;
+  Net::PropertyMap merged = current;
   merged.insert(converted.begin(), converted.end());
   Require(merged.size() <= maxCount, "an accepted merge stays within the count limit");
 }
@@ -124,7 +124,7 @@ void FuzzProperties(std::string_view owner, const Net::Wire::PropertyList& list,
   for (const pb::Property& property : list) {
     ExpectValue(property.value());
   }
-  for (const Net::Properties* current : {&NONE, &HELD}) {
+  for (const Net::PropertyMap* current : {&NONE, &HELD}) {
     auto failure = Net::CheckProperties(owner, list, *current, maxCount, limits);
     ExpectRefusal(failure);
     if (!failure) {
@@ -167,12 +167,12 @@ void FuzzRequest(const pb::ClientMessage& message, const ServerLimits& limits) {
                              limits.MaxRoomProperties, limits);
     case pb::ClientMessage::kCreateRoom:
       return FuzzRoom(message.create_room().name(), message.create_room().options(), limits);
-    case pb::ClientMessage::kJoinOrCreateRoom:
-      return FuzzRoom(message.join_or_create_room().name(), message.join_or_create_room().options(), limits);
+    case pb::ClientMessage::kEnterRoom:
+      return FuzzRoom(message.enter_room().name(), message.enter_room().options(), limits);
     case pb::ClientMessage::kUpdateRoom:
       return FuzzProperties("room", message.update_room().properties(), limits.MaxRoomProperties, limits);
-    case pb::ClientMessage::kRaiseEvent:
-      return ExpectValue(message.raise_event().payload());
+    case pb::ClientMessage::kSendEvent:
+      return ExpectValue(message.send_event().payload());
     case pb::ClientMessage::kJoinRoom:
       return ExpectQuoted(message.join_room().name());
     case pb::ClientMessage::kJoinLobby:

@@ -14,7 +14,7 @@ namespace DropFour {
 // on the thread pool, then read by the merge once its event is set.
 class alignas(64) MonteCarloSearchTree {
  public:
-  MonteCarloSearchTree(const Field& field, Engine::WaitHandle& _doneEvent, int _nbIteration)
+  MonteCarloSearchTree(const Field& field, Engine::DoneSignal& _doneEvent, int _nbIteration)
       : currentStateField(field), nbIteration(_nbIteration), doneEvent(_doneEvent) {}
 
   // The position to search from, shared by all trees of a search and never
@@ -24,7 +24,7 @@ class alignas(64) MonteCarloSearchTree {
   std::optional<Field> simulatedStateField;
   int nbIteration;
   // Set by the work item as its last step.
-  Engine::WaitHandle& doneEvent;
+  Engine::DoneSignal& doneEvent;
   // Made by the work item; none if growing the tree failed.
   Node* rootNode = nullptr;
   NodePool nodes;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/multiplayer/MultiplayerController.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "games/bingo/BingoScreen.h"
@@ -39,20 +39,20 @@ class BingoMatch : public MatchFixture {
     return nullptr;
   }
 
-  static bool Marked(const Bingo::ItemBlock* block) { return block->ShowOccupied->ActiveSelf(); }
+  static bool Marked(const Bingo::ItemBlock* block) { return block->ShowOccupied->IsActiveSelf(); }
   static bool Interactable(const Bingo::ItemBlock* block) {
-    return block->gameObject().GetComponent<Engine::Button>()->interactable;
+    return block->object().Get<Engine::Button>()->interactable;
   }
 
   bool MiniMarked(int index) const { return IsActive("BlankItem[" + std::to_string(index) + "]/Mark"); }
 
   static Engine::Color LetterColor(const std::string& name) {
-    return Engine::Runtime::Get().Find(name)->GetComponent<Engine::Image>()->color;
+    return Engine::Runtime::Get().Find(name)->Get<Engine::Image>()->color;
   }
 
   /// The peer calls `number` from its cell `index`; waits until this card shows it.
   void PeerCalls(int number, int index) {
-    peer->Client.RaiseEvent(Bingo::GameManager::NUMBER_CALLED, std::to_string(number) + "-" + std::to_string(index));
+    peer->Client.SendEvent(Bingo::GameManager::NUMBER_CALLED, std::to_string(number) + "-" + std::to_string(index));
     ASSERT_TRUE(Settle([&] { return Marked(CellOf(number)); }));
   }
 

@@ -38,7 +38,7 @@ TEST_F(BingoMatchTest, EachSideStartsInItsColourWithACardOfAllTwentyFiveNumbers)
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log);
     EnterBingo(c.master);
-    EXPECT_TRUE(Logged(Engine::Debug::TakeLines(), c.log));
+    EXPECT_TRUE(Logged(Engine::Log::TakeLines(), c.log));
     EXPECT_EQ(IsActive("HideUI"), c.covered);
     EXPECT_EQ(Manager().MySideBoard->color, c.mine);
     EXPECT_EQ(Manager().OpponentSideBoard->color, c.theirs);
@@ -62,7 +62,7 @@ TEST_F(BingoMatchTest, EachSideStartsInItsColourWithACardOfAllTwentyFiveNumbers)
 TEST_F(BingoMatchTest, ATappedCellGoesOutAsNumberDashIndexAndTheCardIsCovered) {
   EnterBingo(true);
   Bingo::ItemBlock* cell = At(1, 3);
-  EXPECT_EQ(Tap(cell->gameObject()), "Block[8]");
+  EXPECT_EQ(Tap(cell->object()), "Block[8]");
   EXPECT_TRUE(Marked(cell));
   EXPECT_FALSE(Interactable(cell));
   EXPECT_FALSE(MultiplayerController::IsMyTurn);
@@ -73,7 +73,7 @@ TEST_F(BingoMatchTest, ATappedCellGoesOutAsNumberDashIndexAndTheCardIsCovered) {
 
   // While the opponent calls, the cover takes the tap.
   Bingo::ItemBlock* other = At(4, 4);
-  EXPECT_NE(Tap(other->gameObject()), "Block[24]");
+  EXPECT_NE(Tap(other->object()), "Block[24]");
   Drain();
   EXPECT_FALSE(Marked(other));
   EXPECT_EQ(PeerEvents(GameManager::NUMBER_CALLED).size(), 1u);
@@ -129,7 +129,7 @@ TEST_F(BingoMatchTest, TwoLinesAtOnceLightOneLetterNowAndTheSecondAtTheNextCall)
 
   // The next number, called by this player, counts column 0 before it goes out.
   Bingo::ItemBlock* next = At(2, 2);
-  EXPECT_EQ(Tap(next->gameObject()), "Block[12]");
+  EXPECT_EQ(Tap(next->object()), "Block[12]");
   ASSERT_TRUE(PeerGets(GameManager::NUMBER_CALLED, 1));
   ASSERT_EQ(PeerEvents(GameManager::LINE_COUNTED).size(), 2u);
   EXPECT_EQ(PeerEvents(GameManager::LINE_COUNTED)[1].Payload, Net::Value(std::int32_t{1}));
@@ -146,11 +146,11 @@ TEST_F(BingoMatchTest, TheCallersFifthLineWinsAndTheSameNumbersFifthLineOnTheOth
   FourRowsCounted();
   // Column 0 is the fifth line; the peer's card reaches its fifth with it too.
   int number = NumberAt(4, 0);
-  EXPECT_EQ(Tap(At(4, 0)->gameObject()), "Block[20]");
+  EXPECT_EQ(Tap(At(4, 0)->object()), "Block[20]");
   EXPECT_TRUE(MultiplayerController::IsGameOver);
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->WinnerSprite);
   EXPECT_EQ(User::Coins, 1100);
-  EXPECT_TRUE(Logged(Engine::Debug::TakeLines(), "Final Winner! Bingo achieved 5 times! Player : Ann"));
+  EXPECT_TRUE(Logged(Engine::Log::TakeLines(), "Final Winner! Bingo achieved 5 times! Player : Ann"));
   ASSERT_TRUE(PeerGets(GameManager::NUMBER_CALLED, 1));
   std::vector<int> codes = PeerCodes();
   EXPECT_EQ(std::vector<int>(codes.end() - 3, codes.end()),
@@ -170,9 +170,9 @@ TEST_F(BingoMatchTest, TheCallersFifthLineWinsAndTheSameNumbersFifthLineOnTheOth
 TEST_F(BingoMatchTest, TheReceiverOfAWinningCallLosesThoughTheNumberCompletesItsFifthLine) {
   EnterBingo(false);
   FourRowsCounted();
-  Engine::Debug::TakeLines();
+  Engine::Log::TakeLines();
   int number = NumberAt(4, 0);
-  peer->Client.RaiseEvent(GameManager::FIFTH_LINE, true);
+  peer->Client.SendEvent(GameManager::FIFTH_LINE, true);
   PeerCalls(number, 12);
   EXPECT_TRUE(MultiplayerController::IsGameOver);
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->LoserSprite);
@@ -183,7 +183,7 @@ TEST_F(BingoMatchTest, TheReceiverOfAWinningCallLosesThoughTheNumberCompletesIts
   EXPECT_EQ(LetterColor("BingoUI[4]"), GREEN);
   Drain();
   EXPECT_TRUE(PeerEvents(GameManager::FIFTH_LINE).empty());
-  std::vector<std::string> log = Engine::Debug::TakeLines();
+  std::vector<std::string> log = Engine::Log::TakeLines();
   EXPECT_FALSE(Logged(log, "Final Winner! Bingo achieved 5 times! Player : Ann"));
 }
 
@@ -192,8 +192,8 @@ TEST_F(BingoMatchTest, PressingACellAfterTheEndChangesNothing) {
   PeerRaises(GameManager::FIFTH_LINE, true);
   ASSERT_TRUE(MultiplayerController::IsGameOver);
   Bingo::ItemBlock* cell = At(2, 2);
-  EXPECT_NE(Tap(cell->gameObject()), "Block[12]");  // the game-over panel lies above
-  cell->gameObject().GetComponent<Engine::Button>()->Click();
+  EXPECT_NE(Tap(cell->object()), "Block[12]");  // the game-over panel lies above
+  cell->object().Get<Engine::Button>()->Click();
   Drain();
   EXPECT_FALSE(Marked(cell));
   EXPECT_TRUE(Interactable(cell));
@@ -211,9 +211,9 @@ TEST_F(BingoMatchTest, AnUnreadablePayloadChangesNothing) {
       {GameManager::LINE_COUNTED, std::string("0")},     {GameManager::LINE_COUNTED, 0.0f},
       {GameManager::FIFTH_LINE, std::int32_t{1}},        {GameManager::FIFTH_LINE, std::string("true")},
   };
-  for (const auto& [code, payload] : events) peer->Client.RaiseEvent(code, payload);
+  for (const auto& [code, payload] : events) peer->Client.SendEvent(code, payload);
   // A chat phrase raised after them shows once all of them have been handled.
-  peer->Client.RaiseEvent(2, std::int32_t{0});
+  peer->Client.SendEvent(2, std::int32_t{0});
   ASSERT_TRUE(Settle([&] { return IsActive("OpponentChatBubble"); }));
   EXPECT_FALSE(MultiplayerController::IsMyTurn);
   EXPECT_FALSE(MultiplayerController::IsGameOver);

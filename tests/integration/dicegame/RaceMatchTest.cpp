@@ -22,7 +22,7 @@ class RaceMatch : public DieMatch {
 
   static GameManager& Game() { return *GameManager::Instance; }
   static float TokenY() { return Game().Token->localPosition.y; }
-  static std::string PlaceOfDie() { return DiceManager::Instance->Dice->transform().Parent()->gameObject.name; }
+  static std::string PlaceOfDie() { return DiceManager::Instance->Dice->transform().Parent()->object.name; }
 };
 
 TEST_F(RaceMatch, MyRollPullsTheTokenDownOnceAndHandsTheTurnOver) {
@@ -53,7 +53,7 @@ TEST_F(RaceMatch, TheOpponentsRollPushesTheTokenUpAndTheirHandOverGivesMeTheTurn
   Advance(1.0 + 0.75);
   EXPECT_FLOAT_EQ(TokenY(), 3);
   EXPECT_FALSE(MultiplayerController::IsMyTurn);
-  peer->Client.RaiseEvent(GameManager::TURN, true);
+  peer->Client.SendEvent(GameManager::TURN, true);
   ASSERT_TRUE(Settle([] { return MultiplayerController::IsMyTurn; }));
   EXPECT_TRUE(Game().DiceButton->interactable);
   EXPECT_EQ(PlaceOfDie(), "DiceButton");
@@ -79,9 +79,9 @@ TEST_F(RaceMatch, AHandOverThatOvertakesMyWalkOfTheirRollWaitsForIt) {
 TEST_F(RaceMatch, EventsThatCannotBeReadChangeNothing) {
   EnterMatch(false, "Dice");
   const Net::Value rolls[] = {std::string("3"), std::int32_t{0}, std::int32_t{-2}, 2.5f, false};
-  for (const Net::Value& roll : rolls) peer->Client.RaiseEvent(GameManager::ROLL, roll, Net::Receivers::All);
-  peer->Client.RaiseEvent(GameManager::TURN, 1.0f);
-  peer->Client.RaiseEvent(2, std::int32_t{0});
+  for (const Net::Value& roll : rolls) peer->Client.SendEvent(GameManager::ROLL, roll, Net::Receivers::All);
+  peer->Client.SendEvent(GameManager::TURN, 1.0f);
+  peer->Client.SendEvent(2, std::int32_t{0});
   ASSERT_TRUE(Settle([&] { return IsActive("OpponentChatBubble"); }));
   Advance(2.5);
   EXPECT_FLOAT_EQ(TokenY(), 0);
@@ -109,7 +109,7 @@ TEST_F(RaceMatch, TheGoalEndsTheMatchOnBothSidesWithoutAHandOver) {
     EXPECT_FLOAT_EQ(TokenY(), c.goal);
     Drain();
     EXPECT_TRUE(PeerEvents(GameManager::TURN).empty());
-    Game().DiceButton->onClick.Invoke();
+    Game().DiceButton->onClick.CallLater();
     Drain();
     EXPECT_EQ(PeerEvents(GameManager::ROLL).size(), 1u);
     TearDown();

@@ -59,7 +59,7 @@ class Drop4Match : public MatchFixture {
     Advance(FRAME);
   }
   void PeerDrops(const Net::Value& x) {
-    peer->Client.RaiseEvent(DropFour::GameManager::EVENT_DROP, x);
+    peer->Client.SendEvent(DropFour::GameManager::EVENT_DROP, x);
     Drain();
   }
   // A whole move of either side, its piece landed and its event delivered.
@@ -80,7 +80,7 @@ class Drop4Match : public MatchFixture {
     }
   }
 
-  static Engine::GameObject* Find(const std::string& name) { return Engine::Runtime::Get().Find(name); }
+  static Engine::ScreenObject* Find(const std::string& name) { return Engine::Runtime::Get().Find(name); }
   static std::string PieceName(int column, int row) {
     return "Piece[" + std::to_string(column) + "," + std::to_string(row) + "]";
   }
@@ -89,10 +89,10 @@ class Drop4Match : public MatchFixture {
   static int PlacedPieces() {
     int count = 0;
     for (const Engine::Transform* t : Find("Field")->transform.Children())
-      count += t->gameObject.name.rfind("Piece[", 0) == 0;
+      count += t->object.name.rfind("Piece[", 0) == 0;
     return count;
   }
-  static Engine::GameObject* Waiting() { return Find("gameObjectTurn"); }
+  static Engine::ScreenObject* Waiting() { return Find("gameObjectTurn"); }
 
   // The x values of the drops the peer received, oldest first.
   std::vector<float> DropsSent() const {

@@ -29,7 +29,7 @@ TEST_F(Drop4Match, StartUpCapsTheLineLengthAndCentresTheCameraOnTheBoard) {
   EXPECT_EQ(camera, (Vec3{1.5f, -1.5f, -10}));
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 4; ++r) {
-      Engine::GameObject* cell = Find("Field/Cell[" + std::to_string(c) + "," + std::to_string(r) + "]");
+      Engine::ScreenObject* cell = Find("Field/Cell[" + std::to_string(c) + "," + std::to_string(r) + "]");
       ASSERT_NE(cell, nullptr);
       EXPECT_EQ(cell->transform.Position(), (Vec3{static_cast<float>(c), static_cast<float>(-r), -1}));
     }
@@ -70,7 +70,7 @@ TEST_F(Drop4Match, APieceFallsFasterTheHigherItLands) {
     Play(true, c.before);
     TapAt(0);
     float distance = 1.5f + static_cast<float>(c.row);
-    Engine::GameObject* piece = Find(PieceName(0, c.row));
+    Engine::ScreenObject* piece = Find(PieceName(0, c.row));
     ASSERT_NE(piece, nullptr);
     EXPECT_NEAR(piece->transform.Position().y, 1.5f - distance * c.perSecond / 60, 1e-4);
     Advance(FRAME);
@@ -98,7 +98,7 @@ TEST_F(Drop4Match, AFullColumnPlacesNothingAndKeepsTheTurnWithAFullTurnTime) {
   EXPECT_TRUE(MultiplayerController::IsMyTurn);
   EXPECT_EQ(PlacedPieces(), 4);
   ASSERT_NE(Waiting(), nullptr);
-  EXPECT_TRUE(Waiting()->GetComponent<Engine::Image>()->IsEnabled());
+  EXPECT_TRUE(Waiting()->Get<Engine::Image>()->IsEnabled());
   MyMove(1);
   EXPECT_TRUE(Landed(1, 3));
 
@@ -115,7 +115,7 @@ TEST_F(Drop4Match, AFullColumnPlacesNothingAndKeepsTheTurnWithAFullTurnTime) {
 
 TEST_F(Drop4Match, TheOpponentsFirstPieceHoversOverARandomColumnWithoutASearch) {
   RegisterWith([](DropFour::GameManager& game) { game.log_column = true; });
-  Engine::Debug::TakeLines();
+  Engine::Log::TakeLines();
   Enter(false);
   ASSERT_NE(Waiting(), nullptr);
   Vec3 at = Waiting()->transform.Position();
@@ -124,7 +124,7 @@ TEST_F(Drop4Match, TheOpponentsFirstPieceHoversOverARandomColumnWithoutASearch) 
   EXPECT_LE(at.x, 3);
   EXPECT_EQ(at.y, 1.5f);
   auto searched = [] {
-    for (const std::string& line : Engine::Debug::TakeLines())
+    for (const std::string& line : Engine::Log::TakeLines())
       if (line.rfind("Drop4: the search expects the opponent in column ", 0) == 0) return true;
     return false;
   };
@@ -148,7 +148,7 @@ TEST_F(Drop4Match, TheOpponentsDropSoundsAtOnceAndTheLocalPieceComesTheFrameAfte
   EXPECT_EQ(Waiting(), nullptr);
   Advance(FRAME);
   ASSERT_NE(Waiting(), nullptr);
-  EXPECT_TRUE(Waiting()->GetComponent<Engine::Image>()->IsEnabled());
+  EXPECT_TRUE(Waiting()->Get<Engine::Image>()->IsEnabled());
 }
 
 TEST_F(Drop4Match, ALineOrAFullBoardEndsTheMatchForWhoeverMadeTheLastDrop) {
@@ -201,7 +201,7 @@ TEST_F(Drop4Match, AnOpponentsDropDuringTheLocalFallIsAppliedOnceThePieceIsInPla
 TEST_F(Drop4Match, ALandingAfterTheFrameEndedTheMatchLeavesItEnded) {
   Enter(true);
   TapAt(0);
-  peer->Client.RaiseEvent(3, std::string("IQuit"));
+  peer->Client.SendEvent(3, std::string("IQuit"));
   Drain();
   ASSERT_TRUE(MultiplayerController::IsGameOver);
   Advance(1);
@@ -229,7 +229,7 @@ TEST_F(Drop4Match, AnUnreadableDropChangesNothing) {
 
 TEST_F(Drop4Match, TapsOnTheMatchFramesControlsDropNothing) {
   Enter(true);
-  Engine::GameObject* chat = Find("ChatButton");
+  Engine::ScreenObject* chat = Find("ChatButton");
   Engine::Vec2 centre = Engine::PlaceOnScreen(chat->transform).rect.Center();
   Engine::Input::PointerMove(centre);
   Engine::Input::PointerDown(centre);

@@ -7,10 +7,10 @@
 #include "app/menu/User.h"
 #include "app/multiplayer/MatchScreenData.h"
 #include "app/multiplayer/Network.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -21,7 +21,7 @@ using Engine::Runtime;
 
 void MatchFixture::SetUp() {
   profile = FreshScratchFolder("zentoro-match");
-  Engine::PlayerPrefs::Open(profile);
+  Engine::PreferenceStore::Open(profile);
   server = std::make_unique<NetTest::TestServer>();
   peer = std::make_unique<NetTest::TestClient>();
   Net::ConnectionSettings settings = NetTest::Settings(server->Port);
@@ -29,9 +29,9 @@ void MatchFixture::SetUp() {
   Network::ServiceEveryFrame();
   RegisterMenuScreen();
   RegisterMatchScreens();
-  Runtime::Get().RegisterScene("Splash", [] {});
+  Runtime::Get().RegisterScreen("Splash", [] {});
   User::SaveUserData("Ann", 2, 1000);
-  Engine::Debug::TakeLines();
+  Engine::Log::TakeLines();
 }
 
 void MatchFixture::TearDown() {
@@ -39,7 +39,7 @@ void MatchFixture::TearDown() {
   Network::Shutdown();
   peer.reset();
   server.reset();
-  Engine::PlayerPrefs::Close();
+  Engine::PreferenceStore::Close();
   std::filesystem::remove_all(profile);
 }
 
@@ -80,7 +80,7 @@ void MatchFixture::EnterMatch(bool appIsMaster, const std::string& screen) {
 
   Net::RoomOptions options;
   options.MaxPlayers = 2;
-  options.CustomProperties = {{"Gametype", "TicTacToe"}};
+  options.Properties = {{"Gametype", "TicTacToe"}};
   options.LobbyProperties = {"Gametype"};
   if (appIsMaster) {
     app.CreateRoom("Zentoro500", options);
@@ -95,14 +95,14 @@ void MatchFixture::EnterMatch(bool appIsMaster, const std::string& screen) {
     const Net::RoomInfo* room = app.CurrentRoom();
     const Net::RoomInfo* theirs = peer->Client.CurrentRoom();
     return room && room->PlayerCount() == 2 && theirs && theirs->PlayerCount() == 2 &&
-           !room->Players.back().CustomProperties.empty();
+           !room->Players.back().Properties.empty();
   }));
-  Runtime::Get().LoadSceneNow(screen);
+  Runtime::Get().LoadScreenNow(screen);
 }
 
-std::string MatchFixture::Tap(const Engine::GameObject& target) {
+std::string MatchFixture::Tap(const Engine::ScreenObject& target) {
   Engine::Vec2 p = Engine::PlaceOnScreen(target.transform).rect.Center();
-  Engine::GameObject* hit = Engine::EventSystem::HitTest(p);
+  Engine::ScreenObject* hit = Engine::EventSystem::HitTest(p);
   std::string name = hit ? hit->name : "";
   Engine::Input::PointerMove(p);
   Engine::Input::PointerDown(p);
@@ -112,7 +112,7 @@ std::string MatchFixture::Tap(const Engine::GameObject& target) {
 }
 
 void MatchFixture::PeerRaises(int code, const Net::Value& payload) {
-  peer->Client.RaiseEvent(code, payload);
+  peer->Client.SendEvent(code, payload);
   Drain();
 }
 
@@ -124,14 +124,14 @@ std::vector<NetTest::Report> MatchFixture::PeerEvents(int code) const {
 }
 
 bool MatchFixture::IsActive(const std::string& object) const {
-  Engine::GameObject* o = Runtime::Get().Find(object);
+  Engine::ScreenObject* o = Runtime::Get().Find(object);
   EXPECT_NE(o, nullptr) << object;
-  return o && o->ActiveInHierarchy();
+  return o && o->IsActive();
 }
 
 std::string MatchFixture::TextOf(const std::string& object) const {
-  Engine::GameObject* o = Runtime::Get().Find(object);
+  Engine::ScreenObject* o = Runtime::Get().Find(object);
   EXPECT_NE(o, nullptr) << object;
-  auto* text = o ? o->GetComponent<Engine::Text>() : nullptr;
+  auto* text = o ? o->Get<Engine::Text>() : nullptr;
   return text ? text->text : std::string();
 }

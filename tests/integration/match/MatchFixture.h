@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "tests/integration/net/NetTest.h"
 
 /// One app device in this process, on the manual clock, against a real
@@ -32,7 +32,7 @@ class MatchFixture : public ::testing::Test {
   void EnterMatch(bool appIsMaster, const std::string& screen);
   /// A finger on the object's centre, then one frame of no duration;
   /// returns the name of what hit-testing found under the finger.
-  static std::string Tap(const Engine::GameObject& target);
+  static std::string Tap(const Engine::ScreenObject& target);
   /// The peer raises an event for the other players; then the messages
   /// settle.
   void PeerRaises(int code, const Net::Value& payload);

@@ -6,7 +6,7 @@
 #include "app/multiplayer/MultiplayerController.h"
 #include "app/multiplayer/Network.h"
 #include "engine/Application.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Button.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -28,7 +28,7 @@ class MatchFrameTest : public MatchFixture {
   MultiplayerController& Frame() { return *MultiplayerController::Instance; }
 
   bool LogHas(const std::string& line) {
-    for (const auto& l : Engine::Debug::TakeLines())
+    for (const auto& l : Engine::Log::TakeLines())
       if (l == line) return true;
     return false;
   }
@@ -53,7 +53,7 @@ TEST_F(MatchFrameTest, MasterMovesFirstAsRedAndTheOtherDeviceIsMirrored) {
     EXPECT_EQ(Frame().OpponentPlayerName->text, "Bob");
     EXPECT_EQ(Frame().MyAvatar->sprite.name, "avatar_2");
     EXPECT_EQ(Frame().OpponentAvatar->sprite.name, "avatar_5");
-    EXPECT_TRUE(Frame().OpponentAvatar->gameObject().ActiveInHierarchy());
+    EXPECT_TRUE(Frame().OpponentAvatar->object().IsActive());
     TearDown();
     SetUp();
   }
@@ -162,7 +162,7 @@ TEST_F(MatchFrameTest, QuittingTellsTheOpponentAndGoesHome) {
   EnterMatch(true, "TicTacToe");
   Frame().OnQuitGame();
   Runtime::Get().Frame(0);
-  EXPECT_EQ(Runtime::Get().ActiveScene(), "Menu");
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "Menu");
   peer->WaitFor(Kind::PlayerLeft);
   auto quits = PeerEvents(3);
   ASSERT_EQ(quits.size(), 1u);
@@ -209,11 +209,11 @@ TEST_F(MatchFrameTest, ChatPhrasesTravelByIndexAndBubblesHideAfterTwoSeconds) {
   // The local player answers with the fourth phrase through its button.
   EXPECT_FALSE(IsActive("Chat[3]"));
   Frame().ChatPanel->SetActive(true);
-  Engine::GameObject* item = Runtime::Get().Find("Chat[3]");
+  Engine::ScreenObject* item = Runtime::Get().Find("Chat[3]");
   ASSERT_NE(item, nullptr);
-  EXPECT_EQ(item->GetComponentInChildren<Engine::Text>()->text, "Wow!!!");
-  item->GetComponent<Engine::Button>()->Click();
-  EXPECT_FALSE(Frame().ChatPanel->ActiveSelf());
+  EXPECT_EQ(item->FindBelow<Engine::Text>()->text, "Wow!!!");
+  item->Get<Engine::Button>()->Click();
+  EXPECT_FALSE(Frame().ChatPanel->IsActiveSelf());
   EXPECT_TRUE(IsActive("MyChatBubble"));
   ASSERT_TRUE(Settle([&] { return PeerEvents(2).size() == 1; }));
   EXPECT_EQ(std::get<std::int32_t>(PeerEvents(2)[0].Payload), 3);
@@ -226,9 +226,9 @@ TEST_F(MatchFrameTest, ChatPhrasesTravelByIndexAndBubblesHideAfterTwoSeconds) {
 TEST_F(MatchFrameTest, EveryPhraseHasItsButton) {
   EnterMatch(true, "TicTacToe");
   for (int i = 0; i < 20; ++i) {
-    Engine::GameObject* item = Runtime::Get().Find("Chat[" + std::to_string(i) + "]");
+    Engine::ScreenObject* item = Runtime::Get().Find("Chat[" + std::to_string(i) + "]");
     ASSERT_NE(item, nullptr) << i;
-    EXPECT_EQ(item->GetComponentInChildren<Engine::Text>(true)->text, StringConstants::CHAT[i]);
+    EXPECT_EQ(item->FindBelow<Engine::Text>(true)->text, StringConstants::CHAT[i]);
   }
 }
 

@@ -9,8 +9,8 @@
 #include "app/multiplayer/MultiplayerConnection.h"
 #include "app/multiplayer/Network.h"
 #include "engine/Application.h"
-#include "engine/GameObject.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/ScreenObject.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
@@ -26,8 +26,8 @@ class MatchmakingTest : public MatchFixture {
  protected:
   void SetUp() override {
     MatchFixture::SetUp();
-    Runtime::Get().LoadSceneNow("Menu");
-    front = Runtime::Get().Find("Canvas")->GetComponent<MultiplayerConnection>();
+    Runtime::Get().LoadScreenNow("Menu");
+    front = Runtime::Get().Find("Canvas")->Get<MultiplayerConnection>();
     ASSERT_NE(front, nullptr);
   }
   void TearDown() override {
@@ -46,7 +46,7 @@ class MatchmakingTest : public MatchFixture {
     Net::RoomOptions options;
     options.MaxPlayers = 2;
     options.IsVisible = visible;
-    options.CustomProperties = {{"Gametype", game}};
+    options.Properties = {{"Gametype", game}};
     options.LobbyProperties = {"Gametype"};
     return options;
   }
@@ -65,11 +65,11 @@ class MatchmakingTest : public MatchFixture {
 };
 
 TEST_F(MatchmakingTest, PlayOnTheThirdGamesDetailsLooksForADiceRace) {
-  Runtime::Get().Find("GameButton[2]")->GetComponent<Engine::Button>()->Click();
+  Runtime::Get().Find("GameButton[2]")->Get<Engine::Button>()->Click();
   EXPECT_TRUE(IsActive("GameDetailsPanel"));
-  Runtime::Get().Find("PlayButton")->GetComponent<Engine::Button>()->Click();
+  Runtime::Get().Find("PlayButton")->Get<Engine::Button>()->Click();
   ASSERT_TRUE(Settle([&] { return AppRoom() != nullptr; }));
-  EXPECT_EQ(std::get<std::string>(AppRoom()->CustomProperties.at("Gametype")), "Dice");
+  EXPECT_EQ(std::get<std::string>(AppRoom()->Properties.at("Gametype")), "Dice");
 }
 
 TEST_F(MatchmakingTest, NinetyNineCoinsAreNotEnough) {
@@ -93,9 +93,9 @@ TEST_F(MatchmakingTest, JoinsTheWaitingRoomOfTheSameGameAndStartsAfterTheCountdo
   EXPECT_TRUE(IsActive("LobbyPanel"));
   EXPECT_EQ(AppRoom()->Name, "ZentoroPeer");
   EXPECT_EQ(TextOf("OpponentName"), "Bob");
-  EXPECT_EQ(Runtime::Get().Find("OpponentAvatar")->GetComponent<Engine::Image>()->sprite.name, "avatar_5");
-  EXPECT_TRUE(std::regex_match(Network::Client().NickName(), std::regex("Ann[1-9][0-9][0-9]")));
-  int suffix = std::stoi(Network::Client().NickName().substr(3));
+  EXPECT_EQ(Runtime::Get().Find("OpponentAvatar")->Get<Engine::Image>()->sprite.name, "avatar_5");
+  EXPECT_TRUE(std::regex_match(Network::Client().Nickname(), std::regex("Ann[1-9][0-9][0-9]")));
+  int suffix = std::stoi(Network::Client().Nickname().substr(3));
   EXPECT_GE(suffix, 111);
   EXPECT_LE(suffix, 998);
 
@@ -105,16 +105,16 @@ TEST_F(MatchmakingTest, JoinsTheWaitingRoomOfTheSameGameAndStartsAfterTheCountdo
   EXPECT_EQ(Waiting(), "Game will start in 1 Second");
   EXPECT_EQ(User::Coins, 100);
   Advance(1);
-  EXPECT_EQ(Runtime::Get().ActiveScene(), "TicTacToe");
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "TicTacToe");
   EXPECT_EQ(User::Coins, 0);
-  EXPECT_EQ(Engine::PlayerPrefs::GetString("Login"), R"({"username":"Ann","avatarId":2,"coins":0})");
-  ASSERT_TRUE(Settle([&] { return peer->Client.CurrentRoom()->PlayerTtl == 60000; }));
+  EXPECT_EQ(Engine::PreferenceStore::GetString("Login"), R"({"username":"Ann","avatarId":2,"coins":0})");
+  ASSERT_TRUE(Settle([&] { return peer->Client.CurrentRoom()->PlayerTimeToLive == 60000; }));
 }
 
 TEST_F(MatchmakingTest, AloneItCreatesARoomOfItsGameAndWaits) {
   AppWaitsAlone();
   EXPECT_TRUE(std::regex_match(AppRoom()->Name, std::regex("Zentoro[1-9][0-9][0-9]")));
-  EXPECT_EQ(std::get<std::string>(AppRoom()->CustomProperties.at("Gametype")), "TicTacToe");
+  EXPECT_EQ(std::get<std::string>(AppRoom()->Properties.at("Gametype")), "TicTacToe");
   EXPECT_EQ(AppRoom()->MaxPlayers, 2);
   EXPECT_TRUE(AppRoom()->IsOpen);
   EXPECT_TRUE(AppRoom()->IsVisible);
@@ -131,19 +131,19 @@ TEST_F(MatchmakingTest, AloneItCreatesARoomOfItsGameAndWaits) {
 }
 
 TEST_F(MatchmakingTest, TheLobbyShowsThePlayerAsTheProfileLastSavedThem) {
-  auto myAvatar = [] { return Runtime::Get().Find("MyAvatar")->GetComponent<Engine::Image>()->sprite.name; };
+  auto myAvatar = [] { return Runtime::Get().Find("MyAvatar")->Get<Engine::Image>()->sprite.name; };
   AppWaitsAlone();
   EXPECT_EQ(TextOf("MyName"), "Ann");
   EXPECT_EQ(myAvatar(), "avatar_2");
 
-  Runtime::Get().Find("LeaveLobbyButton")->GetComponent<Engine::Button>()->Click();
+  Runtime::Get().Find("LeaveLobbyButton")->Get<Engine::Button>()->Click();
   MainMenuManager::Instance->OnEditProfile();
-  Runtime::Get().Find("UsernameInput")->GetComponent<Engine::InputField>()->SetTextAsTyped("<b>Bo</b>");
-  Runtime::Get().Find("EditAvatar[5]")->GetComponent<Engine::Button>()->Click();
-  Runtime::Get().Find("SaveProfileButton")->GetComponent<Engine::Button>()->Click();
+  Runtime::Get().Find("UsernameInput")->Get<Engine::InputField>()->SetTextAsTyped("<b>Bo</b>");
+  Runtime::Get().Find("EditAvatar[5]")->Get<Engine::Button>()->Click();
+  Runtime::Get().Find("SaveProfileButton")->Get<Engine::Button>()->Click();
   AppWaitsAlone();
   EXPECT_EQ(TextOf("MyName"), "<b>Bo</b>");
-  EXPECT_FALSE(Runtime::Get().Find("MyName")->GetComponent<Engine::Text>()->richText);
+  EXPECT_FALSE(Runtime::Get().Find("MyName")->Get<Engine::Text>()->richText);
   EXPECT_EQ(myAvatar(), "avatar_5");
 }
 
@@ -154,12 +154,12 @@ TEST_F(MatchmakingTest, AnOpponentLeavingDuringTheCountdownSendsItBackToWaitingA
   peer->WaitFor(Kind::RoomJoined);
   ASSERT_TRUE(Settle([&] { return Waiting() == "Game will start in 3 Seconds"; }));
   Advance(1);
-  peer->Client.RaiseEvent(1, std::string("Leave"));
+  peer->Client.SendEvent(1, std::string("Leave"));
   peer->Client.LeaveRoom(true);
   ASSERT_TRUE(Settle([&] { return Waiting() == "Waiting for other player to join"; }));
   EXPECT_EQ(TextOf("OpponentName"), "Searching...");
   Advance(4);
-  EXPECT_EQ(Runtime::Get().ActiveScene(), "Menu");
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "Menu");
   EXPECT_EQ(User::Coins, 1000);
 }
 
@@ -174,8 +174,8 @@ TEST_F(MatchmakingTest, PlayersOfDifferentGamesAreNeverPaired) {
 
 TEST_F(MatchmakingTest, ATakenRoomNameIsDrawnAgainInsteadOfJoined) {
   MultiplayerConnection::RandomSeed = 1234;
-  Runtime::Get().LoadSceneNow("Menu");
-  front = Runtime::Get().Find("Canvas")->GetComponent<MultiplayerConnection>();
+  Runtime::Get().LoadScreenNow("Menu");
+  front = Runtime::Get().Find("Canvas")->Get<MultiplayerConnection>();
   // The same draws as the front: the nickname's number first, then the room's.
   std::mt19937 twin(1234);
   std::uniform_int_distribution<int> draw(111, 998);
@@ -186,13 +186,13 @@ TEST_F(MatchmakingTest, ATakenRoomNameIsDrawnAgainInsteadOfJoined) {
   NetTest::Create(*peer, taken, RoomOf("Bingo", false));
   AppWaitsAlone(Games::TicTacToe);
   EXPECT_NE(AppRoom()->Name, taken);
-  EXPECT_EQ(std::get<std::string>(AppRoom()->CustomProperties.at("Gametype")), "TicTacToe");
+  EXPECT_EQ(std::get<std::string>(AppRoom()->Properties.at("Gametype")), "TicTacToe");
   EXPECT_EQ(peer->Client.CurrentRoom()->PlayerCount(), 1);
 }
 
 TEST_F(MatchmakingTest, PlayersWithTheSameNameAndSuffixStillMeet) {
   AppWaitsAlone();
-  PeerOnline(Network::Client().NickName());
+  PeerOnline(Network::Client().Nickname());
   peer->Client.JoinRandomRoom({{"Gametype", std::string("TicTacToe")}}, 2);
   peer->WaitFor(Kind::RoomJoined);
   ASSERT_TRUE(Settle([&] { return Waiting() == "Game will start in 3 Seconds"; }));
@@ -205,14 +205,14 @@ TEST_F(MatchmakingTest, LeavingTheLobbyTellsTheOpponentAndTheCountdownChargesNot
   peer->Client.JoinRandomRoom({{"Gametype", std::string("TicTacToe")}}, 2);
   peer->WaitFor(Kind::RoomJoined);
   ASSERT_TRUE(Settle([&] { return Waiting() == "Game will start in 3 Seconds"; }));
-  Runtime::Get().Find("LeaveLobbyButton")->GetComponent<Engine::Button>()->Click();
+  Runtime::Get().Find("LeaveLobbyButton")->Get<Engine::Button>()->Click();
   EXPECT_FALSE(IsActive("LobbyPanel"));
   EXPECT_FALSE(Network::Client().IsConnected());
   ASSERT_TRUE(Settle([&] { return !PeerEvents(1).empty(); }));
   EXPECT_EQ(std::get<std::string>(PeerEvents(1)[0].Payload), "Leave");
   Advance(3.5);
   EXPECT_EQ(Waiting(), "START");
-  EXPECT_EQ(Runtime::Get().ActiveScene(), "Menu");
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "Menu");
   EXPECT_EQ(User::Coins, 1000);
 }
 
@@ -224,7 +224,7 @@ TEST_F(MatchmakingTest, AGameNumberOutsideTheFiveLoadsNothingAndChargesNothing) 
   ASSERT_TRUE(Settle([&] { return AppInFullRoom() && Waiting() == "Game will start in 3 Seconds"; }));
   Advance(3.5);
   EXPECT_EQ(Waiting(), "START");
-  EXPECT_EQ(Runtime::Get().ActiveScene(), "Menu");
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "Menu");
   EXPECT_EQ(User::Coins, 1000);
 }
 

@@ -15,7 +15,7 @@ namespace pb = zentoro::proto;
 
 Net::RoomOptions Listed(const std::string& gameType) {
   Net::RoomOptions options;
-  options.CustomProperties = {{"Gametype", gameType}};
+  options.Properties = {{"Gametype", gameType}};
   options.LobbyProperties = {"Gametype"};
   return options;
 }
@@ -23,7 +23,7 @@ Net::RoomOptions Listed(const std::string& gameType) {
 // Proves a member still gets its own events through the room.
 void ExpectEchoed(TestClient& member) {
   std::size_t before = member.All(Kind::Event).size();
-  ASSERT_TRUE(member.Client.RaiseEvent(5, 1.0f, Net::Receivers::All));
+  ASSERT_TRUE(member.Client.SendEvent(5, 1.0f, Net::Receivers::All));
   member.WaitUntil([&] { return member.All(Kind::Event).size() == before + 1; });
 }
 
@@ -126,7 +126,7 @@ TEST(ConnectionTest, LimitsAreAnsweredWithErrorsAndKeepWhatIsStored) {
   auto player = Connected(Settings(server.Port), "Ann");
   player->Client.SetPlayerProperties({{"avatar", 1}});
   Net::RoomOptions options;
-  options.CustomProperties = {{"Round", 1}};
+  options.Properties = {{"Round", 1}};
   Create(*player, "room", options);
 
   struct Case {
@@ -160,9 +160,9 @@ TEST(ConnectionTest, LimitsAreAnsweredWithErrorsAndKeepWhatIsStored) {
   EXPECT_EQ(newcomer->WaitFor(Kind::RoomCreateFailed).Code, ErrorCode::NameTooLong);
   Join(*newcomer, "room");
   const Net::RoomInfo& room = *newcomer->Client.CurrentRoom();
-  EXPECT_EQ(room.CustomProperties, (Net::Properties{{"Round", 1}}));
-  EXPECT_EQ(room.Players[0].NickName, "Ann");
-  EXPECT_EQ(room.Players[0].CustomProperties, (Net::Properties{{"avatar", 1}}));
+  EXPECT_EQ(room.Properties, (Net::PropertyMap{{"Round", 1}}));
+  EXPECT_EQ(room.Players[0].Nickname, "Ann");
+  EXPECT_EQ(room.Players[0].Properties, (Net::PropertyMap{{"avatar", 1}}));
 }
 
 TEST(ConnectionTest, OversizedMessageClosesTheConnectionWithItsCause) {
@@ -249,7 +249,7 @@ TEST(ConnectionTest, DisconnectTakesEffectAtOnceAndAllowsReconnecting) {
   client->Client.Disconnect();
   EXPECT_FALSE(client->Client.IsConnected());
   EXPECT_EQ(client->Client.CurrentRoom(), nullptr);
-  EXPECT_FALSE(client->Client.RaiseEvent(1, 1));
+  EXPECT_FALSE(client->Client.SendEvent(1, 1));
   ASSERT_TRUE(client->Client.Connect(Settings(server.Port)));
   EXPECT_EQ(client->WaitFor(Kind::Disconnected).Cause, DisconnectCause::ClientRequest);
   client->WaitFor(Kind::Connected);

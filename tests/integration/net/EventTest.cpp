@@ -51,11 +51,11 @@ TEST_F(EventTest, OthersAndAllWithTheSenderStampedInOrder) {
   TestClient& first = *clients[0];
   TestClient& second = *clients[1];
   TestClient& third = *clients[2];
-  first.Client.RaiseEvent(10, std::string("4-1-7"), Receivers::Others);
-  second.Client.RaiseEvent(2, 17, Receivers::Others);
-  first.Client.RaiseEvent(4, 41.5f, Receivers::Others);
-  first.Client.RaiseEvent(10, 6, Receivers::All);
-  first.Client.RaiseEvent(12, true, Receivers::Others);
+  first.Client.SendEvent(10, std::string("4-1-7"), Receivers::Others);
+  second.Client.SendEvent(2, 17, Receivers::Others);
+  first.Client.SendEvent(4, 41.5f, Receivers::Others);
+  first.Client.SendEvent(10, 6, Receivers::All);
+  first.Client.SendEvent(12, true, Receivers::Others);
 
   third.WaitUntil([&] { return EventsOf(third).size() == 5; });
   std::vector<Received> atThird = EventsOf(third);
@@ -75,11 +75,11 @@ TEST_F(EventTest, OthersAndAllWithTheSenderStampedInOrder) {
 
 TEST_F(EventTest, LaterEntrantsDoNotGetEarlierEvents) {
   Enter(2);
-  clients[0]->Client.RaiseEvent(1, std::string("before"), Receivers::All);
+  clients[0]->Client.SendEvent(1, std::string("before"), Receivers::All);
   clients[1]->WaitFor(Kind::Event);
   auto late = Connected(Settings(server->Port));
   Join(*late, "room");
-  clients[0]->Client.RaiseEvent(1, std::string("after"), Receivers::All);
+  clients[0]->Client.SendEvent(1, std::string("after"), Receivers::All);
   EXPECT_EQ(late->WaitFor(Kind::Event).Payload, Value{std::string("after")});
   EXPECT_EQ(late->All(Kind::Event).size(), 1u);
 }
@@ -91,12 +91,12 @@ TEST_F(EventTest, ReservedCodesAndBurstsBeyondTheRateAreRefused) {
   TestClient& sender = *clients[0];
   TestClient& receiver = *clients[1];
 
-  sender.Client.RaiseEvent(200, 1);
+  sender.Client.SendEvent(200, 1);
   EXPECT_EQ(sender.WaitFor(Kind::Error).Code, ErrorCode::ReservedEventCode);
 
   constexpr int BURST = 40;
   for (int i = 0; i < BURST; ++i) {
-    sender.Client.RaiseEvent(i, i, Receivers::All);
+    sender.Client.SendEvent(i, i, Receivers::All);
   }
   sender.WaitUntil([&] { return sender.All(Kind::Event).size() + sender.All(Kind::Error).size() == BURST + 1; });
   EXPECT_GE(sender.All(Kind::Error).size(), 2u);

@@ -6,13 +6,13 @@ namespace NetTest {
 namespace {
 
 using Net::ErrorCode;
-using Net::Properties;
+using Net::PropertyMap;
 using Net::RoomOptions;
 
 RoomOptions GameRoom(const std::string& gameType, int maxPlayers = 2) {
   RoomOptions options;
   options.MaxPlayers = maxPlayers;
-  options.CustomProperties = {{"Gametype", gameType}, {"Level", 3}, {"Secret", std::string("x")}};
+  options.Properties = {{"Gametype", gameType}, {"Level", 3}, {"Secret", std::string("x")}};
   options.LobbyProperties = {"Gametype", "Level"};
   return options;
 }
@@ -20,7 +20,7 @@ RoomOptions GameRoom(const std::string& gameType, int maxPlayers = 2) {
 TEST(MatchmakingTest, RandomJoinMatchesListedPropertiesByTypeAndValue) {
   struct Case {
     const char* Name;
-    Properties Expected;
+    PropertyMap Expected;
     int MaxPlayers;
     bool Joins;
   };
@@ -82,11 +82,11 @@ TEST(MatchmakingTest, RandomJoinTakesTheOldestOpenVisibleRoomWithSpace) {
   EXPECT_EQ(second->Client.CurrentRoom()->Name, "newer");
 }
 
-TEST(MatchmakingTest, JoinOrCreateCreatesOnceThenJoinsUntilFull) {
+TEST(MatchmakingTest, EnterRoomCreatesOnceThenJoinsUntilFull) {
   TestServer server;
   auto ann = Connected(Settings(server.Port), "Ann123");
   ann->Client.SetPlayerProperties({{"avatar", 4}});
-  ASSERT_TRUE(ann->Client.JoinOrCreateRoom("Zentoro500", GameRoom("Bingo")));
+  ASSERT_TRUE(ann->Client.EnterRoom("Zentoro500", GameRoom("Bingo")));
   ann->WaitFor(Kind::RoomCreated);
   ann->WaitFor(Kind::RoomJoined);
   EXPECT_TRUE(ann->Client.IsMaster());
@@ -94,24 +94,24 @@ TEST(MatchmakingTest, JoinOrCreateCreatesOnceThenJoinsUntilFull) {
 
   auto bob = Connected(Settings(server.Port), "Bob456");
   bob->Client.SetPlayerProperties({{"avatar", 2}});
-  ASSERT_TRUE(bob->Client.JoinOrCreateRoom("Zentoro500", GameRoom("Bingo")));
+  ASSERT_TRUE(bob->Client.EnterRoom("Zentoro500", GameRoom("Bingo")));
   bob->WaitFor(Kind::RoomJoined);
   EXPECT_TRUE(bob->All(Kind::RoomCreated).empty());
   EXPECT_FALSE(bob->Client.IsMaster());
   const Net::RoomInfo& room = *bob->Client.CurrentRoom();
   ASSERT_EQ(room.PlayerCount(), 2);
   EXPECT_EQ(room.MasterNumber, 1);
-  EXPECT_EQ(room.Players[0].NickName, "Ann123");
-  EXPECT_EQ(room.Players[0].CustomProperties.at("avatar"), Net::Value{4});
-  EXPECT_EQ(bob->Client.LocalPlayer()->Number, 2);
+  EXPECT_EQ(room.Players[0].Nickname, "Ann123");
+  EXPECT_EQ(room.Players[0].Properties.at("avatar"), Net::Value{4});
+  EXPECT_EQ(bob->Client.OwnPlayer()->Number, 2);
 
   Report entered = ann->WaitFor(Kind::PlayerEntered);
   EXPECT_EQ(entered.Player.Number, 2);
-  EXPECT_EQ(entered.Player.NickName, "Bob456");
-  EXPECT_EQ(entered.Player.CustomProperties.at("avatar"), Net::Value{2});
+  EXPECT_EQ(entered.Player.Nickname, "Bob456");
+  EXPECT_EQ(entered.Player.Properties.at("avatar"), Net::Value{2});
 
   auto cid = Connected(Settings(server.Port));
-  ASSERT_TRUE(cid->Client.JoinOrCreateRoom("Zentoro500", GameRoom("Bingo")));
+  ASSERT_TRUE(cid->Client.EnterRoom("Zentoro500", GameRoom("Bingo")));
   EXPECT_EQ(cid->WaitFor(Kind::RoomJoinFailed).Code, ErrorCode::RoomFull);
 }
 
@@ -127,7 +127,7 @@ TEST(MatchmakingTest, RoomRequestsRefusedWithTheReason) {
   EXPECT_EQ(other->WaitFor(Kind::RoomCreateFailed).Code, ErrorCode::RoomExists);
   other->Client.JoinRoom("taken");
   EXPECT_EQ(other->WaitFor(Kind::RoomJoinFailed).Code, ErrorCode::RoomClosed);
-  other->Client.JoinOrCreateRoom("taken", GameRoom("Drop4"));
+  other->Client.EnterRoom("taken", GameRoom("Drop4"));
   EXPECT_EQ(other->WaitFor(Kind::RoomJoinFailed).Code, ErrorCode::RoomClosed);
   other->Client.JoinRoom("missing");
   EXPECT_EQ(other->WaitFor(Kind::RoomJoinFailed).Code, ErrorCode::RoomNotFound);
@@ -143,7 +143,7 @@ TEST(MatchmakingTest, RoomRequestsRefusedWithTheReason) {
 TEST(MatchmakingTest, MasterPassesToTheLowestNumberedActivePlayer) {
   TestServer server;
   RoomOptions options = GameRoom("Snakes", 0);
-  options.PlayerTtl = 60000;
+  options.PlayerTimeToLive = 60000;
   auto p1 = Connected(Settings(server.Port));
   Create(*p1, "room", options);
   auto p2 = Connected(Settings(server.Port));
@@ -157,7 +157,7 @@ TEST(MatchmakingTest, MasterPassesToTheLowestNumberedActivePlayer) {
     return left && left->IsInactive;
   });
   // The server reports in order, so the event comes after any hand-over.
-  p1->Client.RaiseEvent(0, true, Net::Receivers::All);
+  p1->Client.SendEvent(0, true, Net::Receivers::All);
   p3->WaitFor(Kind::Event);
   EXPECT_TRUE(p1->Client.IsMaster());
   EXPECT_TRUE(p3->All(Kind::MasterSwitched).empty());
@@ -171,7 +171,7 @@ TEST(MatchmakingTest, MasterPassesToTheLowestNumberedActivePlayer) {
   // Numbers are never handed out twice in a room.
   auto p4 = Connected(Settings(server.Port));
   Join(*p4, "room");
-  EXPECT_EQ(p4->Client.LocalPlayer()->Number, 4);
+  EXPECT_EQ(p4->Client.OwnPlayer()->Number, 4);
   EXPECT_FALSE(p4->Client.IsMaster());
 }
 

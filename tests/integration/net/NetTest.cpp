@@ -44,11 +44,11 @@ void Recorder::OnMasterSwitched(const Net::PlayerInfo& master) {
   Reports.push_back({.What = Kind::MasterSwitched, .Player = master});
 }
 
-void Recorder::OnRoomPropertiesChanged(const Net::Properties& changed) {
+void Recorder::OnRoomPropertiesChanged(const Net::PropertyMap& changed) {
   Reports.push_back({.What = Kind::RoomPropertiesChanged, .Changed = changed});
 }
 
-void Recorder::OnPlayerPropertiesChanged(const Net::PlayerInfo& player, const Net::Properties& changed) {
+void Recorder::OnPlayerPropertiesChanged(const Net::PlayerInfo& player, const Net::PropertyMap& changed) {
   Reports.push_back({.What = Kind::PlayerPropertiesChanged, .Player = player, .Changed = changed});
 }
 

@@ -44,7 +44,7 @@ struct Report {
   Net::DisconnectCause Cause = Net::DisconnectCause::ClientRequest;
   std::string Message;
   Net::PlayerInfo Player;
-  Net::Properties Changed;
+  Net::PropertyMap Changed;
   int EventCode = -1;
   Net::Value Payload;
   int Sender = 0;
@@ -68,8 +68,8 @@ class Recorder : public Net::ServiceHandler {
   void OnPlayerEntered(const Net::PlayerInfo& player) override;
   void OnPlayerLeft(const Net::PlayerInfo& player) override;
   void OnMasterSwitched(const Net::PlayerInfo& master) override;
-  void OnRoomPropertiesChanged(const Net::Properties& changed) override;
-  void OnPlayerPropertiesChanged(const Net::PlayerInfo& player, const Net::Properties& changed) override;
+  void OnRoomPropertiesChanged(const Net::PropertyMap& changed) override;
+  void OnPlayerPropertiesChanged(const Net::PlayerInfo& player, const Net::PropertyMap& changed) override;
   void OnEvent(int code, const Net::Value& payload, int sender) override;
   void OnError(Net::ErrorCode code, const std::string& message) override;
 };

@@ -11,7 +11,7 @@ using Net::RoomOptions;
 RoomOptions Room(int maxPlayers, int playerTtl) {
   RoomOptions options;
   options.MaxPlayers = maxPlayers;
-  options.PlayerTtl = playerTtl;
+  options.PlayerTimeToLive = playerTtl;
   return options;
 }
 
@@ -19,7 +19,7 @@ TEST(RoomTest, LeaverStaysInactiveOnlyWithATimeToLive) {
   enum class Exit { Leave, LeaveInactive, DropOff };
   struct Case {
     const char* Name;
-    int PlayerTtl;
+    int PlayerTimeToLive;
     Exit How;
     bool StaysInactive;
   };
@@ -34,7 +34,7 @@ TEST(RoomTest, LeaverStaysInactiveOnlyWithATimeToLive) {
     SCOPED_TRACE(c.Name);
     TestServer server;
     auto stayer = Connected(Settings(server.Port));
-    Create(*stayer, "room", Room(2, c.PlayerTtl));
+    Create(*stayer, "room", Room(2, c.PlayerTimeToLive));
     auto leaver = Connected(Settings(server.Port), "Leaver");
     Join(*leaver, "room");
     if (c.How == Exit::DropOff) {
@@ -46,7 +46,7 @@ TEST(RoomTest, LeaverStaysInactiveOnlyWithATimeToLive) {
     }
     Report left = stayer->WaitFor(Kind::PlayerLeft);
     EXPECT_EQ(left.Player.Number, 2);
-    EXPECT_EQ(left.Player.NickName, "Leaver");
+    EXPECT_EQ(left.Player.Nickname, "Leaver");
     EXPECT_EQ(left.Player.IsInactive, c.StaysInactive);
     EXPECT_EQ(stayer->Client.CurrentRoom()->PlayerCount(), c.StaysInactive ? 2 : 1);
   }
@@ -67,7 +67,7 @@ TEST(RoomTest, InactivePlayerHoldsItsPlaceUntilTheTimeToLiveEnds) {
 
   master->WaitUntil([&] { return master->Client.CurrentRoom()->PlayerCount() == 1; });
   Join(*late, "room");
-  EXPECT_EQ(late->Client.LocalPlayer()->Number, 3);
+  EXPECT_EQ(late->Client.OwnPlayer()->Number, 3);
 }
 
 TEST(RoomTest, RoomGoesOnlyWhenNoActiveOrInactivePlayerIsLeft) {
@@ -102,14 +102,14 @@ TEST(RoomTest, ChangesReachEveryMember) {
 
   guest->Client.SetRoomProperties({{"Round", 2}});
   for (TestClient* member : {master.get(), guest.get()}) {
-    EXPECT_EQ(member->WaitFor(Kind::RoomPropertiesChanged).Changed, (Net::Properties{{"Round", 2}}));
-    EXPECT_EQ(member->Client.CurrentRoom()->CustomProperties.at("Round"), Net::Value{2});
+    EXPECT_EQ(member->WaitFor(Kind::RoomPropertiesChanged).Changed, (Net::PropertyMap{{"Round", 2}}));
+    EXPECT_EQ(member->Client.CurrentRoom()->Properties.at("Round"), Net::Value{2});
   }
 
   master->Client.SetRoomOpen(false);
   master->Client.SetRoomVisible(false);
-  master->Client.SetRoomPlayerTtl(60000);
-  guest->WaitUntil([&] { return guest->Client.CurrentRoom()->PlayerTtl == 60000; });
+  master->Client.SetRoomPlayerTimeToLive(60000);
+  guest->WaitUntil([&] { return guest->Client.CurrentRoom()->PlayerTimeToLive == 60000; });
   EXPECT_FALSE(guest->Client.CurrentRoom()->IsOpen);
   EXPECT_FALSE(guest->Client.CurrentRoom()->IsVisible);
 
@@ -117,11 +117,11 @@ TEST(RoomTest, ChangesReachEveryMember) {
   guest->Client.SetPlayerProperties({{"avatar", 7}});
   master->WaitUntil([&] {
     const Net::PlayerInfo* guestSeen = master->Client.CurrentRoom()->FindPlayer(2);
-    return guestSeen && guestSeen->CustomProperties.contains("avatar");
+    return guestSeen && guestSeen->Properties.contains("avatar");
   });
   const Net::PlayerInfo& seen = *master->Client.CurrentRoom()->FindPlayer(2);
-  EXPECT_EQ(seen.NickName, "Renamed");
-  EXPECT_EQ(seen.CustomProperties.at("avatar"), Net::Value{7});
+  EXPECT_EQ(seen.Nickname, "Renamed");
+  EXPECT_EQ(seen.Properties.at("avatar"), Net::Value{7});
   Report changed = guest->WaitFor(Kind::PlayerPropertiesChanged);
   EXPECT_EQ(changed.Player.Number, 2);
 }

@@ -30,8 +30,8 @@ class DieMatch : public MatchFixture {
   }
 
   void PeerRolls(int value, bool thenHandsOver = false) {
-    peer->Client.RaiseEvent(SnakeAndLadders::RollHandOver::ROLL, std::int32_t{value}, Net::Receivers::All);
-    if (thenHandsOver) peer->Client.RaiseEvent(SnakeAndLadders::RollHandOver::TURN, true);
+    peer->Client.SendEvent(SnakeAndLadders::RollHandOver::ROLL, std::int32_t{value}, Net::Receivers::All);
+    if (thenHandsOver) peer->Client.SendEvent(SnakeAndLadders::RollHandOver::TURN, true);
     ASSERT_TRUE(RollArrived());
     if (thenHandsOver) Drain();
   }

@@ -49,7 +49,7 @@ class SnakesMatch : public DieMatch {
   }
 
   static std::string PlaceOfDie() {
-    return DiceManager::Instance->Dice->transform().Parent()->Parent()->gameObject.name;
+    return DiceManager::Instance->Dice->transform().Parent()->Parent()->object.name;
   }
 
   std::map<PlayerController*, Engine::Vec3> home;
@@ -66,11 +66,11 @@ TEST_F(SnakesMatch, TheMasterIsRedAndRollsFirstAndTheOtherDeviceIsMirrored) {
   } cases[] = {{true, "Red Color", RED, YELLOW, "MyPlayer"}, {false, "Yellow Color", YELLOW, RED, "OpponentPlayer"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.log);
-    Engine::Debug::TakeLines();
+    Engine::Log::TakeLines();
     Start(c.master);
-    auto lines = Engine::Debug::TakeLines();
+    auto lines = Engine::Log::TakeLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.log), lines.end());
-    auto pawn = [](PlayerController* p) { return p->Pawn->gameObject.GetComponentInChildren<Engine::Image>(); };
+    auto pawn = [](PlayerController* p) { return p->Pawn->object.FindBelow<Engine::Image>(); };
     EXPECT_EQ(pawn(Game().MyPlayer)->color, c.mine);
     EXPECT_EQ(pawn(Game().OpponentPlayer)->color, c.theirs);
     EXPECT_EQ(pawn(Game().MyPlayer)->sprite.name, c.master ? "pawn_red" : "pawn_yellow");
@@ -133,7 +133,7 @@ TEST_F(SnakesMatch, TheOpponentsRollWalksTheirPawnAndTheirHandOverGivesMeTheTurn
   EXPECT_EQ(SquareOf(Game().MyPlayer), 0);
   EXPECT_FALSE(MultiplayerController::IsMyTurn);
   EXPECT_FALSE(Game().DiceButton->interactable);
-  peer->Client.RaiseEvent(GameManager::TURN, true);
+  peer->Client.SendEvent(GameManager::TURN, true);
   ASSERT_TRUE(Settle([] { return MultiplayerController::IsMyTurn; }));
   EXPECT_TRUE(Game().DiceButton->interactable);
   EXPECT_EQ(PlaceOfDie(), "MyPlayer");
@@ -160,11 +160,11 @@ TEST_F(SnakesMatch, AHandOverThatOvertakesMyWalkOfTheirRollWaitsForIt) {
 TEST_F(SnakesMatch, EventsThatCannotBeReadChangeNothing) {
   Start(false);
   const Net::Value rolls[] = {std::string("3"), std::int32_t{0}, std::int32_t{7}, 2.5f, true};
-  for (const Net::Value& roll : rolls) peer->Client.RaiseEvent(GameManager::ROLL, roll, Net::Receivers::All);
-  peer->Client.RaiseEvent(GameManager::TURN, std::int32_t{1});
-  peer->Client.RaiseEvent(GameManager::TURN, std::string("true"));
+  for (const Net::Value& roll : rolls) peer->Client.SendEvent(GameManager::ROLL, roll, Net::Receivers::All);
+  peer->Client.SendEvent(GameManager::TURN, std::int32_t{1});
+  peer->Client.SendEvent(GameManager::TURN, std::string("true"));
   // Events of one sender arrive in order: once the chat shows, all are in.
-  peer->Client.RaiseEvent(2, std::int32_t{0});
+  peer->Client.SendEvent(2, std::int32_t{0});
   ASSERT_TRUE(Settle([&] { return IsActive("OpponentChatBubble"); }));
   Advance(2);
   EXPECT_EQ(DiceManager::Instance->Dice->sprite, DiceManager::Instance->AllDice[0]);

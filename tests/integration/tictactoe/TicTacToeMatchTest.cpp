@@ -49,7 +49,7 @@ class TicTacToeMatchTest : public MatchFixture {
   /// A tap at the centre of an object, through hit-testing; returns what
   /// the tap reached.
   std::string Tap(const std::string& object) {
-    Engine::GameObject* target = Runtime::Get().Find(object);
+    Engine::ScreenObject* target = Runtime::Get().Find(object);
     EXPECT_NE(target, nullptr) << object;
     if (!target) return "";
     std::string hit = MatchFixture::Tap(*target);
@@ -71,7 +71,7 @@ class TicTacToeMatchTest : public MatchFixture {
   }
 
   std::string SpriteOf(const std::string& board, int number) {
-    return Runtime::Get().Find(Cell(board, number) + "/IconImage")->GetComponent<Engine::Image>()->sprite.name;
+    return Runtime::Get().Find(Cell(board, number) + "/IconImage")->Get<Engine::Image>()->sprite.name;
   }
 };
 
@@ -83,12 +83,12 @@ TEST_F(TicTacToeMatchTest, TheMasterStartsAsXAndTheOtherAsOUnderTheCover) {
   } cases[] = {{true, BlockStatus::X, "X"}, {false, BlockStatus::O, "O"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.logLine);
-    Engine::Debug::TakeLines();
+    Engine::Log::TakeLines();
     Enter(c.master);
     EXPECT_EQ(Game().blockStatus, c.symbol);
     EXPECT_EQ(MultiplayerController::IsMyTurn, c.master);
     EXPECT_EQ(IsActive("HideUI"), !c.master);
-    EXPECT_THAT(Engine::Debug::TakeLines(), ::testing::Contains(c.logLine));
+    EXPECT_THAT(Engine::Log::TakeLines(), ::testing::Contains(c.logLine));
     // The cover takes the tap on every cell while the player waits.
     EXPECT_EQ(Tap(Cell("Center", 5)), c.master ? "Cell[5]" : "HideUI");
     TearDown();
@@ -192,7 +192,7 @@ TEST_F(TicTacToeMatchTest, PressingACellAfterTheEndChangesNothing) {
     ASSERT_TRUE(MultiplayerController::IsGameOver);
     EXPECT_NE(Tap(Cell("Center", 1)), "Cell[1]");  // the game-over panel lies above the board
     // Even a press that reached the cell is refused.
-    Runtime::Get().Find(Cell("Center", 1))->GetComponent<Engine::Button>()->Click();
+    Runtime::Get().Find(Cell("Center", 1))->Get<Engine::Button>()->Click();
     Drain();
     EXPECT_EQ(SpriteOf("Center", 1), "");
     EXPECT_EQ(Game().Center->Blocks[0]->BlockValue, BlockStatus::None);

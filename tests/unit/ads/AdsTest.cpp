@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/ads/Ads.h"
@@ -31,31 +31,31 @@ class AdsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Runtime::Reset();
-    Engine::PlayerPrefs::Close();
-    Runtime::Get().RegisterScene("Under", [this] { Screen("UnderButton"); });
-    Runtime::Get().RegisterScene("Other", [this] { Screen("OtherButton"); });
-    Runtime::Get().LoadSceneNow("Under");
-    Engine::Debug::TakeLines();
+    Engine::PreferenceStore::Close();
+    Runtime::Get().RegisterScreen("Under", [this] { Screen("UnderButton"); });
+    Runtime::Get().RegisterScreen("Other", [this] { Screen("OtherButton"); });
+    Runtime::Get().LoadScreenNow("Under");
+    Engine::Log::TakeLines();
   }
   void TearDown() override {
     Runtime::Reset();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
   }
 
   void Screen(const std::string& button) {
-    Engine::GameObject* canvas = Runtime::Get().CreateObject("Canvas");
-    canvas->AddComponent<Engine::Canvas>();
-    Engine::GameObject* b = Runtime::Get().CreateObject(button, &canvas->transform);
+    Engine::ScreenObject* canvas = Runtime::Get().CreateObject("Canvas");
+    canvas->Add<Engine::Canvas>();
+    Engine::ScreenObject* b = Runtime::Get().CreateObject(button, &canvas->transform);
     b->transform.size = {540, 960};
-    b->AddComponent<Engine::Image>();
-    b->AddComponent<Engine::Button>()->onClick.AddListener([this] { ++screenClicks; });
+    b->Add<Engine::Image>();
+    b->Add<Engine::Button>()->onClick.AddListener([this] { ++screenClicks; });
   }
 
   static void Frames(int count) {
     for (int i = 0; i < count; ++i) Runtime::Get().Frame(FRAME);
   }
-  static Engine::GameObject* Object(const std::string& name) {
-    Engine::GameObject* o = Runtime::Get().Find(name);
+  static Engine::ScreenObject* Object(const std::string& name) {
+    Engine::ScreenObject* o = Runtime::Get().Find(name);
     EXPECT_NE(o, nullptr) << name;
     return o;
   }
@@ -70,7 +70,7 @@ class AdsTest : public ::testing::Test {
 
   /// Starts a video that writes each report, with its frame, into `reports`.
   void Request() {
-    Ads::ShowRewardedVideo([this](bool completed) { reports.push_back({completed, Engine::Time::frameCount}); });
+    Ads::ShowRewardedVideo([this](bool completed) { reports.push_back({completed, Engine::Time::frameNumber}); });
   }
 
   struct Report {
@@ -85,7 +85,7 @@ TEST_F(AdsTest, BannerHasTheStandardSizeAtTheTop) {
   Ads::Initialize();
   EXPECT_FALSE(Ads::IsBannerShown());
   Ads::ShowBanner();
-  EXPECT_TRUE(Object("AdBanner")->ActiveInHierarchy());
+  EXPECT_TRUE(Object("AdBanner")->IsActive());
   Engine::Rect r = Engine::PlaceOnScreen(Object("AdBanner")->transform).rect;
   EXPECT_FLOAT_EQ(r.w, Ads::BANNER_WIDTH);
   EXPECT_FLOAT_EQ(r.h, Ads::BANNER_HEIGHT);
@@ -125,7 +125,7 @@ class AdsVideo : public AdsTest, public ::testing::WithParamInterface<VideoCase>
 TEST_P(AdsVideo, ReportsOnceWhetherItRanToItsEnd) {
   const VideoCase& c = GetParam();
   Ads::Initialize();
-  long requested = Engine::Time::frameCount;
+  long requested = Engine::Time::frameNumber;
   Request();
   EXPECT_TRUE(reports.empty());
   if (c.closeAfterFrames) {
@@ -149,11 +149,11 @@ INSTANTIATE_TEST_SUITE_P(Videos, AdsVideo,
 
 TEST_F(AdsTest, TheVideoShowsItsProgressOnTheRealClock) {
   Ads::Initialize();
-  Engine::Time::timeScale = 0;  // a paused game does not hold the video
+  Engine::Time::scale = 0;  // a paused game does not hold the video
   Request();
   Frames(VIDEO_FRAMES / 2);
-  EXPECT_NEAR(Object("Progress")->GetComponent<Engine::Image>()->fillAmount, 0.5f, 0.01f);
-  EXPECT_EQ(Object("Countdown")->GetComponent<Engine::Text>()->text, "Reward in 3 s");
+  EXPECT_NEAR(Object("Progress")->Get<Engine::Image>()->fillAmount, 0.5f, 0.01f);
+  EXPECT_EQ(Object("Countdown")->Get<Engine::Text>()->text, "Reward in 3 s");
   Frames(VIDEO_FRAMES / 2);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].completed);
@@ -183,19 +183,19 @@ TEST_F(AdsTest, OverlaysOutliveTheScreenUnderThem) {
   Ads::Initialize();
   Request();
   Frames(VIDEO_FRAMES / 2);
-  Runtime::Get().LoadScene("Other");
+  Runtime::Get().LoadScreen("Other");
   Frames(VIDEO_FRAMES / 2 + 1);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(reports[0].completed);
 
   Ads::ShowInterstitial();
-  Runtime::Get().LoadSceneNow("Under");
+  Runtime::Get().LoadScreenNow("Under");
   EXPECT_TRUE(Ads::IsInterstitialShown());
   Tap("AdInterstitialClose");
   TapScreenCentre();
   EXPECT_EQ(screenClicks, 1);
   int canvases = 0;
-  for (Engine::Transform* root : Runtime::Get().Roots()) canvases += root->gameObject.name == "AdsCanvas";
+  for (Engine::Transform* root : Runtime::Get().Roots()) canvases += root->object.name == "AdsCanvas";
   EXPECT_EQ(canvases, 1);
 }
 

@@ -8,7 +8,7 @@
 #include "app/splash/Adsmanager.h"
 #include "app/splash/SplashScreen.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/ads/Ads.h"
 
@@ -20,45 +20,45 @@ class AdsmanagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Runtime::Reset();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
     RegisterSplashScreen();
-    Runtime::Get().RegisterScene("Other", [] {});
-    Engine::Debug::TakeLines();
+    Runtime::Get().RegisterScreen("Other", [] {});
+    Engine::Log::TakeLines();
   }
   void TearDown() override {
     Runtime::Reset();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
   }
 
   static int RootsNamed(const std::string& name) {
     int count = 0;
-    for (Engine::Transform* root : Runtime::Get().Roots()) count += root->gameObject.name == name;
+    for (Engine::Transform* root : Runtime::Get().Roots()) count += root->object.name == name;
     return count;
   }
 };
 
 TEST_F(AdsmanagerTest, EachSplashLoadAddsAFrontThatOutlivesEveryScreen) {
-  Runtime::Get().LoadSceneNow(StringConstants::SCENE_SPLASH);
+  Runtime::Get().LoadScreenNow(StringConstants::SCENE_SPLASH);
   Adsmanager* first = Adsmanager::Instance;
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(Engine::Ads::IsInitialized());
 
-  Runtime::Get().LoadSceneNow("Other");
+  Runtime::Get().LoadScreenNow("Other");
   EXPECT_EQ(Adsmanager::Instance, first);
   EXPECT_EQ(RootsNamed("Adsmanager"), 1);
 
-  Runtime::Get().LoadSceneNow(StringConstants::SCENE_SPLASH);
-  Runtime::Get().LoadSceneNow("Other");
+  Runtime::Get().LoadScreenNow(StringConstants::SCENE_SPLASH);
+  Runtime::Get().LoadScreenNow("Other");
   EXPECT_NE(Adsmanager::Instance, first);
   EXPECT_EQ(RootsNamed("Adsmanager"), 2);
   EXPECT_EQ(RootsNamed("AdsCanvas"), 1);
   int initialisations = 0;
-  for (const std::string& line : Engine::Debug::TakeLines()) initialisations += line.starts_with("ads: initialize");
+  for (const std::string& line : Engine::Log::TakeLines()) initialisations += line.starts_with("ads: initialize");
   EXPECT_EQ(initialisations, 2);
 }
 
 TEST_F(AdsmanagerTest, TheFrontAsksTheServiceForEachAdvertisement) {
-  Runtime::Get().LoadSceneNow(StringConstants::SCENE_SPLASH);
+  Runtime::Get().LoadScreenNow(StringConstants::SCENE_SPLASH);
   Adsmanager::Instance->ShowBanner();
   EXPECT_TRUE(Engine::Ads::IsBannerShown());
   Adsmanager::Instance->HideBanner();

@@ -10,31 +10,31 @@
 #include "app/menu/SettingController.h"
 #include "app/menu/User.h"
 #include "app/menu/UserProfileManager.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/ui/InputField.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
 
-using Engine::PlayerPrefs;
+using Engine::PreferenceStore;
 using Engine::Runtime;
 
 class ProfileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = FreshScratchFolder("zentoro-profile");
-    PlayerPrefs::Open(folder);
+    PreferenceStore::Open(folder);
     User("", 0, 0);
     SettingController::soundValue = SettingController::vibrationValue = 1;
   }
   void TearDown() override {
     Runtime::Reset();
-    PlayerPrefs::Close();
+    PreferenceStore::Close();
     std::filesystem::remove_all(folder);
   }
 
-  std::string Stored() const { return PlayerPrefs::GetString(StringConstants::PREFS_LOGIN); }
+  std::string Stored() const { return PreferenceStore::GetString(StringConstants::PREFS_LOGIN); }
 
   std::filesystem::path folder;
 };
@@ -85,31 +85,31 @@ TEST_F(ProfileTest, EachChangeStoresTheWholeRecord) {
   User("Cy", 1, 5);  // loading a profile stores nothing
   EXPECT_EQ(Stored(), R"({"username":"Bo","avatarId":5,"coins":900})");
   // And it survives a restart of the store.
-  PlayerPrefs::Close();
-  PlayerPrefs::Open(folder);
+  PreferenceStore::Close();
+  PreferenceStore::Open(folder);
   EXPECT_EQ(Stored(), R"({"username":"Bo","avatarId":5,"coins":900})");
 }
 
 TEST_F(ProfileTest, SwitchesStartOnAndFollowTheStoredValue) {
   SettingController settings;
   settings.InitSetting();
-  EXPECT_EQ(PlayerPrefs::GetInt(StringConstants::PREFS_SOUND), 1);
-  EXPECT_EQ(PlayerPrefs::GetInt(StringConstants::PREFS_VIBRATION), 1);
+  EXPECT_EQ(PreferenceStore::GetInt(StringConstants::PREFS_SOUND), 1);
+  EXPECT_EQ(PreferenceStore::GetInt(StringConstants::PREFS_VIBRATION), 1);
 
   // A stored 5 counts as off; one press turns it on and stores 1.
-  PlayerPrefs::SetInt(StringConstants::PREFS_SOUND, 5);
+  PreferenceStore::SetInt(StringConstants::PREFS_SOUND, 5);
   settings.InitSetting();
   EXPECT_EQ(SettingController::soundValue, 5);
   settings.SetSoundToggle();
   EXPECT_EQ(SettingController::soundValue, 1);
-  EXPECT_EQ(PlayerPrefs::GetInt(StringConstants::PREFS_SOUND), 1);
+  EXPECT_EQ(PreferenceStore::GetInt(StringConstants::PREFS_SOUND), 1);
 
   settings.SetVibrationToggle();
   EXPECT_EQ(SettingController::vibrationValue, 0);
-  EXPECT_EQ(PlayerPrefs::GetInt(StringConstants::PREFS_VIBRATION), 0);
+  EXPECT_EQ(PreferenceStore::GetInt(StringConstants::PREFS_VIBRATION), 0);
   // The new state comes from the store, not the shared value.
   SettingController::vibrationValue = 0;
-  PlayerPrefs::SetInt(StringConstants::PREFS_VIBRATION, 1);
+  PreferenceStore::SetInt(StringConstants::PREFS_VIBRATION, 1);
   settings.SetVibrationToggle();
   EXPECT_EQ(SettingController::vibrationValue, 0);
 }
@@ -120,7 +120,7 @@ class MenuProfileTest : public ProfileTest {
     ProfileTest::SetUp();
     User::SaveUserData("Ann", 2, 1000);
     RegisterMenuScreen();
-    Runtime::Get().LoadSceneNow(StringConstants::SCENE_MENU);
+    Runtime::Get().LoadScreenNow(StringConstants::SCENE_MENU);
     profile = UserProfileManager::Instance;
     ASSERT_NE(profile, nullptr);
   }
@@ -147,14 +147,14 @@ TEST_F(MenuProfileTest, OutOfRangeStoredAvatarShowsTheFirstOne) {
 }
 
 TEST_F(MenuProfileTest, LogoutDeletesEverythingAndReturnsToTheSplash) {
-  PlayerPrefs::SetInt(StringConstants::PREFS_SOUND, 0);
-  PlayerPrefs::SetString(StringConstants::PREFS_SPIN, "638700000000000000");
-  Runtime::Get().RegisterScene(StringConstants::SCENE_SPLASH, [] {});
+  PreferenceStore::SetInt(StringConstants::PREFS_SOUND, 0);
+  PreferenceStore::SetString(StringConstants::PREFS_SPIN, "638700000000000000");
+  Runtime::Get().RegisterScreen(StringConstants::SCENE_SPLASH, [] {});
   profile->Logout();
-  EXPECT_TRUE(PlayerPrefs::AsJson().empty());
-  EXPECT_EQ(Runtime::Get().ActiveScene(), "Menu");  // the load waits for the end of the frame
+  EXPECT_TRUE(PreferenceStore::AsJson().empty());
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "Menu");  // the load waits for the end of the frame
   Runtime::Get().Frame(1.0 / 60);
-  EXPECT_EQ(Runtime::Get().ActiveScene(), "Splash");
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "Splash");
 }
 
 }  // namespace

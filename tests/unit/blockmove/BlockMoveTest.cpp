@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
@@ -31,8 +31,8 @@ class BlockMoveTest : public ::testing::Test {
   void SetUp() override {
     Engine::Runtime::Reset();
     RegisterBlockMoveScreen();
-    Engine::Runtime::Get().LoadSceneNow("BlockMove");
-    Engine::Debug::TakeLines();
+    Engine::Runtime::Get().LoadScreenNow("BlockMove");
+    Engine::Log::TakeLines();
   }
   void TearDown() override { Engine::Runtime::Reset(); }
 
@@ -51,8 +51,8 @@ class BlockMoveTest : public ::testing::Test {
     return nullptr;
   }
 
-  static void Press(Engine::Component* c) { c->gameObject().GetComponent<Engine::Button>()->Click(); }
-  static bool Clickable(const TokenController* t) { return t->gameObject().GetComponent<Engine::Button>()->interactable; }
+  static void Press(Engine::Component* c) { c->object().Get<Engine::Button>()->Click(); }
+  static bool Clickable(const TokenController* t) { return t->object().Get<Engine::Button>()->interactable; }
 
   static void Play(const std::vector<Move>& moves) {
     for (auto [from, to] : moves) {
@@ -72,7 +72,7 @@ class BlockMoveTest : public ::testing::Test {
     return out;
   }
 
-  static std::vector<std::string> Lines() { return Engine::Debug::TakeLines(); }
+  static std::vector<std::string> Lines() { return Engine::Log::TakeLines(); }
 };
 
 TEST_F(BlockMoveTest, TheNeighbourTableHasTheTwelveLinesBothWays) {
@@ -98,7 +98,7 @@ TEST_F(BlockMoveTest, RedMovesFirstAndTheWaitingSideCannotSelect) {
 
   Press(TokenOn(4));
   EXPECT_EQ(Manager().CurrentToken, nullptr);
-  EXPECT_FALSE(Manager().EmptyCollection->ActiveSelf());
+  EXPECT_FALSE(Manager().EmptyCollection->IsActiveSelf());
   // A place pressed with no token selected does nothing.
   Press(Place(Manager().VacantPosition));
   Press(Place(1));
@@ -126,10 +126,10 @@ TEST_F(BlockMoveTest, AnIllegalMoveIsLoggedAndKeepsEverythingAsItWas) {
     auto tokens = Tokens();
     Lines();
     Press(token);
-    EXPECT_TRUE(Manager().EmptyCollection->ActiveSelf());
+    EXPECT_TRUE(Manager().EmptyCollection->IsActiveSelf());
     Press(Place(c.place));
     EXPECT_EQ(Lines(), std::vector<std::string>{"Illegal Move"});
-    EXPECT_FALSE(Manager().EmptyCollection->ActiveSelf());
+    EXPECT_FALSE(Manager().EmptyCollection->IsActiveSelf());
     EXPECT_EQ(Manager().VacantPosition, vacant);
     EXPECT_EQ(Tokens(), tokens);
     EXPECT_EQ(Manager().CurrentToken, token);
@@ -148,7 +148,7 @@ TEST_F(BlockMoveTest, AMoveLeavesItsPlaceEmptyAndPassesTheTurn) {
   EXPECT_EQ(token->TokenIndex, 3);
   EXPECT_EQ(token->transform().localPosition, Place(3)->transform().localPosition);
   EXPECT_EQ(Manager().CurrentToken, token);
-  EXPECT_FALSE(Manager().EmptyCollection->ActiveSelf());
+  EXPECT_FALSE(Manager().EmptyCollection->IsActiveSelf());
   EXPECT_FALSE(Manager().RedPlayer->IsMyTurn);
   EXPECT_TRUE(Manager().YellowPlayer->IsMyTurn);
   EXPECT_EQ(Manager().TurnText->text, "Yellow to move");
@@ -175,18 +175,18 @@ TEST_F(BlockMoveTest, ASideLeftWithoutAMoveLosesAndNothingMovesAfterwards) {
     Play({c.moves.begin(), c.moves.end() - 1});
     EXPECT_TRUE(Lines().empty());
     EXPECT_FALSE(Manager().IsGameOver);
-    EXPECT_FALSE(Manager().ResultPanel->ActiveSelf());
+    EXPECT_FALSE(Manager().ResultPanel->IsActiveSelf());
     Play({c.moves.back()});
     EXPECT_EQ(Lines(), std::vector<std::string>{c.log});
     EXPECT_TRUE(Manager().IsGameOver);
-    EXPECT_TRUE(Manager().ResultPanel->ActiveSelf());
+    EXPECT_TRUE(Manager().ResultPanel->IsActiveSelf());
     EXPECT_EQ(Manager().ResultText->text, std::string(c.winner) + " wins!");
 
     int vacant = Manager().VacantPosition;
     auto tokens = Tokens();
     for (auto* list : {&Manager().RedTokens, &Manager().YellowTokens})
       for (TokenController* token : *list) {
-        token->gameObject().GetComponent<Engine::Button>()->onClick.Invoke();
+        token->object().Get<Engine::Button>()->onClick.CallLater();
         for (int place = 1; place <= GameManager::PLACES; ++place) Press(Place(place));
       }
     EXPECT_EQ(Tokens(), tokens);
@@ -200,10 +200,10 @@ TEST_F(BlockMoveTest, ASideLeftWithoutAMoveLosesAndNothingMovesAfterwards) {
 TEST_F(BlockMoveTest, PlayAgainStartsAFreshBoard) {
   Play({{1, 3}, {4, 1}, {3, 4}, {1, 3}, {7, 1}});
   ASSERT_TRUE(Manager().IsGameOver);
-  Press(Engine::Runtime::Get().Find("PlayAgainButton")->GetComponent<Engine::Button>());
+  Press(Engine::Runtime::Get().Find("PlayAgainButton")->Get<Engine::Button>());
   Engine::Runtime::Get().Frame(0);
   EXPECT_FALSE(Manager().IsGameOver);
-  EXPECT_FALSE(Manager().ResultPanel->ActiveSelf());
+  EXPECT_FALSE(Manager().ResultPanel->IsActiveSelf());
   EXPECT_EQ(Manager().VacantPosition, 3);
   EXPECT_TRUE(Manager().RedPlayer->IsMyTurn);
   for (int place : {1, 2, 7})

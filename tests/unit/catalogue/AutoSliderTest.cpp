@@ -6,7 +6,7 @@
 #include "app/helper/AutoSlider.h"
 #include "app/helper/Ui.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/ScrollRect.h"
@@ -24,29 +24,29 @@ class AutoSliderTest : public ::testing::Test {
   void SetUp() override { Runtime::Reset(); }
   void TearDown() override {
     Runtime::Reset();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
   }
 
   // Five pages side by side in a viewport one page wide.
   void Load(float fadeDuration = -1) {
-    Runtime::Get().RegisterScene("Slider", [this, fadeDuration] {
+    Runtime::Get().RegisterScreen("Slider", [this, fadeDuration] {
       Engine::Transform* canvas = Ui::MakeScreenRoot();
-      Engine::GameObject* root = Ui::Node(canvas, "Carousel", {0, 50}, {PAGE_WIDTH, 300});
-      Engine::GameObject* viewport = Ui::Node(&root->transform, "Viewport", {0, 0}, {PAGE_WIDTH, 300});
+      Engine::ScreenObject* root = Ui::Node(canvas, "Carousel", {0, 50}, {PAGE_WIDTH, 300});
+      Engine::ScreenObject* viewport = Ui::Node(&root->transform, "Viewport", {0, 0}, {PAGE_WIDTH, 300});
       content = &Ui::Node(&viewport->transform, "Content", {0, 0}, {5 * PAGE_WIDTH, 300})->transform;
       for (int k = 0; k < 5; ++k)
         pages[k] = &Ui::Node(content, "Page" + std::to_string(k), {(k - 2) * PAGE_WIDTH, 0}, {PAGE_WIDTH, 300})
                         ->transform;
-      scroll = root->AddComponent<Engine::ScrollRect>();
+      scroll = root->Add<Engine::ScrollRect>();
       scroll->content = content;
       scroll->viewport = &viewport->transform;
       scroll->horizontal = true;
       scroll->vertical = false;
-      auto* slider = root->AddComponent<AutoSlider>();
+      auto* slider = root->Add<AutoSlider>();
       slider->Scroll = scroll;
       if (fadeDuration > 0) slider->_fadeDuration = fadeDuration;
     });
-    Runtime::Get().LoadSceneNow("Slider");
+    Runtime::Get().LoadScreenNow("Slider");
   }
 
   float X() const { return scroll->HorizontalNormalizedPosition(); }
@@ -128,14 +128,14 @@ TEST_F(AutoSliderTest, ASlideLastsTheFadeDuration) {
 }
 
 TEST_F(AutoSliderTest, WithoutAScrollViewItLogsAndStaysStill) {
-  Runtime::Get().RegisterScene("Slider", [] {
-    Ui::Node(Ui::MakeScreenRoot(), "Carousel", {0, 0}, {480, 300})->AddComponent<AutoSlider>();
+  Runtime::Get().RegisterScreen("Slider", [] {
+    Ui::Node(Ui::MakeScreenRoot(), "Carousel", {0, 0}, {480, 300})->Add<AutoSlider>();
   });
-  Engine::Debug::TakeLines();
-  Runtime::Get().LoadSceneNow("Slider");
+  Engine::Log::TakeLines();
+  Runtime::Get().LoadScreenNow("Slider");
   for (int i = 0; i < 3 * FRAMES_PER_PAGE; ++i) Runtime::Get().Frame(FRAME);
   bool logged = false;
-  for (const auto& line : Engine::Debug::TakeLines()) logged |= line.find("no scroll view") != std::string::npos;
+  for (const auto& line : Engine::Log::TakeLines()) logged |= line.find("no scroll view") != std::string::npos;
   EXPECT_TRUE(logged);
 }
 

@@ -15,7 +15,7 @@
 #include "engine/Application.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 
@@ -27,20 +27,20 @@ class CatalogueScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine::Runtime::Reset();
-    Engine::Debug::TakeLines();
+    Engine::Log::TakeLines();
     Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
   }
   void TearDown() override {
     Engine::Runtime::Reset();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
   }
 
   /// Builds and starts the screen; `catalogue` replaces the shipped text.
   void Load(std::optional<std::string> catalogue = std::nullopt) {
-    Engine::Runtime::Get().RegisterScene("Catalogue", [this, catalogue] {
+    Engine::Runtime::Get().RegisterScreen("Catalogue", [this, catalogue] {
       Engine::Transform* canvas = Ui::MakeScreenRoot();
-      menu = canvas->gameObject.AddComponent<MainMenuManager>();
-      Engine::GameObject* main = Ui::Node(canvas, "MainPanel", {0, 0}, {540, 960});
+      menu = canvas->object.Add<MainMenuManager>();
+      Engine::ScreenObject* main = Ui::Node(canvas, "MainPanel", {0, 0}, {540, 960});
       menu->MainPanel = main;
       Ui::Picture(&main->transform, "Background", {0, 0}, {540, 960}, {"bg_menu"});
       Ui::Picture(&main->transform, "Logo", {0, 300}, {300, 114}, {"logo"});
@@ -50,7 +50,7 @@ class CatalogueScreenTest : public ::testing::Test {
       BuildGameDetailsPanel(canvas, menu, details);
       BuildHowToPlayPanel(canvas, menu, details);
     });
-    Engine::Runtime::Get().LoadSceneNow("Catalogue");
+    Engine::Runtime::Get().LoadScreenNow("Catalogue");
   }
 
   static void Frames(int count) {
@@ -59,7 +59,7 @@ class CatalogueScreenTest : public ::testing::Test {
 
   /// A tap at the object's centre, through hit-testing.
   static void Tap(const std::string& name) {
-    Engine::GameObject* object = Engine::Runtime::Get().Find(name);
+    Engine::ScreenObject* object = Engine::Runtime::Get().Find(name);
     ASSERT_NE(object, nullptr) << name;
     Engine::Vec2 p = Engine::PlaceOnScreen(object->transform).rect.Center();
     Engine::Input::PointerMove(p);
@@ -69,7 +69,7 @@ class CatalogueScreenTest : public ::testing::Test {
     Frames(1);
   }
 
-  static bool Shown(const Engine::GameObject* panel) { return panel && panel->ActiveInHierarchy(); }
+  static bool Shown(const Engine::ScreenObject* panel) { return panel && panel->IsActive(); }
 
   static bool Logged(const std::vector<std::string>& lines, const std::string& part) {
     for (const auto& line : lines)

@@ -44,7 +44,7 @@ TEST_F(CatalogueScreenTest, SelectingAGameFillsTheDetailsFromItsEntryAndOpensThe
   EXPECT_EQ(details->DetailsScroll->NormalizedPosition(), (Engine::Vec2{1, 1}));
   EXPECT_EQ(details->ScreenshotsScroll->NormalizedPosition(), (Engine::Vec2{0, 0}));
   // No operation starts the feature video.
-  EXPECT_FALSE(details->GameFeatureVideo->gameObject().ActiveInHierarchy());
+  EXPECT_FALSE(details->GameFeatureVideo->object().IsActive());
   EXPECT_EQ(details->VideoPlayer.videoId, "");
 }
 
@@ -125,7 +125,7 @@ TEST_F(CatalogueScreenTest, ABrokenOrMissingCatalogueIsLoggedAndLeavesThePanelsE
     Runtime::Reset();
     Engine::Application::SetAssetFolder(c.assets);
     Load(c.text);
-    EXPECT_TRUE(Logged(Engine::Debug::TakeLines(), c.logged));
+    EXPECT_TRUE(Logged(Engine::Log::TakeLines(), c.logged));
     for (int g = 0; g < 5; ++g) {
       details->SelectGame(g);
       details->OnClickHowToPlay();
@@ -143,11 +143,11 @@ TEST_F(CatalogueScreenTest, ABrokenOrMissingCatalogueIsLoggedAndLeavesThePanelsE
 
 TEST_F(CatalogueScreenTest, AGameWithoutAnEntryShowsEmptyTexts) {
   Load(R"({"games":[{"gameTitle":"Bingo","overview":"Call numbers."}]})");
-  EXPECT_TRUE(Logged(Engine::Debug::TakeLines(), "holds 1 games instead of 5"));
+  EXPECT_TRUE(Logged(Engine::Log::TakeLines(), "holds 1 games instead of 5"));
   details->SelectGame(0);
   EXPECT_EQ(details->GameTitleText->text, "Bingo");
   details->SelectGame(4);
-  EXPECT_TRUE(Logged(Engine::Debug::TakeLines(), "no catalogue entry for game 4"));
+  EXPECT_TRUE(Logged(Engine::Log::TakeLines(), "no catalogue entry for game 4"));
   EXPECT_EQ(details->GameTitleText->text, "");
   EXPECT_EQ(Sprite(details->GameIcon), "drop4_icon");
   details->OnClickHowToPlay();
@@ -157,11 +157,11 @@ TEST_F(CatalogueScreenTest, AGameWithoutAnEntryShowsEmptyTexts) {
 
 TEST_F(CatalogueScreenTest, PlayTempOpensDropFourAtTheEndOfTheFrame) {
   Load();
-  Runtime::Get().RegisterScene("Drop4", [] {});
+  Runtime::Get().RegisterScreen("Drop4", [] {});
   details->PlayTemp();
-  EXPECT_EQ(Runtime::Get().ActiveScene(), "Catalogue");
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "Catalogue");
   Frames(1);
-  EXPECT_EQ(Runtime::Get().ActiveScene(), "Drop4");
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "Drop4");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "app/multiplayer/SoundManager.h"
 #include "engine/Application.h"
 #include "engine/Easing.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "games/dicegame/DiceManager.h"
 #include "games/dicegame/DiceScreen.h"
@@ -28,18 +28,18 @@ class Race : public ::testing::Test {
   void SetUp() override {
     Engine::Runtime::Reset();
     profile = FreshScratchFolder("zentoro-race");
-    Engine::PlayerPrefs::Open(profile);
+    Engine::PreferenceStore::Open(profile);
     Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
     SettingController::soundValue = 1;
     User::SaveUserData("Ann", 2, 1000);
     RegisterDiceScreen();
-    Engine::Runtime::Get().LoadSceneNow("Dice");
+    Engine::Runtime::Get().LoadScreenNow("Dice");
   }
 
   void TearDown() override {
     Engine::Runtime::Reset();
     Network::Shutdown();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
     Engine::Application::SetAssetFolder("");
     std::filesystem::remove_all(profile);
   }
@@ -50,7 +50,7 @@ class Race : public ::testing::Test {
   static GameManager& Game() { return *GameManager::Instance; }
   static float TokenY() { return Game().Token->localPosition.y; }
   static std::string PlaceOfDie() {
-    return DiceGame::DiceManager::Instance->Dice->transform().Parent()->gameObject.name;
+    return DiceGame::DiceManager::Instance->Dice->transform().Parent()->object.name;
   }
 
   std::filesystem::path profile;

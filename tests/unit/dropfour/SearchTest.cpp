@@ -146,11 +146,11 @@ TEST(SearchTest, TheMergeSumsEachColumnAndOrdersByTreeThenColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Field field(4, 4, 4, true);
-    std::vector<std::unique_ptr<Engine::WaitHandle>> events;
+    std::vector<std::unique_ptr<Engine::DoneSignal>> events;
     std::vector<std::unique_ptr<MonteCarloSearchTree>> trees;
     std::vector<MonteCarloSearchTree*> all;
     for (const auto& children : c.trees) {
-      events.push_back(std::make_unique<Engine::WaitHandle>());
+      events.push_back(std::make_unique<Engine::DoneSignal>());
       trees.push_back(std::make_unique<MonteCarloSearchTree>(field, *events.back(), 0));
       MonteCarloSearchTree& tree = *trees.back();
       tree.rootNode = tree.nodes.New(false, nullptr);
@@ -257,7 +257,7 @@ TEST(SearchTest, ASeededTreeIsTheTreeThePlainRulesGrow) {
     SCOPED_TRACE(c.name);
     for (std::uint64_t seed : {7u, 2026u}) {
       Field field = FromPicture(c.picture, c.playersSide, 4, c.allowDiagonally);
-      Engine::WaitHandle done;
+      Engine::DoneSignal done;
       MonteCarloSearchTree tree(field, done, c.iterations);
       tree.seed = seed;
       GameManager::ExpandTree(tree);
@@ -285,7 +285,7 @@ TEST(SearchTest, AnImmediateWinGetsAWinRatioOfOneForEitherSide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Field field = FromPicture(c.picture, c.playersSide);
-    Engine::WaitHandle done;
+    Engine::DoneSignal done;
     MonteCarloSearchTree tree(field, done, 200);
     GameManager::ExpandTree(tree);
     ASSERT_TRUE(done.IsSet());

@@ -26,10 +26,10 @@ class WinnerTest : public ::testing::Test {
   }
 
   static void PlaceCollider(int c, int r, int layer) {
-    Engine::GameObject* piece = Runtime::Get().CreateObject("Piece");
+    Engine::ScreenObject* piece = Runtime::Get().CreateObject("Piece");
     piece->layer = layer;
     piece->transform.localPosition = {static_cast<float>(c), static_cast<float>(-r), 0};
-    piece->AddComponent<Engine::Collider>()->size = {0.8f, 0.8f};
+    piece->Add<Engine::Collider>()->size = {0.8f, 0.8f};
   }
 };
 

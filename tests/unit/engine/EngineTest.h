@@ -22,7 +22,7 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine::Runtime::Reset();
-    Engine::Debug::TakeLines();
+    Engine::Log::TakeLines();
   }
   void TearDown() override { Engine::Runtime::Reset(); }
 
@@ -35,26 +35,26 @@ class EngineTest : public ::testing::Test {
   std::vector<std::string> calls;
 };
 
-/// Writes "<name>.<call>" into `calls` for each lifecycle call; onUpdate and
-/// onDestroy run inside its Update and OnDestroy.
+/// Writes "<name>.<call>" into `calls` for each lifecycle call; onFrame and
+/// onDestroy run inside its OnFrame and OnDestroyed.
 class Recorder : public Engine::Component {
  public:
   Recorder(std::vector<std::string>& calls, std::string name) : calls(calls), name(std::move(name)) {}
 
-  std::function<void()> onUpdate;
+  std::function<void()> onFrame;
   std::function<void()> onDestroy;
 
  protected:
-  void Awake() override { Note("Awake"); }
-  void OnEnable() override { Note("OnEnable"); }
-  void Start() override { Note("Start"); }
-  void Update(float) override {
-    Note("Update");
-    if (onUpdate) onUpdate();
+  void OnCreate() override { Note("OnCreate"); }
+  void OnActivate() override { Note("OnActivate"); }
+  void OnStartUp() override { Note("OnStartUp"); }
+  void OnFrame(float) override {
+    Note("OnFrame");
+    if (onFrame) onFrame();
   }
-  void OnDisable() override { Note("OnDisable"); }
-  void OnDestroy() override {
-    Note("OnDestroy");
+  void OnDeactivate() override { Note("OnDeactivate"); }
+  void OnDestroyed() override {
+    Note("OnDestroyed");
     if (onDestroy) onDestroy();
   }
 
@@ -66,6 +66,6 @@ class Recorder : public Engine::Component {
 };
 
 /// `text` followed by "@" and the current frame number.
-inline std::string At(const std::string& text) { return text + "@" + std::to_string(Engine::Time::frameCount); }
+inline std::string At(const std::string& text) { return text + "@" + std::to_string(Engine::Time::frameNumber); }
 
 }  // namespace EngineTests

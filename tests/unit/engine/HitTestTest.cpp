@@ -4,7 +4,7 @@
 #include <functional>
 #include <map>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -17,7 +17,7 @@ namespace {
 
 using Engine::Button;
 using Engine::Construction;
-using Engine::GameObject;
+using Engine::ScreenObject;
 using Engine::Image;
 using Engine::Input;
 using Engine::Runtime;
@@ -26,7 +26,7 @@ using Engine::Vec3;
 
 // The parts of the screen that the cases change and the clicks they count.
 struct Board {
-  GameObject* cover = nullptr;
+  ScreenObject* cover = nullptr;
   std::map<std::string, Button*> buttons;
   std::map<std::string, int> clicks;
 };
@@ -52,27 +52,27 @@ class EngineHitTestScreen : public EngineTest {
     EngineTest::SetUp();
     Runtime& runtime = Runtime::Get();
     Construction construction;
-    GameObject* canvas = runtime.CreateObject("Canvas");
-    canvas->AddComponent<Engine::Canvas>();
+    ScreenObject* canvas = runtime.CreateObject("Canvas");
+    canvas->Add<Engine::Canvas>();
     AddButton("Target", {0, 0, 0}, &canvas->transform);
     AddButton("Other", {0, -300, 0}, &canvas->transform);
-    GameObject* mask = runtime.CreateObject("Mask", &canvas->transform);
+    ScreenObject* mask = runtime.CreateObject("Mask", &canvas->transform);
     mask->transform.localPosition = {0, 250, 0};
     mask->transform.size = {200, 100};
-    mask->AddComponent<Engine::RectMask>();
+    mask->Add<Engine::RectMask>();
     AddButton("InsideMask", {0, 0, 0}, &mask->transform);
     AddButton("OutsideMask", {0, 150, 0}, &mask->transform);
     board.cover = runtime.CreateObject("Cover", &canvas->transform);
     board.cover->transform.size = {Engine::Canvas::REFERENCE_WIDTH, Engine::Canvas::REFERENCE_HEIGHT};
-    board.cover->AddComponent<Image>()->color = {0, 0, 0, 0.5f};
+    board.cover->Add<Image>()->color = {0, 0, 0, 0.5f};
   }
 
   void AddButton(const std::string& name, Vec3 position, Engine::Transform* parent) {
-    GameObject* object = Runtime::Get().CreateObject(name, parent);
+    ScreenObject* object = Runtime::Get().CreateObject(name, parent);
     object->transform.localPosition = position;
     object->transform.size = {200, 100};
-    object->AddComponent<Image>();
-    Button* button = object->AddComponent<Button>();
+    object->Add<Image>();
+    Button* button = object->Add<Button>();
     button->onClick.AddListener([this, name] { ++board.clicks[name]; });
     board.buttons[name] = button;
   }
@@ -90,7 +90,7 @@ TEST_P(EngineHitTest, ClicksOnlyWhatTheTapReaches) {
   const TapCase& c = GetParam();
   Frames(1);
   board.cover->SetActive(c.cover != Cover::Hidden);
-  board.cover->GetComponent<Image>()->raycastTarget = c.cover == Cover::Blocking;
+  board.cover->Get<Image>()->raycastTarget = c.cover == Cover::Blocking;
   if (c.change) c.change(board);
 
   Input::PointerDown(CentreOf(c.pressOn));
@@ -112,13 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
         TapCase{"ACoverHiddenAgainNoLongerBlocks", Cover::Blocking, "Target", "Target", {"Target"},
                 [](Board& b) { b.cover->SetActive(false); }},
         TapCase{"ACoverWithItsImageDisabledNoLongerBlocks", Cover::Blocking, "Target", "Target", {"Target"},
-                [](Board& b) { b.cover->GetComponent<Image>()->SetEnabled(false); }},
+                [](Board& b) { b.cover->Get<Image>()->SetEnabled(false); }},
         TapCase{"ATapThatEndsOnAnotherButtonClicksNeither", Cover::Hidden, "Target", "Other", {}},
         TapCase{"ATapThatBeginsOnAnotherButtonClicksNeither", Cover::Hidden, "Other", "Target", {}},
         TapCase{"ANonInteractableButtonIsNotClicked", Cover::Hidden, "Target", "Target", {},
                 [](Board& b) { b.buttons["Target"]->interactable = false; }},
         TapCase{"AnInactiveButtonIsNotClicked", Cover::Hidden, "Target", "Target", {},
-                [](Board& b) { b.buttons["Target"]->gameObject().SetActive(false); }},
+                [](Board& b) { b.buttons["Target"]->object().SetActive(false); }},
         TapCase{"AButtonInsideAMaskIsClicked", Cover::Hidden, "InsideMask", "InsideMask", {"InsideMask"}},
         TapCase{"AButtonOutsideItsMaskCannotBeTapped", Cover::Hidden, "OutsideMask", "OutsideMask", {}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -127,8 +127,8 @@ TEST_F(EngineHitTestScreen, HitTestFindsTheTopmostGraphicThatCatchesTaps) {
   Frames(1);
   Vec2 centre = CentreOf("Target");
   EXPECT_EQ(Engine::EventSystem::HitTest(centre), board.cover);
-  board.cover->GetComponent<Image>()->raycastTarget = false;
-  EXPECT_EQ(Engine::EventSystem::HitTest(centre), &board.buttons["Target"]->gameObject());
+  board.cover->Get<Image>()->raycastTarget = false;
+  EXPECT_EQ(Engine::EventSystem::HitTest(centre), &board.buttons["Target"]->object());
   // A graphic outside its mask's rectangle catches nothing there.
   EXPECT_EQ(Engine::EventSystem::HitTest(CentreOf("OutsideMask")), nullptr);
 }

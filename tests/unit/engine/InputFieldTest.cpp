@@ -1,6 +1,6 @@
 // The text field: typing while focused, Backspace and the character limit
 // on UTF-8 text, focus by tapping, and the text shown exactly as typed.
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -13,7 +13,7 @@ namespace EngineTests {
 namespace {
 
 using Engine::Construction;
-using Engine::GameObject;
+using Engine::ScreenObject;
 using Engine::Input;
 using Engine::InputField;
 using Engine::Runtime;
@@ -24,20 +24,20 @@ class EngineInputFieldScreen : public EngineTest {
     EngineTest::SetUp();
     Runtime& runtime = Runtime::Get();
     Construction construction;
-    GameObject* canvas = runtime.CreateObject("Canvas");
-    canvas->AddComponent<Engine::Canvas>();
-    GameObject* object = runtime.CreateObject("UsernameInput", &canvas->transform);
+    ScreenObject* canvas = runtime.CreateObject("Canvas");
+    canvas->Add<Engine::Canvas>();
+    ScreenObject* object = runtime.CreateObject("UsernameInput", &canvas->transform);
     object->transform.localPosition = {0, 100, 0};
     object->transform.size = {400, 80};
-    object->AddComponent<Engine::Image>();
-    field = object->AddComponent<InputField>();
-    GameObject* label = runtime.CreateObject("Text", &object->transform);
+    object->Add<Engine::Image>();
+    field = object->Add<InputField>();
+    ScreenObject* label = runtime.CreateObject("Text", &object->transform);
     label->transform.size = {380, 70};
-    field->textComponent = label->AddComponent<Engine::Text>();
-    GameObject* elsewhere = runtime.CreateObject("Elsewhere", &canvas->transform);
+    field->textComponent = label->Add<Engine::Text>();
+    ScreenObject* elsewhere = runtime.CreateObject("Elsewhere", &canvas->transform);
     elsewhere->transform.localPosition = {0, -300, 0};
     elsewhere->transform.size = {200, 100};
-    elsewhere->AddComponent<Engine::Image>();
+    elsewhere->Add<Engine::Image>();
   }
 
   void Type(const std::string& text) {

@@ -2,7 +2,7 @@
 // waits count time, child routines, and the ways a routine ends early.
 #include <cmath>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Routine.h"
 #include "tests/unit/engine/EngineTest.h"
 
@@ -10,13 +10,13 @@ namespace EngineTests {
 namespace {
 
 using Engine::Component;
-using Engine::GameObject;
+using Engine::ScreenObject;
 using Engine::NextFrame;
 using Engine::Routine;
 using Engine::Runtime;
 using Engine::Time;
-using Engine::WaitForSeconds;
-using Engine::WaitForSecondsRealtime;
+using Engine::WaitGameSeconds;
+using Engine::WaitRealSeconds;
 using Log = std::vector<std::string>;
 
 Routine TwoSteps(Log& log) {
@@ -34,22 +34,22 @@ Routine Ticker(Log& log, std::string name) {
 }
 
 Routine Wait(bool realtime, float seconds, bool& done) {
-  if (realtime) co_await WaitForSecondsRealtime(seconds);
-  else co_await WaitForSeconds(seconds);
+  if (realtime) co_await WaitRealSeconds(seconds);
+  else co_await WaitGameSeconds(seconds);
   done = true;
 }
 
 class EngineRoutines : public EngineTest {
  protected:
   Component* NewHost(const std::string& name = "Host", Engine::Transform* parent = nullptr) {
-    return Runtime::Get().CreateObject(name, parent)->AddComponent<Component>();
+    return Runtime::Get().CreateObject(name, parent)->Add<Component>();
   }
 };
 
 TEST_F(EngineRoutines, FirstStepRunsInsideTheCallThatStartsIt) {
   Component* host = NewHost();
   calls.push_back("before");
-  host->StartCoroutine(TwoSteps(calls));
+  host->StartRoutine(TwoSteps(calls));
   calls.push_back("after");
   EXPECT_EQ(calls, (Log{"before", "first step@0", "after"}));
   Frames(1);
@@ -57,16 +57,16 @@ TEST_F(EngineRoutines, FirstStepRunsInsideTheCallThatStartsIt) {
 }
 
 TEST_F(EngineRoutines, FirstStepRunsInsideTheUpdateThatStartsIt) {
-  auto* host = Runtime::Get().CreateObject("Host")->AddComponent<Recorder>(calls, "Host");
-  host->onUpdate = [&] {
-    if (Time::frameCount != 1) return;
-    calls.push_back("update starts it");
-    host->StartCoroutine(TwoSteps(calls));
-    calls.push_back("update goes on");
+  auto* host = Runtime::Get().CreateObject("Host")->Add<Recorder>(calls, "Host");
+  host->onFrame = [&] {
+    if (Time::frameNumber != 1) return;
+    calls.push_back("a frame starts it");
+    host->StartRoutine(TwoSteps(calls));
+    calls.push_back("the frame goes on");
   };
   calls.clear();
   Frames(2);
-  EXPECT_EQ(calls, (Log{"Host.Start", "Host.Update", "update starts it", "first step@1", "update goes on", "Host.Update",
+  EXPECT_EQ(calls, (Log{"Host.OnStartUp", "Host.OnFrame", "a frame starts it", "first step@1", "the frame goes on", "Host.OnFrame",
                         "second step@2"}));
 }
 
@@ -74,7 +74,7 @@ struct WaitCase {
   const char* name;
   bool realtime;
   float seconds;
-  float timeScale;
+  float scale;
   double frame;      // real seconds per frame
   double resumesAt;  // real seconds
 
@@ -87,14 +87,14 @@ class EngineWaits : public EngineRoutines, public ::testing::WithParamInterface<
 // before it (for example at 3.0 s, not at 2.98 s).
 TEST_P(EngineWaits, ResumeOnTheFrameThatReachesTheirTime) {
   const WaitCase& c = GetParam();
-  Time::timeScale = c.timeScale;
+  Time::scale = c.scale;
   bool done = false;
-  NewHost()->StartCoroutine(Wait(c.realtime, c.seconds, done));
+  NewHost()->StartRoutine(Wait(c.realtime, c.seconds, done));
   long frames = std::lround(c.resumesAt / c.frame);
   Frames(static_cast<int>(frames - 1), c.frame);
-  EXPECT_FALSE(done) << "resumed by " << Time::realtimeSinceStartup << " s of real time";
+  EXPECT_FALSE(done) << "resumed by " << Time::realTime << " s of real time";
   Frames(1, c.frame);
-  EXPECT_TRUE(done) << "not resumed at " << Time::realtimeSinceStartup << " s of real time";
+  EXPECT_TRUE(done) << "not resumed at " << Time::realTime << " s of real time";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,11 +115,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EngineRoutines, AStoppedClockStillCountsRealTime) {
-  Time::timeScale = 0;
+  Time::scale = 0;
   bool game = false, real = false;
   Component* host = NewHost();
-  host->StartCoroutine(Wait(false, 1, game));
-  host->StartCoroutine(Wait(true, 1, real));
+  host->StartRoutine(Wait(false, 1, game));
+  host->StartRoutine(Wait(true, 1, real));
   Frames(120);
   EXPECT_FALSE(game);
   EXPECT_TRUE(real);
@@ -135,7 +135,7 @@ Routine FrameByFrame(Log& log) {
 
 TEST_F(EngineRoutines, NextFrameResumesOnEachFollowingFrame) {
   Frames(5);
-  NewHost()->StartCoroutine(FrameByFrame(calls));
+  NewHost()->StartRoutine(FrameByFrame(calls));
   Frames(5);
   EXPECT_EQ(calls, (Log{"step@5", "step@6", "step@7", "end@8"}));
 }
@@ -148,7 +148,7 @@ Routine Grandchild(Log& log) {
 
 Routine Child(Log& log) {
   log.push_back(At("child waits 1 s"));
-  co_await WaitForSeconds(1);
+  co_await WaitGameSeconds(1);
   log.push_back(At("child awaits grandchild"));
   co_await Grandchild(log);
   log.push_back(At("child ends"));
@@ -173,7 +173,7 @@ Routine ParentOfInstant(Log& log) {
 }
 
 TEST_F(EngineRoutines, AwaitingAChildRunsItToItsEndFirst) {
-  NewHost()->StartCoroutine(Parent(calls));
+  NewHost()->StartRoutine(Parent(calls));
   Frames(60, 0.02);
   // The child's wait ends at 1 s (frame 50); each finished routine hands
   // control back to the one awaiting it within the same frame.
@@ -183,36 +183,36 @@ TEST_F(EngineRoutines, AwaitingAChildRunsItToItsEndFirst) {
 }
 
 TEST_F(EngineRoutines, AChildThatEndsInItsFirstStepDoesNotHoldUpItsParent) {
-  NewHost()->StartCoroutine(ParentOfInstant(calls));
+  NewHost()->StartRoutine(ParentOfInstant(calls));
   EXPECT_EQ(calls, (Log{"instant child@0", "parent goes on@0"}));
 }
 
-TEST_F(EngineRoutines, StopCoroutineEndsOnlyThatRoutine) {
+TEST_F(EngineRoutines, StopRoutineEndsOnlyThatRoutine) {
   Component* host = NewHost();
-  int first = host->StartCoroutine(Ticker(calls, "first"));
-  host->StartCoroutine(Ticker(calls, "second"));
+  int first = host->StartRoutine(Ticker(calls, "first"));
+  host->StartRoutine(Ticker(calls, "second"));
   Frames(1);
-  host->StopCoroutine(first);
+  host->StopRoutine(first);
   Frames(2);
   EXPECT_EQ(calls, (Log{"first@0", "second@0", "first@1", "second@1", "second@2", "second@3"}));
 }
 
-TEST_F(EngineRoutines, StopAllCoroutinesEndsEveryRoutineOfThatComponentOnly) {
+TEST_F(EngineRoutines, StopRoutinesEndsEveryRoutineOfThatComponentOnly) {
   Component* host = NewHost("Host");
   Component* other = NewHost("Other");
-  host->StartCoroutine(Ticker(calls, "a"));
-  host->StartCoroutine(Ticker(calls, "b"));
-  other->StartCoroutine(Ticker(calls, "other"));
-  host->StopAllCoroutines();
+  host->StartRoutine(Ticker(calls, "a"));
+  host->StartRoutine(Ticker(calls, "b"));
+  other->StartRoutine(Ticker(calls, "other"));
+  host->StopRoutines();
   Frames(2);
   EXPECT_EQ(calls, (Log{"a@0", "b@0", "other@0", "other@1", "other@2"}));
 }
 
 TEST_F(EngineRoutines, StoppingAParentEndsTheChildItAwaits) {
   Component* host = NewHost();
-  int id = host->StartCoroutine(Parent(calls));
+  int id = host->StartRoutine(Parent(calls));
   Frames(10, 0.02);
-  host->StopCoroutine(id);
+  host->StopRoutine(id);
   Frames(100, 0.02);
   EXPECT_EQ(calls, (Log{"parent awaits child@0", "child waits 1 s@0"}));
 }
@@ -221,7 +221,7 @@ Routine StopsItselfById(Component& host, const int& self, Log& log) {
   log.push_back(At("step 1"));
   co_await NextFrame();
   log.push_back(At("step 2 stops itself"));
-  host.StopCoroutine(self);
+  host.StopRoutine(self);
   co_await NextFrame();
   log.push_back(At("step 3"));
 }
@@ -230,7 +230,7 @@ Routine StopsAllItsSiblings(Component& host, Log& log) {
   log.push_back(At("step 1"));
   co_await NextFrame();
   log.push_back(At("step 2 stops all"));
-  host.StopAllCoroutines();
+  host.StopRoutines();
   co_await NextFrame();
   log.push_back(At("step 3"));
 }
@@ -238,8 +238,8 @@ Routine StopsAllItsSiblings(Component& host, Log& log) {
 TEST_F(EngineRoutines, ARoutineCanStopItselfById) {
   Component* host = NewHost();
   int self = 0;
-  self = host->StartCoroutine(StopsItselfById(*host, self, calls));
-  host->StartCoroutine(Ticker(calls, "sibling"));
+  self = host->StartRoutine(StopsItselfById(*host, self, calls));
+  host->StartRoutine(Ticker(calls, "sibling"));
   Frames(4);
   EXPECT_EQ(calls, (Log{"step 1@0", "sibling@0", "step 2 stops itself@1", "sibling@1", "sibling@2", "sibling@3",
                         "sibling@4"}));
@@ -247,9 +247,9 @@ TEST_F(EngineRoutines, ARoutineCanStopItselfById) {
 
 TEST_F(EngineRoutines, ARoutineCanStopItselfWithAllTheOthers) {
   Component* host = NewHost();
-  host->StartCoroutine(StopsAllItsSiblings(*host, calls));
+  host->StartRoutine(StopsAllItsSiblings(*host, calls));
   // Started later, so it would step after the stopper in the same pass.
-  host->StartCoroutine(Ticker(calls, "sibling"));
+  host->StartRoutine(Ticker(calls, "sibling"));
   Frames(4);
   EXPECT_EQ(calls, (Log{"step 1@0", "sibling@0", "step 2 stops all@1"}));
 }
@@ -264,12 +264,12 @@ struct DeactivationCase {
 class EngineRoutineDeactivation : public EngineRoutines, public ::testing::WithParamInterface<DeactivationCase> {};
 
 TEST_P(EngineRoutineDeactivation, EndsTheRoutinesForGood) {
-  GameObject* panel = Runtime::Get().CreateObject("Panel");
+  ScreenObject* panel = Runtime::Get().CreateObject("Panel");
   Component* host = NewHost("Host", &panel->transform);
-  GameObject* target = GetParam().parent ? panel : &host->gameObject();
+  ScreenObject* target = GetParam().parent ? panel : &host->object();
   bool waited = false;
-  host->StartCoroutine(Ticker(calls, "tick"));
-  host->StartCoroutine(Wait(false, 0.5f, waited));
+  host->StartRoutine(Ticker(calls, "tick"));
+  host->StartRoutine(Wait(false, 0.5f, waited));
   Frames(2);
   target->SetActive(false);
   Frames(60);

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
 
 namespace {
 
 using Engine::Collider;
-using Engine::GameObject;
+using Engine::ScreenObject;
 using Engine::Physics;
 using Engine::Runtime;
 using Engine::Vec2;
@@ -23,10 +23,10 @@ class RaycastTest : public ::testing::Test {
   void TearDown() override { Runtime::Reset(); }
 
   static Collider* Box(const std::string& name, Vec2 at, float size, int layer = 8) {
-    GameObject* o = Runtime::Get().CreateObject(name);
+    ScreenObject* o = Runtime::Get().CreateObject(name);
     o->layer = layer;
     o->transform.localPosition = {at.x, at.y, 0};
-    Collider* c = o->AddComponent<Collider>();
+    Collider* c = o->Add<Collider>();
     c->size = {size, size};
     return c;
   }
@@ -34,7 +34,7 @@ class RaycastTest : public ::testing::Test {
   static std::vector<std::string> HitNames(Vec2 origin, Vec2 direction, float length, int mask) {
     std::vector<std::string> out;
     for (const auto& hit : Physics::RaycastAll(origin, direction, length, mask))
-      out.push_back(hit.collider->gameObject().name);
+      out.push_back(hit.collider->object().name);
     return out;
   }
 };
@@ -96,20 +96,20 @@ TEST_F(RaycastTest, ADiagonalMeetsItsNeighboursOnlyWhenBoxesAreAWholeCellWide) {
 TEST_F(RaycastTest, OnlyEnabledCollidersOfActiveObjectsTakePart) {
   Collider* near = Box("Near", {1, 0}, 0.8f);
   Box("Far", {2, 0}, 0.8f);
-  near->gameObject().SetActive(false);
+  near->object().SetActive(false);
   EXPECT_EQ(HitNames({0, 0}, {1, 0}, 3, 256), Names{"Far"});
-  near->gameObject().SetActive(true);
+  near->object().SetActive(true);
   near->SetEnabled(false);
   EXPECT_EQ(HitNames({0, 0}, {1, 0}, 3, 256), Names{"Far"});
   near->SetEnabled(true);
   EXPECT_EQ(HitNames({0, 0}, {1, 0}, 3, 256), (Names{"Near", "Far"}));
-  Runtime::Get().Destroy(&near->gameObject());
+  Runtime::Get().Destroy(&near->object());
   Runtime::Get().Frame(0);
   EXPECT_EQ(HitNames({0, 0}, {1, 0}, 3, 256), Names{"Far"});
 }
 
 TEST_F(RaycastTest, ABoxMovesAndScalesWithItsObject) {
-  GameObject* parent = Runtime::Get().CreateObject("Parent");
+  ScreenObject* parent = Runtime::Get().CreateObject("Parent");
   parent->transform.localPosition = {5, 0, 0};
   parent->transform.localScale = {2, 2, 1};
   Collider* child = Box("Child", {0, 0}, 0.8f);

@@ -19,7 +19,7 @@ using SnakeAndLadders::Snake;
 
 TEST(BoardLookups, FindTheFirstSnakeOrLadderOnASquareAndLogIt) {
   Engine::Runtime::Reset();
-  auto* board = Engine::Runtime::Get().CreateObject("Board")->AddComponent<BoardManager>();
+  auto* board = Engine::Runtime::Get().CreateObject("Board")->Add<BoardManager>();
   board->AllSnakes = {{17, 4}, {30, 2}, {17, 9}};
   board->AllLadders = {{5, 40}, {17, 60}, {5, 70}};
   struct Case {
@@ -33,7 +33,7 @@ TEST(BoardLookups, FindTheFirstSnakeOrLadderOnASquareAndLogIt) {
       {false, 17, 60, "Found Ladder at position17"}, {false, 30, 0, nullptr},
       {false, 0, 0, nullptr},
   };
-  Engine::Debug::TakeLines();
+  Engine::Log::TakeLines();
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.snake ? "snake at " : "ladder at ") << c.square);
     int end = 0;
@@ -45,7 +45,7 @@ TEST(BoardLookups, FindTheFirstSnakeOrLadderOnASquareAndLogIt) {
     EXPECT_EQ(end, c.end);
     std::vector<std::string> expected;
     if (c.log) expected.push_back(c.log);
-    EXPECT_EQ(Engine::Debug::TakeLines(), expected);
+    EXPECT_EQ(Engine::Log::TakeLines(), expected);
   }
   Engine::Runtime::Reset();
 }
@@ -63,7 +63,7 @@ TEST_F(ScreenBoard, HundredSquaresInSerpentineOrder) {
     bool leftToRight = ((n - 1) / 10) % 2 == 0;
     if (rowEnd) EXPECT_EQ((Engine::Vec3{0, 48, 0}), step);
     else EXPECT_EQ((Engine::Vec3{leftToRight ? 48.0f : -48.0f, 0, 0}), step);
-    EXPECT_EQ(places[n - 1]->gameObject.name, "Square[" + std::to_string(n) + "]");
+    EXPECT_EQ(places[n - 1]->object.name, "Square[" + std::to_string(n) + "]");
   }
   EXPECT_LT(at(1).x, at(10).x);
   EXPECT_EQ(at(100).x, at(1).x);

@@ -63,10 +63,10 @@ TEST_F(Die, AOneEndsOnTheFirstFaceAndEntersThePawn) {
 TEST_F(Die, TheButtonRollsOnlyWhileTheMatchGoesOn) {
   Game().SetMyTurn();
   MultiplayerController::IsGameOver = true;
-  Game().DiceButton->onClick.Invoke();
+  Game().DiceButton->onClick.CallLater();
   EXPECT_TRUE(Game().DiceButton->interactable);
   MultiplayerController::IsGameOver = false;
-  Game().DiceButton->onClick.Invoke();
+  Game().DiceButton->onClick.CallLater();
   EXPECT_FALSE(Game().DiceButton->interactable);
 }
 

@@ -58,7 +58,7 @@ TEST_F(Moves, RollsEndWhereTheRulesSay) {
     EXPECT_EQ(PlaceOfDie(), c.won ? "MyPlayer" : "OpponentPlayer");
     EXPECT_EQ(User::Coins, c.won ? 1100 : 1000);
     std::vector<std::string> logs;
-    for (const std::string& line : Engine::Debug::TakeLines())
+    for (const std::string& line : Engine::Log::TakeLines())
       if (line.starts_with("Found ")) logs.push_back(line);
     EXPECT_EQ(logs, c.logs);
     TearDown();

@@ -16,7 +16,7 @@
 #include "app/multiplayer/SoundManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "games/snakes/BoardManager.h"
 #include "games/snakes/DiceManager.h"
@@ -32,20 +32,20 @@ class SnakesFixture : public ::testing::Test {
   void SetUp() override {
     Engine::Runtime::Reset();
     profile = FreshScratchFolder("zentoro-snakes");
-    Engine::PlayerPrefs::Open(profile);
+    Engine::PreferenceStore::Open(profile);
     Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
     SettingController::soundValue = 1;
     User::SaveUserData("Ann", 2, 1000);
     RegisterSnakesScreen();
-    Engine::Runtime::Get().LoadSceneNow("Snakes");
+    Engine::Runtime::Get().LoadScreenNow("Snakes");
     for (auto* player : {Game().MyPlayer, Game().OpponentPlayer}) home[player] = player->Pawn->Position();
-    Engine::Debug::TakeLines();
+    Engine::Log::TakeLines();
   }
 
   void TearDown() override {
     Engine::Runtime::Reset();
     Network::Shutdown();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
     Engine::Application::SetAssetFolder("");
     std::filesystem::remove_all(profile);
   }
@@ -68,7 +68,7 @@ class SnakesFixture : public ::testing::Test {
   }
 
   static std::string PlaceOfDie() {
-    return SnakeAndLadders::DiceManager::Instance->Dice->transform().Parent()->Parent()->gameObject.name;
+    return SnakeAndLadders::DiceManager::Instance->Dice->transform().Parent()->Parent()->object.name;
   }
 
   static bool Playing(Engine::AudioSource* sound) { return sound && sound->IsPlaying(); }

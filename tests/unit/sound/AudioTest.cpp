@@ -51,7 +51,7 @@ class AudioTest : public SoundTest {
   // A source playing a silent clip of `seconds`.
   AudioSource* SourceOf(double seconds) {
     WriteWav(scratch / "clip.wav", 44100, 1, 16, static_cast<int>(seconds * 44100));
-    auto* source = Engine::Runtime::Get().CreateObject("Source")->AddComponent<AudioSource>();
+    auto* source = Engine::Runtime::Get().CreateObject("Source")->Add<AudioSource>();
     source->clip = AudioClip::LoadFile(scratch / "clip.wav");
     return source;
   }
@@ -103,7 +103,7 @@ TEST_F(AudioTest, PlaysForTheClipsLengthOnRealTime) {
 
 TEST_F(AudioTest, RealTimeCountsWhileGameTimeIsStopped) {
   AudioSource* source = SourceOf(0.5);
-  Engine::Time::timeScale = 0;
+  Engine::Time::scale = 0;
   source->Play();
   Advance(0.6);
   EXPECT_FALSE(source->IsPlaying());
@@ -121,7 +121,7 @@ TEST_F(AudioTest, PlayRestartsFromTheBeginningAndStopEnds) {
 }
 
 TEST_F(AudioTest, WithoutAClipNothingPlays) {
-  auto* source = Engine::Runtime::Get().CreateObject("Source")->AddComponent<AudioSource>();
+  auto* source = Engine::Runtime::Get().CreateObject("Source")->Add<AudioSource>();
   source->Play();
   EXPECT_FALSE(source->IsPlaying());
 }
@@ -135,7 +135,7 @@ TEST_F(AudioTest, WithSoundOutputEachSourceHasAChannelOfItsOwn) {
   auto clip = AudioClip::LoadFile(scratch / "long.wav");
   std::vector<AudioSource*> sources;
   for (int i = 0; i < 12; ++i) {
-    sources.push_back(Engine::Runtime::Get().CreateObject("Source")->AddComponent<AudioSource>());
+    sources.push_back(Engine::Runtime::Get().CreateObject("Source")->Add<AudioSource>());
     sources.back()->clip = clip;
     sources.back()->Play();
   }

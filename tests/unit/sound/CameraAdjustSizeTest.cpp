@@ -37,8 +37,8 @@ TEST_F(CameraAdjustSizeTest, ShowsTheWantedWidthOnAnyAspectRatio) {
     Runtime::Reset();
     Screen::width = c.width;
     Screen::height = c.height;
-    auto* camera = Runtime::Get().CreateObject("Main Camera")->AddComponent<Engine::Camera>();
-    auto* fit = Runtime::Get().CreateObject("CameraFit")->AddComponent<CameraAdjustSize>();
+    auto* camera = Runtime::Get().CreateObject("Main Camera")->Add<Engine::Camera>();
+    auto* fit = Runtime::Get().CreateObject("CameraFit")->Add<CameraAdjustSize>();
     fit->widthToBeSeen = c.widthToBeSeen;
     Advance(1.0 / 60);
     EXPECT_NEAR(camera->orthographicSize, c.size, 1e-4);
@@ -49,7 +49,7 @@ TEST_F(CameraAdjustSizeTest, ShowsTheWantedWidthOnAnyAspectRatio) {
 }
 
 TEST_F(CameraAdjustSizeTest, WithoutACameraItSaysSoAndStillSetsTheQuality) {
-  Runtime::Get().CreateObject("CameraFit")->AddComponent<CameraAdjustSize>();
+  Runtime::Get().CreateObject("CameraFit")->Add<CameraAdjustSize>();
   Advance(1.0 / 60);
   EXPECT_TRUE(Logged("no camera"));
   EXPECT_EQ(Engine::Application::QualityLevel(), 5);

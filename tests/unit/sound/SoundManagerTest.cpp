@@ -36,10 +36,10 @@ class SoundManagerTest : public SoundTest {
  protected:
   void SetUp() override {
     SoundTest::SetUp();
-    Runtime::Get().RegisterScene("Game", [] { AddSoundManager(&Runtime::Get().CreateObject("Screen")->transform); });
-    Runtime::Get().RegisterScene("Plain", [] { Runtime::Get().CreateObject("Screen"); });
-    Runtime::Get().LoadSceneNow("Game");
-    Engine::Debug::TakeLines();
+    Runtime::Get().RegisterScreen("Game", [] { AddSoundManager(&Runtime::Get().CreateObject("Screen")->transform); });
+    Runtime::Get().RegisterScreen("Plain", [] { Runtime::Get().CreateObject("Screen"); });
+    Runtime::Get().LoadScreenNow("Game");
+    Engine::Log::TakeLines();
   }
 
   static SoundManager& Manager() { return *SoundManager::Instance; }
@@ -88,13 +88,13 @@ TEST_F(SoundManagerTest, ARepeatWhileSoundingIsDroppedOnlyWhereTheRuleSaysSo) {
 }
 
 TEST_F(SoundManagerTest, TheBuilderGivesEachEffectItsOwnSourceAndClip) {
-  Engine::GameObject* object = Runtime::Get().Find("Screen/SoundManager");
+  Engine::ScreenObject* object = Runtime::Get().Find("Screen/SoundManager");
   ASSERT_NE(object, nullptr);
-  EXPECT_EQ(object->GetComponent<SoundManager>(), SoundManager::Instance);
+  EXPECT_EQ(object->Get<SoundManager>(), SoundManager::Instance);
   for (const Operation& op : OPERATIONS) {
     SCOPED_TRACE(op.name);
     AudioSource& source = SourceOf(op);
-    EXPECT_EQ(source.gameObject().transform.Parent(), &object->transform);
+    EXPECT_EQ(source.object().transform.Parent(), &object->transform);
     ASSERT_TRUE(source.clip);
     EXPECT_EQ(source.clip->Name(), op.clip);
   }
@@ -103,16 +103,16 @@ TEST_F(SoundManagerTest, TheBuilderGivesEachEffectItsOwnSourceAndClip) {
 TEST_F(SoundManagerTest, InstanceIsTheLoadedScreensManagerAndNeverAStaleOne) {
   SoundManager* first = SoundManager::Instance;
   ASSERT_NE(first, nullptr);
-  Runtime::Get().LoadSceneNow("Game");
+  Runtime::Get().LoadScreenNow("Game");
   EXPECT_NE(SoundManager::Instance, nullptr);
-  EXPECT_EQ(SoundManager::Instance, Runtime::Get().Find("SoundManager")->GetComponent<SoundManager>());
-  Runtime::Get().LoadSceneNow("Plain");
+  EXPECT_EQ(SoundManager::Instance, Runtime::Get().Find("SoundManager")->Get<SoundManager>());
+  Runtime::Get().LoadScreenNow("Plain");
   EXPECT_EQ(SoundManager::Instance, nullptr);
 }
 
 TEST_F(SoundManagerTest, MissingSoundFilesLeaveTheScreenSilentButVibrating) {
   Engine::Application::SetAssetFolder(scratch.string());
-  Runtime::Get().LoadSceneNow("Game");
+  Runtime::Get().LoadScreenNow("Game");
   EXPECT_TRUE(Logged("sounds/winner.wav"));
   for (const Operation& op : OPERATIONS) {
     SCOPED_TRACE(op.name);

@@ -12,7 +12,7 @@
 #include "app/menu/SettingController.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -22,16 +22,16 @@ class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Engine::Runtime::Reset();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
     Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
     SettingController::soundValue = SettingController::vibrationValue = 1;
     scratch = FreshScratchFolder("zentoro-sound");
     std::filesystem::create_directories(scratch);
-    Engine::Debug::TakeLines();
+    Engine::Log::TakeLines();
   }
   void TearDown() override {
     Engine::Runtime::Reset();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
     Engine::Application::SetAssetFolder("");
     SettingController::soundValue = SettingController::vibrationValue = 1;
     std::filesystem::remove_all(scratch);
@@ -42,14 +42,14 @@ class SoundTest : public ::testing::Test {
   /// The vibration requests logged since the last call, as "vibrate N ms".
   static std::vector<std::string> Vibrations() {
     std::vector<std::string> out;
-    for (const std::string& line : Engine::Debug::TakeLines())
+    for (const std::string& line : Engine::Log::TakeLines())
       if (line.starts_with("vibrate ")) out.push_back(line);
     return out;
   }
 
   /// Whether any line logged since the last call contains `text`.
   static bool Logged(const std::string& text) {
-    for (const std::string& line : Engine::Debug::TakeLines())
+    for (const std::string& line : Engine::Log::TakeLines())
       if (line.find(text) != std::string::npos) return true;
     return false;
   }

@@ -6,14 +6,14 @@
 #include <cmath>
 
 #include "app/splash/LoadingController.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
 
 namespace {
 
-using Engine::GameObject;
+using Engine::ScreenObject;
 using Engine::Runtime;
 using Engine::Time;
 
@@ -32,11 +32,11 @@ class LoadingBarScreen : public ::testing::Test {
     Engine::Construction construction;
     panel = runtime.CreateObject("Panel");
     bar = runtime.CreateObject("LoadingBar", &panel->transform);
-    controller = bar->AddComponent<LoadingController>();
+    controller = bar->Add<LoadingController>();
     controller->delayTime = delayTime;
     controller->animationTime = animationTime;
-    GameObject* fill = runtime.CreateObject("Fill", &bar->transform);
-    image = fill->AddComponent<Engine::Image>();
+    ScreenObject* fill = runtime.CreateObject("Fill", &bar->transform);
+    image = fill->Add<Engine::Image>();
     image->fillMethod = Engine::Image::FillMethod::Horizontal;
     image->fillAmount = 0.7f;  // whatever the screen data left there
     controller->LoadingImage = image;
@@ -44,13 +44,13 @@ class LoadingBarScreen : public ::testing::Test {
 
   // Runs frames until `seconds` of game time have passed since the start.
   static void RunUntil(double seconds, double frame = FRAME) {
-    while (Time::time + 1e-9 < seconds) Runtime::Get().Frame(frame);
+    while (Time::gameTime + 1e-9 < seconds) Runtime::Get().Frame(frame);
   }
 
   float Fill() const { return image->fillAmount; }
 
-  GameObject* panel = nullptr;
-  GameObject* bar = nullptr;
+  ScreenObject* panel = nullptr;
+  ScreenObject* bar = nullptr;
   LoadingController* controller = nullptr;
   Engine::Image* image = nullptr;
 };
@@ -92,12 +92,12 @@ INSTANTIATE_TEST_SUITE_P(Table, LoadingBarTiming,
 TEST_F(LoadingBarScreen, NeverGoesBackNorBeyondFull) {
   Build();
   float previous = Fill();
-  while (Time::time < 10) {
+  while (Time::gameTime < 10) {
     Runtime::Get().Frame(FRAME);
-    ASSERT_GE(Fill(), previous) << "at " << Time::time << " s";
-    ASSERT_LE(Fill(), 1.0f) << "at " << Time::time << " s";
-    if (Time::time + 1e-9 < 1.0) {
-      ASSERT_EQ(Fill(), 0) << "at " << Time::time << " s";
+    ASSERT_GE(Fill(), previous) << "at " << Time::gameTime << " s";
+    ASSERT_LE(Fill(), 1.0f) << "at " << Time::gameTime << " s";
+    if (Time::gameTime + 1e-9 < 1.0) {
+      ASSERT_EQ(Fill(), 0) << "at " << Time::gameTime << " s";
     }
     previous = Fill();
   }
@@ -121,7 +121,7 @@ struct HideCase {
 
 class LoadingBarHidden : public LoadingBarScreen, public ::testing::WithParamInterface<HideCase> {
  protected:
-  GameObject* Hidden() const { return GetParam().panel ? panel : bar; }
+  ScreenObject* Hidden() const { return GetParam().panel ? panel : bar; }
 };
 
 TEST_P(LoadingBarHidden, DuringItsDelayWaitsTheFullDelayAgainWhenShown) {

@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "app/menu/LoadingRotation.h"
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 
 namespace {
 
-using Engine::GameObject;
+using Engine::ScreenObject;
 using Engine::Runtime;
 
 constexpr double FRAME = 1.0 / 60;
@@ -23,11 +23,11 @@ class LoadingSpinnerScreen : public ::testing::Test {
 
   void Build(float speed = 10) {
     Engine::Construction construction;
-    GameObject* canvas = Runtime::Get().CreateObject("Canvas");
-    canvas->AddComponent<Engine::Canvas>();
+    ScreenObject* canvas = Runtime::Get().CreateObject("Canvas");
+    canvas->Add<Engine::Canvas>();
     spinner = Runtime::Get().CreateObject("Spinner", &canvas->transform);
     spinner->transform.size = {100, 100};
-    spinner->AddComponent<LoadingRotation>()->speed = speed;
+    spinner->Add<LoadingRotation>()->speed = speed;
   }
 
   float Angle() const { return spinner->transform.WorldRotationZ(); }
@@ -44,7 +44,7 @@ class LoadingSpinnerScreen : public ::testing::Test {
     return total;
   }
 
-  GameObject* spinner = nullptr;
+  ScreenObject* spinner = nullptr;
 };
 
 struct SpeedCase {

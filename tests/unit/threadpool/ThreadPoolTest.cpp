@@ -13,28 +13,28 @@
 namespace {
 
 using Engine::ThreadPool;
-using Engine::WaitHandle;
+using Engine::DoneSignal;
 
 TEST(ThreadPoolTest, AHandleStaysSetOnceSet) {
-  WaitHandle handle;
+  DoneSignal handle;
   EXPECT_FALSE(handle.IsSet());
   handle.Set();
   handle.Set();
   EXPECT_TRUE(handle.IsSet());
   handle.Wait();
-  WaitHandle::WaitAll({&handle, &handle});
+  DoneSignal::WaitAll({&handle, &handle});
   EXPECT_TRUE(handle.IsSet());
 }
 
 TEST(ThreadPoolTest, WaitAllReturnsOnceEveryItemHasSetItsHandleAndSeesTheirWrites) {
   ThreadPool pool(4);
   constexpr int ITEMS = 16;
-  std::vector<std::unique_ptr<WaitHandle>> handles;
+  std::vector<std::unique_ptr<DoneSignal>> handles;
   std::vector<long> sums(ITEMS, 0);
   std::vector<std::thread::id> threads(ITEMS);
-  std::vector<WaitHandle*> waits;
+  std::vector<DoneSignal*> waits;
   for (int i = 0; i < ITEMS; ++i) {
-    handles.push_back(std::make_unique<WaitHandle>());
+    handles.push_back(std::make_unique<DoneSignal>());
     waits.push_back(handles.back().get());
     pool.Queue([&, i] {
       for (int k = 1; k <= 1000 * (i + 1); ++k) sums[i] += k;
@@ -42,7 +42,7 @@ TEST(ThreadPoolTest, WaitAllReturnsOnceEveryItemHasSetItsHandleAndSeesTheirWrite
       handles[i]->Set();
     });
   }
-  WaitHandle::WaitAll(waits);
+  DoneSignal::WaitAll(waits);
   for (int i = 0; i < ITEMS; ++i) {
     long n = 1000L * (i + 1);
     EXPECT_EQ(sums[i], n * (n + 1) / 2) << i;
@@ -51,14 +51,14 @@ TEST(ThreadPoolTest, WaitAllReturnsOnceEveryItemHasSetItsHandleAndSeesTheirWrite
 }
 
 TEST(ThreadPoolTest, AFailingItemIsLoggedAndTheWorkerGoesOn) {
-  Engine::Debug::TakeLines();
+  Engine::Log::TakeLines();
   ThreadPool pool(1);
-  WaitHandle after;
+  DoneSignal after;
   pool.Queue([] { throw std::runtime_error("out of nodes"); });
   pool.Queue([&] { after.Set(); });
   after.Wait();
   bool logged = false;
-  for (const auto& line : Engine::Debug::TakeLines())
+  for (const auto& line : Engine::Log::TakeLines())
     logged |= line == "thread pool: a work item failed: out of nodes";
   EXPECT_TRUE(logged);
 }
@@ -73,7 +73,7 @@ TEST(ThreadPoolTest, APoolWithoutWorkersRunsItemsOnTheCallingThread) {
 
 TEST(ThreadPoolTest, StoppingRunsWhatIsStillQueued) {
   std::atomic<int> ran = 0;
-  WaitHandle release;
+  DoneSignal release;
   {
     ThreadPool pool(1);
     pool.Queue([&] { release.Wait(); });
@@ -85,14 +85,14 @@ TEST(ThreadPoolTest, StoppingRunsWhatIsStillQueued) {
 
 TEST(ThreadPoolTest, AHelpingWaitRunsWhatNoWorkerHasTakenOnTheCallingThread) {
   ThreadPool pool(1);
-  WaitHandle started, gate;
+  DoneSignal started, gate;
   pool.Queue([&] {
     started.Set();
     gate.Wait();
   });
   started.Wait();  // the only worker is now held
   constexpr int ITEMS = 3;
-  WaitHandle done[ITEMS];
+  DoneSignal done[ITEMS];
   std::thread::id ranOn[ITEMS];
   for (int i = 0; i < ITEMS; ++i)
     pool.Queue([&, i] {
@@ -106,7 +106,7 @@ TEST(ThreadPoolTest, AHelpingWaitRunsWhatNoWorkerHasTakenOnTheCallingThread) {
 
 TEST(ThreadPoolTest, AHelpingWaitAlsoEndsWhenAWorkerSetsTheHandle) {
   ThreadPool pool(2);
-  WaitHandle gate, done;
+  DoneSignal gate, done;
   long sum = 0;
   pool.Queue([&] {
     gate.Wait();

@@ -7,7 +7,7 @@
 #include "app/multiplayer/MatchEvents.h"
 #include "app/multiplayer/Network.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "games/tictactoe/TicTacToeScreen.h"
@@ -20,7 +20,7 @@ using Engine::Runtime;
 void BoardFixture::SetUp() {
   Runtime::Reset();
   profile = FreshScratchFolder("zentoro-tictactoe");
-  Engine::PlayerPrefs::Open(profile);
+  Engine::PreferenceStore::Open(profile);
   User::SaveUserData("Ann", 2, 1000);
   RegisterTicTacToeScreen();
 }
@@ -28,12 +28,12 @@ void BoardFixture::SetUp() {
 void BoardFixture::TearDown() {
   Runtime::Reset();
   Network::Shutdown();
-  Engine::PlayerPrefs::Close();
+  Engine::PreferenceStore::Close();
   std::filesystem::remove_all(profile);
 }
 
 void BoardFixture::Start(bool localMovesFirst) {
-  Runtime::Get().LoadSceneNow("TicTacToe");
+  Runtime::Get().LoadScreenNow("TicTacToe");
   // With no room nobody is the master, so the game started as O; the first
   // mover takes the turn and X as the master's start-up gives them.
   if (localMovesFirst) {
@@ -42,7 +42,7 @@ void BoardFixture::Start(bool localMovesFirst) {
   }
   opponent = localMovesFirst ? BlockStatus::O : BlockStatus::X;
   Runtime::Get().Frame(1.0 / 60);
-  Engine::Debug::TakeLines();
+  Engine::Log::TakeLines();
 }
 
 TicTacToe::GridController& BoardFixture::Grid(int board) { return *Game().GridAt(static_cast<BlockPosition>(board)); }
@@ -50,7 +50,7 @@ TicTacToe::GridController& BoardFixture::Grid(int board) { return *Game().GridAt
 TicTacToe::BlockController& BoardFixture::Cell(int board, int number) { return *Grid(board).Blocks[number - 1]; }
 
 void BoardFixture::Tap(int board, int number) {
-  Cell(board, number).gameObject().GetComponent<Engine::Button>()->Click();
+  Cell(board, number).object().Get<Engine::Button>()->Click();
 }
 
 void BoardFixture::OpponentPlays(int board, int number) {
@@ -74,6 +74,6 @@ void BoardFixture::Play(int board, const std::string& moves) {
   }
 }
 
-std::vector<std::string> BoardFixture::TakeLog() { return Engine::Debug::TakeLines(); }
+std::vector<std::string> BoardFixture::TakeLog() { return Engine::Log::TakeLines(); }
 
 }  // namespace TicTacToeTests

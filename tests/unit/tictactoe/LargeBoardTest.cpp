@@ -38,7 +38,7 @@ TEST_P(LargeBoardTest, EndsTheMatchOnlyOnALineOrOnNineDecidedBoards) {
   std::vector<std::string> log = TakeLog();
   EXPECT_EQ(MultiplayerController::IsGameOver, c.over);
   MultiplayerController& frame = *Game().multiplayer;
-  EXPECT_EQ(frame.GameoverPanel->ActiveSelf(), c.over);
+  EXPECT_EQ(frame.GameoverPanel->IsActiveSelf(), c.over);
   if (c.over) {
     // The player who decided the last board is the winner, whatever the count.
     EXPECT_EQ(frame.GameoverTitle->sprite, frame.WinnerSprite);

@@ -33,7 +33,7 @@ TEST_P(SmallBoardTest, DecidesTheBoardOnlyWhereTheRuleSays) {
   Play(CENTRE, c.moves);
   std::vector<std::string> log = TakeLog();
   TicTacToe::GridController& grid = Grid(CENTRE);
-  EXPECT_EQ(grid.WinningBlock->ActiveSelf(), c.decided);
+  EXPECT_EQ(grid.WinningBlock->IsActiveSelf(), c.decided);
   EXPECT_EQ(grid.BlockValue, c.value);
   EXPECT_EQ(Game().WinnerXCounter, c.xBoards);
   EXPECT_EQ(Game().WinnerOCounter, c.oBoards);
@@ -42,7 +42,7 @@ TEST_P(SmallBoardTest, DecidesTheBoardOnlyWhereTheRuleSays) {
     EXPECT_THAT(log, Contains(c.logLine));
   }
   bool drawn = c.decided && c.value == BlockStatus::None;
-  EXPECT_EQ(grid.WinningBlock->GetComponent<Engine::Image>()->color == (Engine::Color{1, 0, 0, 1}), drawn);
+  EXPECT_EQ(grid.WinningBlock->Get<Engine::Image>()->color == (Engine::Color{1, 0, 0, 1}), drawn);
   EXPECT_FALSE(MultiplayerController::IsGameOver);
 }
 
@@ -71,9 +71,9 @@ TEST_F(SmallBoardTest, AnOpponentsCellShowsTheirSymbolButRecordsNothing) {
   OpponentPlays(CENTRE, 7);
   TicTacToe::BlockController& cell = Cell(CENTRE, 7);
   EXPECT_EQ(cell.BlockValue, BlockStatus::None);
-  EXPECT_TRUE(cell.IconImage->gameObject().ActiveSelf());
+  EXPECT_TRUE(cell.IconImage->object().IsActiveSelf());
   EXPECT_EQ(cell.IconImage->sprite.name, "tictactoe_o");
-  EXPECT_FALSE(cell.gameObject().GetComponent<Engine::Button>()->interactable);
+  EXPECT_FALSE(cell.object().Get<Engine::Button>()->interactable);
 }
 
 TEST_F(SmallBoardTest, ALocalCellRecordsTheLocalSymbolAndIsPlayedOnce) {
@@ -82,7 +82,7 @@ TEST_F(SmallBoardTest, ALocalCellRecordsTheLocalSymbolAndIsPlayedOnce) {
   TicTacToe::BlockController& cell = Cell(CENTRE, 7);
   EXPECT_EQ(cell.BlockValue, BlockStatus::O);
   EXPECT_EQ(cell.IconImage->sprite.name, "tictactoe_o");
-  EXPECT_FALSE(cell.gameObject().GetComponent<Engine::Button>()->interactable);
+  EXPECT_FALSE(cell.object().Get<Engine::Button>()->interactable);
 }
 
 }  // namespace

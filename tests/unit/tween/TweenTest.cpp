@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "engine/Tween.h"
 #include "tests/unit/engine/EngineTest.h"
 
@@ -13,17 +13,16 @@ namespace {
 
 using Engine::Axis;
 using Engine::Ease;
-using Engine::GameObject;
+using Engine::ScreenObject;
 using Engine::Runtime;
 using Engine::Tween;
 using Engine::TweenOptions;
-using Engine::TweenParams;
 using Engine::Vec3;
 
 class Tweens : public EngineTest {
  protected:
-  GameObject& Make(const std::string& name, Vec3 at = {}) {
-    GameObject* o = Runtime::Get().CreateObject(name);
+  ScreenObject& Make(const std::string& name, Vec3 at = {}) {
+    ScreenObject* o = Runtime::Get().CreateObject(name);
     o->transform.localPosition = at;
     return *o;
   }
@@ -31,7 +30,7 @@ class Tweens : public EngineTest {
   // Options whose completion writes "<name>@<frame>" into `calls`.
   TweenOptions Noting(const std::string& name, float duration, float delay = 0, Ease ease = Ease::Linear) {
     TweenOptions o{.duration = duration, .delay = delay, .ease = ease};
-    o.onComplete = [this, name](const TweenParams&) { calls.push_back(At(name)); };
+    o.whenDone = [this, name] { calls.push_back(At(name)); };
     return o;
   }
 };
@@ -43,7 +42,7 @@ TEST_F(Tweens, MovesOverItsDurationAlongItsCurveAndCompletesOnTheLastFrame) {
   } cases[] = {{Ease::Linear, 2.5f, 5}, {Ease::InOutSine, 1.4644661f, 5}};
   for (const auto& c : cases) {
     SetUp();
-    GameObject& o = Make("Mover");
+    ScreenObject& o = Make("Mover");
     Tween::MoveTo(o, Vec3{10, 20, 0}, Noting("done", 1, 0, c.ease));
     Frames(15);
     EXPECT_NEAR(o.transform.Position().x, c.quarter, 1e-4);
@@ -60,7 +59,7 @@ TEST_F(Tweens, MovesOverItsDurationAlongItsCurveAndCompletesOnTheLastFrame) {
 }
 
 TEST_F(Tweens, WaitsItsDelayAndStartsFromWhereTheObjectIsThen) {
-  GameObject& o = Make("Mover", {0, 0, 0});
+  ScreenObject& o = Make("Mover", {0, 0, 0});
   Tween::MoveTo(o, Vec3{0, 10, 0}, Noting("done", 0.5f, 0.15f));
   Frames(6);
   EXPECT_EQ(o.transform.Position().y, 0);
@@ -76,8 +75,8 @@ TEST_F(Tweens, WaitsItsDelayAndStartsFromWhereTheObjectIsThen) {
 }
 
 TEST_F(Tweens, ACoordinateTweenLeavesTheOtherCoordinatesFreeAndWorksInWorldSpace) {
-  GameObject& parent = Make("Parent", {100, 0, 0});
-  GameObject* child = Runtime::Get().CreateObject("Child", &parent.transform);
+  ScreenObject& parent = Make("Parent", {100, 0, 0});
+  ScreenObject* child = Runtime::Get().CreateObject("Child", &parent.transform);
   Tween::MoveTo(*child, Axis::Y, -4, Noting("done", 0.25f));
   Frames(5);
   child->transform.localPosition.x = 7;
@@ -88,25 +87,23 @@ TEST_F(Tweens, ACoordinateTweenLeavesTheOtherCoordinatesFreeAndWorksInWorldSpace
   EXPECT_EQ(child->transform.localPosition, (Vec3{-100, 0, 0}));
 }
 
-TEST_F(Tweens, CompletionGetsItsNamedParameters) {
-  GameObject& o = Make("Pawn");
-  TweenParams got;
+TEST_F(Tweens, CompletionRunsOnceAtTheEndWithWhatItCaptured) {
+  ScreenObject& o = Make("Pawn");
+  std::vector<int> got;
   TweenOptions options{.duration = 0};
-  options.onCompleteParams = {{"value1", 17}, {"who", std::string("red")}, {"far", 2.5f}, {"won", true}};
-  options.onComplete = [&got](const TweenParams& p) { got = p; };
+  options.whenDone = [&got, square = 17] { got.push_back(square); };
   Tween::Wait(o, options);
   EXPECT_TRUE(got.empty());
-  Frames(1);
-  EXPECT_EQ(got, options.onCompleteParams);
-  EXPECT_EQ(std::get<int>(got.at("value1")), 17);
+  Frames(3);
+  EXPECT_EQ(got, std::vector<int>{17});
   EXPECT_EQ(o.transform.Position(), (Vec3{}));
 }
 
 TEST_F(Tweens, MadeDuringAFrameItFirstAdvancesInTheNextOne) {
-  GameObject& o = Make("Mover");
-  auto* host = Runtime::Get().CreateObject("Host")->AddComponent<Recorder>(calls, "Host");
-  host->onUpdate = [&] {
-    if (Engine::Time::frameCount == 1) Tween::MoveTo(o, Vec3{6, 0, 0}, TweenOptions{.duration = 0.1f});
+  ScreenObject& o = Make("Mover");
+  auto* host = Runtime::Get().CreateObject("Host")->Add<Recorder>(calls, "Host");
+  host->onFrame = [&] {
+    if (Engine::Time::frameNumber == 1) Tween::MoveTo(o, Vec3{6, 0, 0}, TweenOptions{.duration = 0.1f});
   };
   Frames(1);
   EXPECT_EQ(o.transform.Position().x, 0);
@@ -115,7 +112,7 @@ TEST_F(Tweens, MadeDuringAFrameItFirstAdvancesInTheNextOne) {
 }
 
 TEST_F(Tweens, AChainOfShortTweensFinishesInsideOneLongFrame) {
-  GameObject& o = Make("Walker");
+  ScreenObject& o = Make("Walker");
   std::vector<float> stops;
   std::function<void(int)> walk = [&](int square) {
     if (square == 5) {
@@ -123,7 +120,7 @@ TEST_F(Tweens, AChainOfShortTweensFinishesInsideOneLongFrame) {
       return;
     }
     TweenOptions step{.duration = 0.05f, .ease = Ease::InOutSine};
-    step.onComplete = [&, square](const TweenParams&) {
+    step.whenDone = [&, square] {
       stops.push_back(o.transform.Position().x);
       walk(square + 1);
     };
@@ -137,8 +134,8 @@ TEST_F(Tweens, AChainOfShortTweensFinishesInsideOneLongFrame) {
   // The leftover carries on: three steps of 0.1 s in 0.25 s end halfway
   // through the third.
   calls.clear();
-  Tween::MoveTo(o, Vec3{6, 0, 0}, TweenOptions{.duration = 0.1f, .onComplete = [&](const TweenParams&) {
-    Tween::MoveTo(o, Vec3{7, 0, 0}, TweenOptions{.duration = 0.1f, .onComplete = [&](const TweenParams&) {
+  Tween::MoveTo(o, Vec3{6, 0, 0}, TweenOptions{.duration = 0.1f, .whenDone = [&] {
+    Tween::MoveTo(o, Vec3{7, 0, 0}, TweenOptions{.duration = 0.1f, .whenDone = [&] {
       Tween::MoveTo(o, Vec3{8, 0, 0}, Noting("third", 0.1f));
     }});
   }});
@@ -150,14 +147,14 @@ TEST_F(Tweens, AChainOfShortTweensFinishesInsideOneLongFrame) {
 }
 
 TEST_F(Tweens, StopAllEndsEveryTweenWhereItIsButNotTheOnesMadeAfterIt) {
-  GameObject& a = Make("A");
-  GameObject& b = Make("B");
-  GameObject& c = Make("C");
+  ScreenObject& a = Make("A");
+  ScreenObject& b = Make("B");
+  ScreenObject& c = Make("C");
   Tween::MoveTo(a, Vec3{10, 0, 0}, Noting("a", 1));
   Tween::MoveTo(b, Axis::Y, 10, Noting("b", 1, 0.5f));
   // Stopping from inside a completion, then starting a new tween there.
   TweenOptions stopper{.duration = 0.5f};
-  stopper.onComplete = [&](const TweenParams&) {
+  stopper.whenDone = [&] {
     Tween::StopAll();
     Tween::MoveTo(c, Axis::Y, 4, Noting("after", 0.25f));
   };
@@ -172,8 +169,8 @@ TEST_F(Tweens, StopAllEndsEveryTweenWhereItIsButNotTheOnesMadeAfterIt) {
 }
 
 TEST_F(Tweens, EndsWithItsObjectWithoutItsCompletion) {
-  GameObject& doomed = Make("Doomed");
-  GameObject& other = Make("Other");
+  ScreenObject& doomed = Make("Doomed");
+  ScreenObject& other = Make("Other");
   Tween::MoveTo(doomed, Vec3{10, 0, 0}, Noting("doomed", 0.5f));
   Tween::MoveTo(other, Vec3{10, 0, 0}, Noting("other", 0.5f));
   Frames(10);
@@ -181,9 +178,9 @@ TEST_F(Tweens, EndsWithItsObjectWithoutItsCompletion) {
   Frames(30);
   EXPECT_EQ(calls, (std::vector<std::string>{"other@30"}));
   // A screen load takes every tween of the old screen with it.
-  Runtime::Get().RegisterScene("Next", [] {});
+  Runtime::Get().RegisterScreen("Next", [] {});
   Tween::MoveTo(other, Vec3{0, 0, 0}, Noting("gone", 0.5f));
-  Runtime::Get().LoadSceneNow("Next");
+  Runtime::Get().LoadScreenNow("Next");
   Frames(60);
   EXPECT_EQ(calls, (std::vector<std::string>{"other@30"}));
 }

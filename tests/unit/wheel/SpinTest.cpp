@@ -63,7 +63,7 @@ TEST_F(WheelTest, TheSectorUnderThePointerIsTheSectorCredited) {
   ASSERT_EQ(spans.size(), 8u);
   Open();
   auto onWheel = [&](Engine::Vec3 world) {
-    Engine::Vec3 local = wheel->Circle->transform.InverseTransformPoint(world);
+    Engine::Vec3 local = wheel->Circle->transform.ToLocal(world);
     return Clockwise(local.x, local.y);
   };
   // Each drawn sector holds exactly one label.
@@ -124,7 +124,7 @@ TEST_F(WheelTest, AFreeSpinStoresItsTickCountAndCountsDownWhileTurning) {
   int credited = User::Coins - START_COINS;
   EXPECT_GT(credited, 0);
   EXPECT_EQ(TextOf("Coins"), std::to_string(User::Coins));
-  EXPECT_NE(Engine::PlayerPrefs::GetString(StringConstants::PREFS_LOGIN).find("\"coins\":" + std::to_string(User::Coins)),
+  EXPECT_NE(Engine::PreferenceStore::GetString(StringConstants::PREFS_LOGIN).find("\"coins\":" + std::to_string(User::Coins)),
             std::string::npos);
 
   // While waiting, the free spin is refused and nothing changes.
@@ -151,13 +151,13 @@ TEST_F(WheelTest, TheBackButtonWaitsForTheSpinToEnd) {
 TEST_F(WheelTest, ASpinIsFreeAgainOnceLessThanASecondIsLeft) {
   Open();
   Tap("FreeSpin");
-  double clicked = Engine::Time::realtimeSinceStartup;
+  double clicked = Engine::Time::realTime;
   std::set<std::string> shown;
-  while (TextOf("NextFreeTurnTimerText") != "Spin" && Engine::Time::realtimeSinceStartup < clicked + 11) {
+  while (TextOf("NextFreeTurnTimerText") != "Spin" && Engine::Time::realTime < clicked + 11) {
     shown.insert(TextOf("NextFreeTurnTimerText"));
     Frames(1);
   }
-  double waited = Engine::Time::realtimeSinceStartup - clicked;
+  double waited = Engine::Time::realTime - clicked;
   EXPECT_GT(waited, 9);
   EXPECT_LE(waited, 9 + FRAME + 1e-9);
   EXPECT_TRUE(shown.count("00:00:01"));

@@ -18,7 +18,7 @@ class WheelStored : public WheelTest, public ::testing::WithParamInterface<Store
 
 TEST_P(WheelStored, ANewWheelReadsTheStoredSpinTime) {
   const StoredCase& c = GetParam();
-  Engine::PlayerPrefs::SetString(StringConstants::PREFS_SPIN, c.stored);
+  Engine::PreferenceStore::SetString(StringConstants::PREFS_SPIN, c.stored);
   Open();
   Frames(1);
   EXPECT_EQ(TextOf("NextFreeTurnTimerText"), c.shown);
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WheelTest, ReopeningDuringTheWaitShowsTheButtonsOfTheWait) {
-  Engine::PlayerPrefs::SetString(StringConstants::PREFS_SPIN, std::to_string(BASE_TICKS - 3 * SECOND));
+  Engine::PreferenceStore::SetString(StringConstants::PREFS_SPIN, std::to_string(BASE_TICKS - 3 * SECOND));
   Open([](FortuneWheelManager& w) {
     w.TimerMaxMinutes = 2;
     w.TimerMaxSeconds = 0;

@@ -62,13 +62,13 @@ TEST_F(WheelVideo, AVideoClosedEarlyGivesNothing) {
 // then offered by the next wheel.
 TEST_F(WheelVideo, AVideoEndingAfterTheWheelIsGoneKeepsItsSpin) {
   Wait();
-  Engine::Runtime::Get().LoadScene("Elsewhere");
+  Engine::Runtime::Get().LoadScreen("Elsewhere");
   Frames(1);
   EXPECT_EQ(FortuneWheelManager::instance, nullptr);
   ASSERT_TRUE(Engine::Ads::IsRewardedVideoShown());
   Frames(VIDEO_FRAMES);
   EXPECT_FALSE(Engine::Ads::IsRewardedVideoShown());
-  EXPECT_FALSE(Engine::PlayerPrefs::HasKey(StringConstants::PREFS_SPIN));
+  EXPECT_FALSE(Engine::PreferenceStore::HasKey(StringConstants::PREFS_SPIN));
   EXPECT_TRUE(Logged("no reward wheel"));
 
   Open();
@@ -83,7 +83,7 @@ TEST_F(WheelTest, WithoutFreeTurnsOnlyAVideoGivesASpin) {
   EXPECT_FALSE(Clickable("FreeSpin"));
   wheel->TurnWheelButtonClick();
   EXPECT_TRUE(Logged("Wait for Next Turn"));
-  EXPECT_FALSE(Engine::PlayerPrefs::HasKey(StringConstants::PREFS_SPIN));
+  EXPECT_FALSE(Engine::PreferenceStore::HasKey(StringConstants::PREFS_SPIN));
 
   Tap("VideoSpin");
   Frames(VIDEO_FRAMES + 2);

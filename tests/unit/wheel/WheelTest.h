@@ -19,7 +19,7 @@
 #include "engine/DateTime.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
@@ -38,30 +38,30 @@ class WheelTest : public ::testing::Test {
 
   void SetUp() override {
     Engine::Runtime::Reset();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
     Engine::DateTime::SetBase(Engine::DateTime(BASE_TICKS));
     User::SaveUserData("Ann", 0, START_COINS);
-    Engine::Debug::TakeLines();
-    Engine::Runtime::Get().RegisterScene("Elsewhere", [] { Ui::MakeScreenRoot(); });
+    Engine::Log::TakeLines();
+    Engine::Runtime::Get().RegisterScreen("Elsewhere", [] { Ui::MakeScreenRoot(); });
   }
   void TearDown() override {
     Engine::Runtime::Reset();
-    Engine::PlayerPrefs::Close();
+    Engine::PreferenceStore::Close();
   }
 
   /// Loads the wheel's screen; `tune` changes the wheel's data before it is
   /// created, as a screen's saved set-up would.
   void Open(Tune tune = {}) {
-    Engine::Runtime::Get().RegisterScene("Wheel", [tune] {
+    Engine::Runtime::Get().RegisterScreen("Wheel", [tune] {
       Engine::Transform* canvas = Ui::MakeScreenRoot();
-      auto* profile = canvas->gameObject.AddComponent<UserProfileManager>();
+      auto* profile = canvas->object.Add<UserProfileManager>();
       profile->Coins.push_back(Ui::Label(canvas, "Coins", {0, 470}, {100, 20}, "", 10));
-      Engine::GameObject* panel = BuildWheelPanel(canvas);
-      if (tune) tune(*canvas->gameObject.GetComponent<FortuneWheelManager>());
+      Engine::ScreenObject* panel = BuildWheelPanel(canvas);
+      if (tune) tune(*canvas->object.Get<FortuneWheelManager>());
       panel->SetActive(true);
-      Engine::Runtime::Get().CreateObject("Adsmanager")->AddComponent<Adsmanager>();
+      Engine::Runtime::Get().CreateObject("Adsmanager")->Add<Adsmanager>();
     });
-    Engine::Runtime::Get().LoadSceneNow("Wheel");
+    Engine::Runtime::Get().LoadScreenNow("Wheel");
     wheel = FortuneWheelManager::instance;
     ASSERT_NE(wheel, nullptr);
   }
@@ -70,14 +70,14 @@ class WheelTest : public ::testing::Test {
     for (int i = 0; i < count; ++i) Engine::Runtime::Get().Frame(seconds);
   }
 
-  static Engine::GameObject* Object(const std::string& name) {
-    Engine::GameObject* o = Engine::Runtime::Get().Find(name);
+  static Engine::ScreenObject* Object(const std::string& name) {
+    Engine::ScreenObject* o = Engine::Runtime::Get().Find(name);
     EXPECT_NE(o, nullptr) << name;
     return o;
   }
-  static std::string TextOf(const std::string& name) { return Object(name)->GetComponent<Engine::Text>()->text; }
-  static bool Clickable(const std::string& name) { return Object(name)->GetComponent<Engine::Button>()->interactable; }
-  static bool Shown(const std::string& name) { return Object(name)->ActiveInHierarchy(); }
+  static std::string TextOf(const std::string& name) { return Object(name)->Get<Engine::Text>()->text; }
+  static bool Clickable(const std::string& name) { return Object(name)->Get<Engine::Button>()->interactable; }
+  static bool Shown(const std::string& name) { return Object(name)->IsActive(); }
 
   /// A press and release at the object's centre within one frame.
   static void Tap(const std::string& name, double seconds = FRAME) {
@@ -88,9 +88,9 @@ class WheelTest : public ::testing::Test {
     Frames(1, seconds);
   }
 
-  static std::string Stored() { return Engine::PlayerPrefs::GetString(StringConstants::PREFS_SPIN); }
+  static std::string Stored() { return Engine::PreferenceStore::GetString(StringConstants::PREFS_SPIN); }
   static bool Logged(const std::string& text) {
-    for (const std::string& line : Engine::Debug::TakeLines())
+    for (const std::string& line : Engine::Log::TakeLines())
       if (line.find(text) != std::string::npos) return true;
     return false;
   }

@@ -10,28 +10,28 @@
 
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Engine::AtomicFile;
-using Engine::PlayerPrefs;
+using Engine::PreferenceStore;
 
 class EnginePrefsFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     folder = FreshScratchFolder("zentoro-prefs");
     fs::create_directories(folder);
-    Engine::Debug::TakeLines();
+    Engine::Log::TakeLines();
   }
   void TearDown() override {
-    PlayerPrefs::Close();
+    PreferenceStore::Close();
     fs::remove_all(folder);
   }
 
-  fs::path File() const { return folder / PlayerPrefs::FILE_NAME; }
+  fs::path File() const { return folder / PreferenceStore::FILE_NAME; }
 
   static void WriteRaw(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -43,7 +43,7 @@ class EnginePrefsFolder : public ::testing::Test {
   std::vector<fs::path> KeptAside() const {
     std::vector<fs::path> out;
     for (const auto& entry : fs::directory_iterator(folder))
-      if (entry.path().filename().string().starts_with(std::string(PlayerPrefs::FILE_NAME) + ".unreadable-"))
+      if (entry.path().filename().string().starts_with(std::string(PreferenceStore::FILE_NAME) + ".unreadable-"))
         out.push_back(entry.path());
     std::sort(out.begin(), out.end());
     return out;
@@ -60,10 +60,10 @@ class EnginePrefsFolder : public ::testing::Test {
 // itself in a folder of its own.
 std::string StoreBytes(const fs::path& scratch, const std::string& key, const std::string& value) {
   fs::remove_all(scratch);
-  PlayerPrefs::Open(scratch);
-  PlayerPrefs::SetString(key, value);
-  PlayerPrefs::Close();
-  std::string bytes = AtomicFile::Read(scratch / PlayerPrefs::FILE_NAME).value();
+  PreferenceStore::Open(scratch);
+  PreferenceStore::SetString(key, value);
+  PreferenceStore::Close();
+  std::string bytes = AtomicFile::Read(scratch / PreferenceStore::FILE_NAME).value();
   fs::remove_all(scratch);
   return bytes;
 }
@@ -84,24 +84,24 @@ TEST_P(EnginePrefsCutWrite, LeavesTheOldOrTheNewContent) {
   for (bool hadOld : {true, false}) {
     SCOPED_TRACE(hadOld ? "over an older store" : "first write");
     fs::remove_all(folder);
-    PlayerPrefs::Open(folder);
-    if (hadOld) PlayerPrefs::SetString("Login", "old");
-    PlayerPrefs::Close();
-    Engine::Debug::TakeLines();
+    PreferenceStore::Open(folder);
+    if (hadOld) PreferenceStore::SetString("Login", "old");
+    PreferenceStore::Close();
+    Engine::Log::TakeLines();
 
     AtomicFile::Write(File(), newBytes, nullptr, [&](AtomicFile::Step s) { return s == c.step; });
 
-    PlayerPrefs::Open(folder);
-    if (c.newContentStored) EXPECT_EQ(PlayerPrefs::GetString("Login", "<none>"), "new");
-    else EXPECT_EQ(PlayerPrefs::GetString("Login", "<none>"), hadOld ? "old" : "<none>");
+    PreferenceStore::Open(folder);
+    if (c.newContentStored) EXPECT_EQ(PreferenceStore::GetString("Login", "<none>"), "new");
+    else EXPECT_EQ(PreferenceStore::GetString("Login", "<none>"), hadOld ? "old" : "<none>");
     EXPECT_TRUE(KeptAside().empty()) << "a store was taken for unreadable";
-    EXPECT_FALSE(LogMentions(Engine::Debug::TakeLines(), "cannot be read"));
+    EXPECT_FALSE(LogMentions(Engine::Log::TakeLines(), "cannot be read"));
 
     // What the cut write left behind does not disturb the next write.
-    PlayerPrefs::SetString("Login", "later");
-    PlayerPrefs::Close();
-    PlayerPrefs::Open(folder);
-    EXPECT_EQ(PlayerPrefs::GetString("Login"), "later");
+    PreferenceStore::SetString("Login", "later");
+    PreferenceStore::Close();
+    PreferenceStore::Open(folder);
+    EXPECT_EQ(PreferenceStore::GetString("Login"), "later");
     EXPECT_TRUE(KeptAside().empty());
   }
 }
@@ -117,36 +117,36 @@ INSTANTIATE_TEST_SUITE_P(Table, EnginePrefsCutWrite,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EnginePrefsFolder, ALeftoverTemporaryFileIsIgnoredAndReplaced) {
-  PlayerPrefs::Open(folder);
-  PlayerPrefs::SetInt("Zentoro_Sound", 1);
-  PlayerPrefs::Close();
+  PreferenceStore::Open(folder);
+  PreferenceStore::SetInt("Zentoro_Sound", 1);
+  PreferenceStore::Close();
   fs::path leftover = File();
   leftover += ".new";
   WriteRaw(leftover, R"({"Zentoro_Sound": 0, "Log)");
-  Engine::Debug::TakeLines();
+  Engine::Log::TakeLines();
 
-  PlayerPrefs::Open(folder);
-  EXPECT_EQ(PlayerPrefs::GetInt("Zentoro_Sound", -1), 1);
+  PreferenceStore::Open(folder);
+  EXPECT_EQ(PreferenceStore::GetInt("Zentoro_Sound", -1), 1);
   EXPECT_TRUE(KeptAside().empty());
-  EXPECT_TRUE(Engine::Debug::TakeLines().empty());
-  PlayerPrefs::SetInt("Zentoro_Vibration", 0);
-  PlayerPrefs::Close();
-  PlayerPrefs::Open(folder);
-  EXPECT_EQ(PlayerPrefs::GetInt("Zentoro_Sound", -1), 1);
-  EXPECT_EQ(PlayerPrefs::GetInt("Zentoro_Vibration", -1), 0);
+  EXPECT_TRUE(Engine::Log::TakeLines().empty());
+  PreferenceStore::SetInt("Zentoro_Vibration", 0);
+  PreferenceStore::Close();
+  PreferenceStore::Open(folder);
+  EXPECT_EQ(PreferenceStore::GetInt("Zentoro_Sound", -1), 1);
+  EXPECT_EQ(PreferenceStore::GetInt("Zentoro_Vibration", -1), 0);
 }
 
 TEST_F(EnginePrefsFolder, ALeftoverTemporaryFileAloneMeansAnEmptyStore) {
   fs::path leftover = File();
   leftover += ".new";
   WriteRaw(leftover, R"({"Login": "half)");
-  PlayerPrefs::Open(folder);
-  EXPECT_FALSE(PlayerPrefs::HasKey("Login"));
+  PreferenceStore::Open(folder);
+  EXPECT_FALSE(PreferenceStore::HasKey("Login"));
   EXPECT_TRUE(KeptAside().empty());
-  PlayerPrefs::SetString("Login", "Ann");
-  PlayerPrefs::Close();
-  PlayerPrefs::Open(folder);
-  EXPECT_EQ(PlayerPrefs::GetString("Login"), "Ann");
+  PreferenceStore::SetString("Login", "Ann");
+  PreferenceStore::Close();
+  PreferenceStore::Open(folder);
+  EXPECT_EQ(PreferenceStore::GetString("Login"), "Ann");
 }
 
 struct UnreadableCase {
@@ -162,18 +162,18 @@ TEST_P(EnginePrefsUnreadable, IsKeptAsideReportedAndNeverOverwritten) {
   const std::string& bytes = GetParam().bytes;
   WriteRaw(File(), bytes);
 
-  PlayerPrefs::Open(folder);
-  EXPECT_FALSE(PlayerPrefs::HasKey("Login"));
-  EXPECT_EQ(PlayerPrefs::AsJson().size(), 0u);
+  PreferenceStore::Open(folder);
+  EXPECT_FALSE(PreferenceStore::HasKey("Login"));
+  EXPECT_EQ(PreferenceStore::AsJson().size(), 0u);
   std::vector<fs::path> kept = KeptAside();
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(ReadRaw(kept[0]), bytes);
-  EXPECT_TRUE(LogMentions(Engine::Debug::TakeLines(), kept[0].string())) << "the log does not say where it was kept";
+  EXPECT_TRUE(LogMentions(Engine::Log::TakeLines(), kept[0].string())) << "the log does not say where it was kept";
 
-  PlayerPrefs::SetString("Login", "fresh");
-  PlayerPrefs::Close();
-  PlayerPrefs::Open(folder);
-  EXPECT_EQ(PlayerPrefs::GetString("Login"), "fresh");
+  PreferenceStore::SetString("Login", "fresh");
+  PreferenceStore::Close();
+  PreferenceStore::Open(folder);
+  EXPECT_EQ(PreferenceStore::GetString("Login"), "fresh");
   EXPECT_EQ(KeptAside(), kept);
   EXPECT_EQ(ReadRaw(kept[0]), bytes);
 }
@@ -190,8 +190,8 @@ TEST_F(EnginePrefsFolder, EachUnreadableFileIsKeptOnItsOwn) {
   const std::vector<std::string> broken = {"first broken", "second broken", "third broken"};
   for (const std::string& bytes : broken) {
     WriteRaw(File(), bytes);
-    PlayerPrefs::Open(folder);
-    PlayerPrefs::Close();
+    PreferenceStore::Open(folder);
+    PreferenceStore::Close();
   }
   std::vector<std::string> keptBytes;
   for (const fs::path& p : KeptAside()) keptBytes.push_back(ReadRaw(p));
@@ -218,52 +218,52 @@ TEST_F(EnginePrefsFolder, IntegersAndStringsRoundTrip) {
       {"control", "line\nbreak\ttab"},
       {"key with \"quotes\" and ü", "value"},
   };
-  PlayerPrefs::Open(folder);
-  for (const auto& [key, value] : ints) PlayerPrefs::SetInt(key, value);
-  for (const auto& [key, value] : strings) PlayerPrefs::SetString(key, value);
-  PlayerPrefs::Close();
+  PreferenceStore::Open(folder);
+  for (const auto& [key, value] : ints) PreferenceStore::SetInt(key, value);
+  for (const auto& [key, value] : strings) PreferenceStore::SetString(key, value);
+  PreferenceStore::Close();
 
-  PlayerPrefs::Open(folder);
+  PreferenceStore::Open(folder);
   for (const auto& [key, value] : ints) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(PlayerPrefs::GetInt(key, 12345), value);
+    EXPECT_EQ(PreferenceStore::GetInt(key, 12345), value);
   }
   for (const auto& [key, value] : strings) {
     SCOPED_TRACE(key);
-    EXPECT_EQ(PlayerPrefs::GetString(key, "<none>"), value);
+    EXPECT_EQ(PreferenceStore::GetString(key, "<none>"), value);
   }
   EXPECT_TRUE(KeptAside().empty());
 }
 
 TEST_F(EnginePrefsFolder, AValueKeepsItsKind) {
-  PlayerPrefs::Open(folder);
-  PlayerPrefs::SetInt("number", 7);
-  PlayerPrefs::SetString("text", "7");
-  PlayerPrefs::Close();
-  PlayerPrefs::Open(folder);
-  EXPECT_EQ(PlayerPrefs::GetString("number", "<none>"), "<none>");
-  EXPECT_EQ(PlayerPrefs::GetInt("text", -1), -1);
-  EXPECT_TRUE(PlayerPrefs::HasKey("number"));
-  EXPECT_TRUE(PlayerPrefs::HasKey("text"));
+  PreferenceStore::Open(folder);
+  PreferenceStore::SetInt("number", 7);
+  PreferenceStore::SetString("text", "7");
+  PreferenceStore::Close();
+  PreferenceStore::Open(folder);
+  EXPECT_EQ(PreferenceStore::GetString("number", "<none>"), "<none>");
+  EXPECT_EQ(PreferenceStore::GetInt("text", -1), -1);
+  EXPECT_TRUE(PreferenceStore::HasKey("number"));
+  EXPECT_TRUE(PreferenceStore::HasKey("text"));
 }
 
 TEST_F(EnginePrefsFolder, DeleteKeyAndDeleteAllPersist) {
-  PlayerPrefs::Open(folder);
-  PlayerPrefs::SetString("Login", "Ann");
-  PlayerPrefs::SetInt("Zentoro_Sound", 1);
-  PlayerPrefs::SetInt("Zentoro_Vibration", 0);
-  PlayerPrefs::DeleteKey("Login");
-  PlayerPrefs::Close();
+  PreferenceStore::Open(folder);
+  PreferenceStore::SetString("Login", "Ann");
+  PreferenceStore::SetInt("Zentoro_Sound", 1);
+  PreferenceStore::SetInt("Zentoro_Vibration", 0);
+  PreferenceStore::DeleteKey("Login");
+  PreferenceStore::Close();
 
-  PlayerPrefs::Open(folder);
-  EXPECT_FALSE(PlayerPrefs::HasKey("Login"));
-  EXPECT_EQ(PlayerPrefs::GetInt("Zentoro_Sound", -1), 1);
-  PlayerPrefs::DeleteAll();
-  PlayerPrefs::Close();
+  PreferenceStore::Open(folder);
+  EXPECT_FALSE(PreferenceStore::HasKey("Login"));
+  EXPECT_EQ(PreferenceStore::GetInt("Zentoro_Sound", -1), 1);
+  PreferenceStore::DeleteAll();
+  PreferenceStore::Close();
 
-  PlayerPrefs::Open(folder);
-  EXPECT_FALSE(PlayerPrefs::HasKey("Zentoro_Sound"));
-  EXPECT_FALSE(PlayerPrefs::HasKey("Zentoro_Vibration"));
+  PreferenceStore::Open(folder);
+  EXPECT_FALSE(PreferenceStore::HasKey("Zentoro_Sound"));
+  EXPECT_FALSE(PreferenceStore::HasKey("Zentoro_Vibration"));
   EXPECT_TRUE(fs::exists(File()));
   EXPECT_TRUE(KeptAside().empty());
 }

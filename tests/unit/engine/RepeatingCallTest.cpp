@@ -1,6 +1,6 @@
 // Delayed and repeating calls: the first call after its delay, later ones a
 // period apart with no drift whatever the frame step, and cancelling.
-#include "engine/GameObject.h"
+#include "engine/ScreenObject.h"
 #include "tests/unit/engine/EngineTest.h"
 
 namespace EngineTests {
@@ -10,11 +10,11 @@ using Engine::Component;
 using Engine::Runtime;
 using Engine::Time;
 
-class EngineInvoke : public EngineTest {
+class EngineCalls : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    host = Runtime::Get().CreateObject("Host")->AddComponent<Component>();
+    host = Runtime::Get().CreateObject("Host")->Add<Component>();
   }
 
   Component* host = nullptr;
@@ -33,7 +33,7 @@ struct RepeatCase {
   friend void PrintTo(const RepeatCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class EngineInvokeRepeating : public EngineInvoke, public ::testing::WithParamInterface<RepeatCase> {
+class EngineRepeatingCalls : public EngineCalls, public ::testing::WithParamInterface<RepeatCase> {
  protected:
   // The first frame whose end time reaches the n-th call's due time.
   static long FrameOfCall(const RepeatCase& c, long n) {
@@ -43,10 +43,10 @@ class EngineInvokeRepeating : public EngineInvoke, public ::testing::WithParamIn
   }
 };
 
-TEST_P(EngineInvokeRepeating, CallsAfterTheDelayThenEveryPeriodWithoutDrift) {
+TEST_P(EngineRepeatingCalls, CallsAfterTheDelayThenEveryPeriodWithoutDrift) {
   const RepeatCase& c = GetParam();
   std::vector<long> frames;
-  host->InvokeRepeating([&] { frames.push_back(Time::frameCount); }, c.delayMs / 1000.0f, c.periodMs / 1000.0f);
+  host->CallRepeating([&] { frames.push_back(Time::frameNumber); }, c.delayMs / 1000.0f, c.periodMs / 1000.0f);
   long last = FrameOfCall(c, c.periods);
   Frames(static_cast<int>(last), static_cast<double>(c.frameNumerator) / c.frameDenominator);
   std::vector<long> expected;
@@ -58,7 +58,7 @@ TEST_P(EngineInvokeRepeating, CallsAfterTheDelayThenEveryPeriodWithoutDrift) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, EngineInvokeRepeating,
+INSTANTIATE_TEST_SUITE_P(Table, EngineRepeatingCalls,
                          ::testing::Values(RepeatCase{"FramesThatDivideThePeriod", 1000, 500, 1, 50, 1000},
                                            RepeatCase{"SixtyFramesASecond", 1000, 1000, 1, 60, 500},
                                            RepeatCase{"FramesOf15ms", 1000, 500, 3, 200, 1000},
@@ -68,49 +68,49 @@ INSTANTIATE_TEST_SUITE_P(Table, EngineInvokeRepeating,
                                            RepeatCase{"NoDelay", 0, 500, 1, 60, 200}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EngineInvoke, InvokeCallsOnceAfterItsDelay) {
+TEST_F(EngineCalls, CallLaterRunsOnceAfterItsDelay) {
   std::vector<long> frames;
-  host->Invoke([&] { frames.push_back(Time::frameCount); }, 1.5f);
+  host->CallLater([&] { frames.push_back(Time::frameNumber); }, 1.5f);
   Frames(200, 0.02);
   EXPECT_EQ(frames, std::vector<long>{75});
-  EXPECT_FALSE(host->IsInvoking());
+  EXPECT_FALSE(host->HasPendingCalls());
 }
 
-TEST_F(EngineInvoke, CancelInvokeByIdStopsOnlyThatCall) {
+TEST_F(EngineCalls, CancelCallByIdStopsOnlyThatCall) {
   int a = 0, b = 0;
-  int first = host->InvokeRepeating([&] { ++a; }, 0.5f, 0.5f);
-  host->InvokeRepeating([&] { ++b; }, 0.5f, 0.5f);
+  int first = host->CallRepeating([&] { ++a; }, 0.5f, 0.5f);
+  host->CallRepeating([&] { ++b; }, 0.5f, 0.5f);
   Frames(150, 0.02);  // 3 s: calls at 0.5, 1.0, ..., 3.0
-  host->CancelInvoke(first);
+  host->CancelCall(first);
   Frames(150, 0.02);
   EXPECT_EQ(a, 6);
   EXPECT_EQ(b, 12);
-  EXPECT_TRUE(host->IsInvoking());
+  EXPECT_TRUE(host->HasPendingCalls());
 }
 
-TEST_F(EngineInvoke, CancelInvokeStopsEveryCall) {
+TEST_F(EngineCalls, CancelCallsStopsEveryCall) {
   int a = 0, b = 0;
-  host->InvokeRepeating([&] { ++a; }, 0.5f, 0.5f);
-  host->Invoke([&] { ++b; }, 5);
+  host->CallRepeating([&] { ++a; }, 0.5f, 0.5f);
+  host->CallLater([&] { ++b; }, 5);
   Frames(50, 0.02);
-  host->CancelInvoke();
-  EXPECT_FALSE(host->IsInvoking());
+  host->CancelCalls();
+  EXPECT_FALSE(host->HasPendingCalls());
   Frames(500, 0.02);
   EXPECT_EQ(a, 2);
   EXPECT_EQ(b, 0);
 }
 
-TEST_F(EngineInvoke, ACallCanCancelItselfEvenWhenMoreCallsAreDueInTheSameFrame) {
+TEST_F(EngineCalls, ACallCanCancelItselfEvenWhenMoreCallsAreDueInTheSameFrame) {
   int count = 0;
   int id = 0;
-  id = host->InvokeRepeating(
+  id = host->CallRepeating(
       [&] {
-        if (++count == 3) host->CancelInvoke(id);
+        if (++count == 3) host->CancelCall(id);
       },
       0.1f, 0.125f);
   Frames(20, 0.25);
   EXPECT_EQ(count, 3);
-  EXPECT_FALSE(host->IsInvoking());
+  EXPECT_FALSE(host->HasPendingCalls());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/PlayerPrefs.h"
+#include "engine/PreferenceStore.h"
 
 #include <chrono>
 #include <system_error>
@@ -16,21 +16,21 @@ std::string Timestamp() {
 
 }  // namespace
 
-void PlayerPrefs::Open(const std::filesystem::path& dir) {
+void PreferenceStore::Open(const std::filesystem::path& dir) {
   folder = dir;
   values.clear();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) Debug::LogError("cannot create profile folder {}: {}", folder.string(), ec.message());
+  if (ec) Log::Error("cannot create profile folder {}: {}", folder.string(), ec.message());
   Load();
 }
 
-void PlayerPrefs::Close() {
+void PreferenceStore::Close() {
   folder.clear();
   values.clear();
 }
 
-void PlayerPrefs::Load() {
+void PreferenceStore::Load() {
   std::filesystem::path file = folder / FILE_NAME;
   if (!std::filesystem::exists(file)) return;
   std::optional<std::string> text = AtomicFile::Read(file);
@@ -46,7 +46,7 @@ void PlayerPrefs::Load() {
     }
     std::error_code ec;
     std::filesystem::rename(file, aside, ec);
-    Debug::LogError("preference store {} cannot be read; kept it as {} and started empty", file.string(),
+    Log::Error("preference store {} cannot be read; kept it as {} and started empty", file.string(),
                     ec ? std::string("(not moved: ") + ec.message() + ")" : aside.string());
     return;
   }
@@ -56,55 +56,55 @@ void PlayerPrefs::Load() {
     } else if (value.is_string()) {
       values[key] = value.get<std::string>();
     } else {
-      Debug::LogWarning("preference {} has a value that is neither an integer nor a string; ignored", key);
+      Log::Warn("preference {} has a value that is neither an integer nor a string; ignored", key);
     }
   }
 }
 
-void PlayerPrefs::Save() {
+void PreferenceStore::Save() {
   if (folder.empty()) return;
   std::string error;
   if (!AtomicFile::Write(folder / FILE_NAME, AsJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
                          &error))
-    Debug::LogError("preference store not saved ({}); the previous file is kept", error);
+    Log::Error("preference store not saved ({}); the previous file is kept", error);
 }
 
-bool PlayerPrefs::HasKey(const std::string& key) { return values.count(key) > 0; }
+bool PreferenceStore::HasKey(const std::string& key) { return values.count(key) > 0; }
 
-int PlayerPrefs::GetInt(const std::string& key, int defaultValue) {
+int PreferenceStore::GetInt(const std::string& key, int defaultValue) {
   auto it = values.find(key);
   if (it == values.end()) return defaultValue;
   const int* v = std::get_if<int>(&it->second);
   return v ? *v : defaultValue;
 }
 
-std::string PlayerPrefs::GetString(const std::string& key, const std::string& defaultValue) {
+std::string PreferenceStore::GetString(const std::string& key, const std::string& defaultValue) {
   auto it = values.find(key);
   if (it == values.end()) return defaultValue;
   const std::string* v = std::get_if<std::string>(&it->second);
   return v ? *v : defaultValue;
 }
 
-void PlayerPrefs::SetInt(const std::string& key, int value) {
+void PreferenceStore::SetInt(const std::string& key, int value) {
   values[key] = value;
   Save();
 }
 
-void PlayerPrefs::SetString(const std::string& key, const std::string& value) {
+void PreferenceStore::SetString(const std::string& key, const std::string& value) {
   values[key] = value;
   Save();
 }
 
-void PlayerPrefs::DeleteKey(const std::string& key) {
+void PreferenceStore::DeleteKey(const std::string& key) {
   if (values.erase(key)) Save();
 }
 
-void PlayerPrefs::DeleteAll() {
+void PreferenceStore::DeleteAll() {
   values.clear();
   Save();
 }
 
-nlohmann::ordered_json PlayerPrefs::AsJson() {
+nlohmann::ordered_json PreferenceStore::AsJson() {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   for (const auto& [key, value] : values) {
     if (const int* i = std::get_if<int>(&value)) out[key] = *i;

@@ -13,7 +13,7 @@ namespace Engine {
 /// file (prefs.json) in the profile folder and rewritten atomically on every
 /// change. A file that cannot be read is moved aside and reported, never
 /// overwritten.
-class PlayerPrefs {
+class PreferenceStore {
  public:
   static constexpr const char* FILE_NAME = "prefs.json";
 

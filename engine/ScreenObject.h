@@ -10,24 +10,24 @@
 namespace Engine {
 
 /// A named object of a screen with a transform and components.
-class GameObject {
+class ScreenObject {
  public:
-  explicit GameObject(std::string objectName) : name(std::move(objectName)), transform(*this) {}
-  GameObject(const GameObject&) = delete;
-  GameObject& operator=(const GameObject&) = delete;
+  explicit ScreenObject(std::string objectName) : name(std::move(objectName)), transform(*this) {}
+  ScreenObject(const ScreenObject&) = delete;
+  ScreenObject& operator=(const ScreenObject&) = delete;
 
   std::string name;
   Transform transform;
   /// Physics layer for ray casts (0 to 31).
   int layer = 0;
 
-  bool ActiveSelf() const { return activeSelf; }
+  bool IsActiveSelf() const { return activeSelf; }
   /// Active itself and all of its parents.
-  bool ActiveInHierarchy() const;
+  bool IsActive() const;
   void SetActive(bool value);
 
   template <typename T, typename... Args>
-  T* AddComponent(Args&&... args) {
+  T* Add(Args&&... args) {
     auto component = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = component.get();
     Attach(std::move(component));
@@ -35,7 +35,7 @@ class GameObject {
   }
 
   template <typename T>
-  T* GetComponent() const {
+  T* Get() const {
     for (const auto& c : components)
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
@@ -43,26 +43,26 @@ class GameObject {
 
   /// The first component of type T on this object or below it, depth first.
   template <typename T>
-  T* GetComponentInChildren(bool includeInactive = false) const {
-    if (!includeInactive && !ActiveInHierarchy()) return nullptr;
-    if (T* t = GetComponent<T>()) return t;
+  T* FindBelow(bool includeInactive = false) const {
+    if (!includeInactive && !IsActive()) return nullptr;
+    if (T* t = Get<T>()) return t;
     for (Transform* child : transform.Children())
-      if (T* t = child->gameObject.GetComponentInChildren<T>(includeInactive)) return t;
+      if (T* t = child->object.FindBelow<T>(includeInactive)) return t;
     return nullptr;
   }
 
   /// Every component of type T on this object and below it, depth first.
   template <typename T>
-  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+  std::vector<T*> AllBelow(bool includeInactive = false) const {
     std::vector<T*> found;
     CollectInChildren(found, includeInactive);
     return found;
   }
 
   template <typename T>
-  T* GetComponentInParent() const {
+  T* FindAbove() const {
     for (const Transform* t = &transform; t; t = t->Parent())
-      if (T* c = t->gameObject.GetComponent<T>()) return c;
+      if (T* c = t->object.Get<T>()) return c;
     return nullptr;
   }
 
@@ -72,10 +72,10 @@ class GameObject {
  private:
   template <typename T>
   void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
-    if (!includeInactive && !ActiveInHierarchy()) return;
+    if (!includeInactive && !IsActive()) return;
     for (const auto& c : components)
       if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
-    for (Transform* child : transform.Children()) child->gameObject.CollectInChildren(found, includeInactive);
+    for (Transform* child : transform.Children()) child->object.CollectInChildren(found, includeInactive);
   }
 
   friend class Runtime;
