@@ -23,6 +23,14 @@ enum class ErrorCode {
   EventRateLimited = 15,
   ReservedEventCode = 16,
   ServerShutdown = 17,
+  SendQueueFull = 18,
+  MessageTimeout = 19,
+  TooManyFrames = 20,
+  EventFlood = 21,
+  TooManyRooms = 22,
+  NotMaster = 23,
+  /// The highest code; a table indexed by code has Last + 1 entries.
+  Last = NotMaster,
 };
 
 /// Event codes from 0 up to this one are the app's; the rest are the service's own.

@@ -7,7 +7,8 @@ namespace pb = zentoro::proto;
 static_assert(static_cast<int>(ErrorCode::InvalidAppId) == pb::INVALID_APP_ID);
 static_assert(static_cast<int>(ErrorCode::NoMatchingRoom) == pb::NO_MATCHING_ROOM);
 static_assert(static_cast<int>(ErrorCode::ServerShutdown) == pb::SERVER_SHUTDOWN);
-static_assert(static_cast<int>(ErrorCode::ServerShutdown) == pb::ErrorCode_MAX);
+static_assert(static_cast<int>(ErrorCode::NotMaster) == pb::NOT_MASTER);
+static_assert(static_cast<int>(ErrorCode::Last) == pb::ErrorCode_MAX);
 
 std::optional<Value> FromWire(const pb::Value& value) {
   switch (value.kind_case()) {
