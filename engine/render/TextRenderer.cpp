@@ -4,24 +4,29 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/ui/Markup.h"
 
 namespace Engine {
 namespace {
 
-constexpr const char* REGULAR[] = {"/usr/share/fonts/truetype/open-sans/OpenSans-Regular.ttf",
-                                   "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
-constexpr const char* BOLD[] = {"/usr/share/fonts/truetype/open-sans/OpenSans-Bold.ttf",
-                                "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
-constexpr const char* FALLBACK_REGULAR = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr const char* FALLBACK_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Font files of the assets folder's fonts/; the first of each list that is
+// there is the main font, DejaVu Sans the fallback for letters it lacks.
+constexpr const char* REGULAR[] = {"OpenSans-Regular.ttf", "DejaVuSans.ttf"};
+constexpr const char* BOLD[] = {"OpenSans-Bold.ttf", "DejaVuSans-Bold.ttf"};
+constexpr const char* FALLBACK_REGULAR = "DejaVuSans.ttf";
+constexpr const char* FALLBACK_BOLD = "DejaVuSans-Bold.ttf";
 constexpr size_t MAX_BLOCKS = 384;
 
-const char* FirstExisting(const char* const* paths, size_t n) {
+std::string FontPath(const char* file) {
+  return (std::filesystem::path(Application::AssetFolder()) / "fonts" / file).string();
+}
+
+std::string FirstExisting(const char* const* files, size_t n) {
   for (size_t i = 0; i < n; ++i)
-    if (std::filesystem::exists(paths[i])) return paths[i];
-  return paths[n - 1];
+    if (std::filesystem::exists(FontPath(files[i]))) return FontPath(files[i]);
+  return FontPath(files[n - 1]);
 }
 
 SDL_Color ToSdl(Color c) {
@@ -54,15 +59,16 @@ TextRenderer::~TextRenderer() {
 }
 
 std::string TextRenderer::FontDescription() {
-  return std::string(FirstExisting(REGULAR, 2)) + ", " + FirstExisting(BOLD, 2);
+  return FirstExisting(REGULAR, 2) + ", " + FirstExisting(BOLD, 2);
 }
 
 TTF_Font* TextRenderer::Font(bool bold, int px, bool fallback) {
   auto key = std::make_tuple(bold, px, fallback);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-  const char* path = fallback ? (bold ? FALLBACK_BOLD : FALLBACK_REGULAR) : bold ? FirstExisting(BOLD, 2)
-                                                                                 : FirstExisting(REGULAR, 2);
-  TTF_Font* font = TTF_OpenFont(path, px);
+  std::string path = fallback ? FontPath(bold ? FALLBACK_BOLD : FALLBACK_REGULAR)
+                              : bold ? FirstExisting(BOLD, 2)
+                                     : FirstExisting(REGULAR, 2);
+  TTF_Font* font = TTF_OpenFont(path.c_str(), px);
   if (!font) Log::Error("cannot open font {}: {}", path, TTF_GetError());
   fonts[key] = font;
   return font;
