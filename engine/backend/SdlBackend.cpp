@@ -34,6 +34,23 @@ bool UseSoftwareRenderer() {
   return true;
 }
 
+// The window's icon: the assets' app_icon picture, rasterised at this size.
+constexpr const char* WINDOW_ICON = "app_icon.svg";
+constexpr int WINDOW_ICON_PX = 64;
+
+void SetWindowIcon(SDL_Window* window, const std::string& imageFolder) {
+  std::string file = imageFolder + "/" + WINDOW_ICON;
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, WINDOW_ICON_PX, WINDOW_ICON_PX) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!icon) {
+    Log::Warn("no window icon: cannot load {}: {}", file, IMG_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
 class SdlBackend : public Backend {
  public:
   explicit SdlBackend(std::string assets) : imageFolder(std::move(assets) + "/images") {}
@@ -54,6 +71,7 @@ class SdlBackend : public Backend {
       return false;
     }
     SDL_SetWindowMinimumSize(window, 270, 480);
+    SetWindowIcon(window, imageFolder);
     if (!software) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!sdl) {
