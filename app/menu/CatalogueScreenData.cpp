@@ -7,8 +7,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "app/helper/AutoSlider.h"
-#include "app/helper/Ui.h"
+#include "app/core/Games.h"
+#include "app/ui/AutoSlider.h"
+#include "app/ui/Ui.h"
 #include "app/menu/GameDetailsUI.h"
 #include "app/menu/MainMenuManager.h"
 #include "engine/Application.h"

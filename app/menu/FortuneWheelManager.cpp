@@ -6,8 +6,9 @@
 #include <random>
 #include <string>
 
+#include "app/core/StringConstants.h"
 #include "app/menu/UserProfileManager.h"
-#include "app/splash/Adsmanager.h"
+#include "app/services/Adsmanager.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 
@@ -74,7 +75,18 @@ void FortuneWheelManager::RewardedVideoAd() {
     Engine::Log::Warn("no advertising front on this run; the rewarded video is skipped");
     return;
   }
-  Adsmanager::Instance->ShowRewardedVideo();
+  Adsmanager::Instance->ShowRewardedVideo(&FortuneWheelManager::RewardSpin);
+}
+
+void FortuneWheelManager::RewardSpin() {
+  if (instance) {
+    instance->PlayAgain();
+    return;
+  }
+  // The wheel's screen went away while the video played. Forgetting the last
+  // spin time gives the next wheel a spin at once, so the reward is kept.
+  Engine::PreferenceStore::DeleteKey(StringConstants::PREFS_SPIN);
+  Engine::Log::Warn("rewarded video watched with no reward wheel on screen; the next wheel offers a spin");
 }
 
 void FortuneWheelManager::PlayAgain() {

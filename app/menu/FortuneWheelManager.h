@@ -3,12 +3,17 @@
 #include <optional>
 #include <vector>
 
-#include "app/helper/Utils.h"
 #include "engine/Component.h"
 #include "engine/DateTime.h"
 #include "engine/ScreenObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+
+/// One sector of the reward wheel.
+struct FortuneWheelData {
+  float Angle = 0;
+  int RewardValue = 100;
+};
 
 /// The reward wheel of the menu: one free spin per waiting period, or one at
 /// once after a rewarded video. A spin turns the wheel for four seconds onto
@@ -42,6 +47,9 @@ class FortuneWheelManager : public Engine::Component {
   void RewardedVideoAd();
   /// Makes a spin available at once.
   void PlayAgain();
+  /// The reward of a rewarded video: a spin on the wheel on screen, or on
+  /// the next one when none is.
+  static void RewardSpin();
   /// Makes a spin available at once and forgets the stored spin time.
   void ResetTimer();
   void UpdateFreeTurnTimer();

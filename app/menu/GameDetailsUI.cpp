@@ -2,8 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/core/Games.h"
+#include "app/core/StringConstants.h"
 #include "app/menu/MainMenuManager.h"
-#include "app/multiplayer/MultiplayerConnection.h"
+#include "app/menu/MultiplayerConnection.h"
 #include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"

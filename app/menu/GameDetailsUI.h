@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/helper/Utils.h"
+#include "app/menu/Catalogue.h"
 #include "engine/Component.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"

@@ -1,7 +1,7 @@
-#include "app/helper/Ui.h"
+#include "app/ui/Ui.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
-#include "app/menu/LoadingRotation.h"
+#include "app/ui/LoadingRotation.h"
 #include "engine/Application.h"
 
 using namespace Engine;

@@ -5,6 +5,7 @@
 class MainMenuManager;
 class UserProfileManager;
 class SettingController;
+class MultiplayerConnection;
 
 // Builders of the menu screen's panels, each under the screen's canvas.
 
@@ -16,3 +17,7 @@ void BuildUserProfilePanel(Engine::Transform* canvas, MainMenuManager* menu, Use
 void BuildEditProfilePanel(Engine::Transform* canvas, MainMenuManager* menu, UserProfileManager* profile);
 /// The quit, insufficient-coins, network and loading panels.
 void BuildMenuDialogs(Engine::Transform* canvas, MainMenuManager* menu);
+
+/// The menu's lobby panel with the matchmaking front; returns the front.
+/// The player's own name and avatar on it are among `profile`'s displays.
+MultiplayerConnection* BuildLobbyPanel(Engine::Transform* canvas, MainMenuManager* menu, UserProfileManager* profile);

@@ -1,7 +1,7 @@
-#include "app/helper/Ui.h"
+#include "app/ui/Ui.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
-#include "app/menu/SettingController.h"
+#include "app/profile/SettingController.h"
 #include "app/menu/UserProfileManager.h"
 #include "engine/ui/Canvas.h"
 

@@ -1,9 +1,11 @@
 #include "app/menu/UserProfileManager.h"
 
-#include "app/helper/Ui.h"
-#include "app/helper/Utils.h"
+#include "app/ui/Ui.h"
+#include "app/core/StringConstants.h"
+#include "app/core/Utils.h"
+#include "app/profile/UserDetails.h"
 #include "app/menu/MainMenuManager.h"
-#include "app/menu/User.h"
+#include "app/profile/User.h"
 #include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -15,23 +17,23 @@ void UserProfileManager::OnStartUp() {
 }
 
 void UserProfileManager::InitializeUser() {
-  Engine::Sprite avatar = GetAvatarSprite(User::AvatarID);
+  Engine::Sprite avatar = GetAvatarSprite(User::AvatarID());
   for (Engine::Text* name : Usernames) {
     // A typed name is shown as typed, never read as markup.
     name->richText = false;
-    name->text = User::Username;
+    name->text = User::Username();
   }
   for (Engine::Image* image : UserAvatars) image->sprite = avatar;
 }
 
 void UserProfileManager::InitCoins() {
-  for (Engine::Text* coins : Coins) coins->text = std::to_string(User::Coins);
+  for (Engine::Text* coins : Coins) coins->text = std::to_string(User::Coins());
 }
 
 void UserProfileManager::EditProfileUI() {
-  if (UsernameInput) UsernameInput->SetTextAsTyped(User::Username);
-  avatarId = User::AvatarID;
-  if (EditProileAvatar) EditProileAvatar->sprite = GetAvatarSprite(User::AvatarID);
+  if (UsernameInput) UsernameInput->SetTextAsTyped(User::Username());
+  avatarId = User::AvatarID();
+  if (EditProileAvatar) EditProileAvatar->sprite = GetAvatarSprite(User::AvatarID());
 }
 
 void UserProfileManager::SelectAvatar(int index) {
@@ -53,7 +55,7 @@ void UserProfileManager::UpdateUserDetails() {
 }
 
 void UserProfileManager::UpdateCoins(int coins) {
-  User::UpdateCoins(User::Coins + coins);
+  User::AddCoins(coins);
   InitCoins();
 }
 

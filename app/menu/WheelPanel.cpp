@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/helper/Ui.h"
+#include "app/ui/Ui.h"
 #include "app/menu/FortuneWheelManager.h"
 
 using namespace Engine;

@@ -2,8 +2,10 @@
 
 #include <chrono>
 
-#include "app/helper/Utils.h"
-#include "app/menu/User.h"
+#include "app/core/StringConstants.h"
+#include "app/core/Utils.h"
+#include "app/profile/UserDetails.h"
+#include "app/profile/User.h"
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -29,7 +31,7 @@ void SplashManager::OnStartUp() {
     StartRoutine(ShowLoginPanel());
     return;
   }
-  User(details.username, details.avatarId, details.coins);
+  User::Load(details);
   StartRoutine(LoadScene(3));
 }
 

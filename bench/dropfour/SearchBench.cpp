@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/match/MultiplayerController.h"
 #include "engine/ThreadPool.h"
 #include "games/dropfour/Field.h"
 #include "games/dropfour/GameManager.h"

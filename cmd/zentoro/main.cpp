@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/helper/Utils.h"
+#include "app/core/StringConstants.h"
 #include "app/menu/MenuScreen.h"
-#include "app/multiplayer/MatchScreenData.h"
-#include "app/multiplayer/Network.h"
+#include "app/match/MatchScreenData.h"
+#include "app/network/Network.h"
 #include "app/splash/SplashScreen.h"
 #include "engine/Application.h"
 #include "engine/Log.h"

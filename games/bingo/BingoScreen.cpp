@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "app/helper/Ui.h"
-#include "app/helper/Utils.h"
-#include "app/multiplayer/MatchScreenData.h"
+#include "app/ui/Ui.h"
+#include "app/core/StringConstants.h"
+#include "app/match/MatchScreenData.h"
 #include "engine/ui/Button.h"
 #include "games/bingo/GameManager.h"
 #include "games/bingo/ItemBlock.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string>
 
-#include "app/helper/Utils.h"
-#include "app/menu/User.h"
-#include "app/multiplayer/MatchEvents.h"
-#include "app/multiplayer/MultiplayerController.h"
-#include "app/multiplayer/Network.h"
-#include "app/multiplayer/SoundManager.h"
+#include "app/core/SideColors.h"
+#include "app/profile/User.h"
+#include "app/network/MatchEvents.h"
+#include "app/match/MultiplayerController.h"
+#include "app/network/Network.h"
+#include "app/services/SoundManager.h"
 #include "engine/Log.h"
 #include "games/bingo/ItemBlock.h"
 #include "games/bingo/OppController.h"
@@ -100,7 +100,7 @@ void GameManager::CallNumber(int number) {
   if (bingoCount < WINNING_LINES || MultiplayerController::IsGameOver) return;
   MatchEvents::Raise(FIFTH_LINE, true);
   multiplayer->ShowGameOverPanel(true, false);
-  Log::Info("Final Winner! Bingo achieved 5 times! Player : {}", User::Username);
+  Log::Info("Final Winner! Bingo achieved 5 times! Player : {}", User::Username());
 }
 
 void GameManager::ShowCountedLines() {

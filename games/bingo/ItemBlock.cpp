@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/match/MultiplayerController.h"
 #include "games/bingo/GameManager.h"
 
 namespace Bingo {

@@ -1,6 +1,6 @@
 #include "games/bingo/OppController.h"
 
-#include "app/helper/Utils.h"
+#include "app/core/SideColors.h"
 #include "engine/ScreenObject.h"
 #include "games/bingo/BingoBoard.h"
 #include "games/bingo/GameManager.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <tuple>
 
-#include "app/helper/Ui.h"
-#include "app/helper/Utils.h"
+#include "app/ui/Ui.h"
+#include "games/blockmove/Tokens.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "games/blockmove/GameManager.h"

@@ -3,7 +3,8 @@
 #include <array>
 #include <string>
 
-#include "app/helper/Utils.h"
+#include "app/core/SideColors.h"
+#include "games/blockmove/Tokens.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "games/blockmove/ItemToken.h"

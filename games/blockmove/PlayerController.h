@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/helper/Utils.h"
+#include "games/blockmove/Tokens.h"
 #include "engine/Component.h"
 
 namespace BlockMove {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/helper/Ui.h"
-#include "app/helper/Utils.h"
-#include "app/multiplayer/MatchScreenData.h"
-#include "app/multiplayer/Network.h"
+#include "app/ui/Ui.h"
+#include "app/core/StringConstants.h"
+#include "app/match/MatchScreenData.h"
+#include "app/network/Network.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"

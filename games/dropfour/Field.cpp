@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/match/MultiplayerController.h"
 #include "engine/Physics.h"
 
 namespace DropFour {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/multiplayer/MatchEvents.h"
-#include "app/multiplayer/MultiplayerController.h"
-#include "app/multiplayer/Network.h"
-#include "app/multiplayer/SoundManager.h"
+#include "app/network/MatchEvents.h"
+#include "app/match/MultiplayerController.h"
+#include "app/network/Network.h"
+#include "app/services/SoundManager.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
 #include "engine/Log.h"

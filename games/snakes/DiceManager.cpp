@@ -1,6 +1,6 @@
 #include "games/snakes/DiceManager.h"
 
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/match/MultiplayerController.h"
 #include "engine/ScreenObject.h"
 #include "games/snakes/GameManager.h"
 

@@ -1,9 +1,9 @@
 #include "games/snakes/GameManager.h"
 
-#include "app/helper/Utils.h"
-#include "app/multiplayer/MatchEvents.h"
-#include "app/multiplayer/Network.h"
-#include "app/multiplayer/SoundManager.h"
+#include "app/core/SideColors.h"
+#include "app/network/MatchEvents.h"
+#include "app/network/Network.h"
+#include "app/services/SoundManager.h"
 #include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "games/snakes/DiceManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/match/MultiplayerController.h"
 #include "engine/Component.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"

@@ -1,6 +1,6 @@
 #include "games/snakes/PlayerController.h"
 
-#include "app/multiplayer/SoundManager.h"
+#include "app/services/SoundManager.h"
 #include "games/snakes/BoardManager.h"
 #include "games/snakes/DiceManager.h"
 #include "games/snakes/GameManager.h"

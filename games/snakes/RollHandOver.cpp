@@ -1,7 +1,7 @@
 #include "games/snakes/RollHandOver.h"
 
-#include "app/multiplayer/MatchEvents.h"
-#include "app/multiplayer/SoundManager.h"
+#include "app/network/MatchEvents.h"
+#include "app/services/SoundManager.h"
 #include "games/snakes/DiceManager.h"
 
 namespace SnakeAndLadders {

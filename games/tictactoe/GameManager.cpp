@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/multiplayer/MatchEvents.h"
-#include "app/multiplayer/Network.h"
-#include "app/multiplayer/SoundManager.h"
+#include "app/network/MatchEvents.h"
+#include "app/network/Network.h"
+#include "app/services/SoundManager.h"
 #include "engine/Log.h"
 
 namespace TicTacToe {

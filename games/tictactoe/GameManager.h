@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/match/MultiplayerController.h"
 #include "engine/Component.h"
 #include "engine/ScreenObject.h"
 #include "engine/ui/Graphic.h"

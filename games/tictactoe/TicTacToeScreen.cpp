@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/helper/Ui.h"
-#include "app/helper/Utils.h"
-#include "app/multiplayer/MatchScreenData.h"
+#include "app/ui/Ui.h"
+#include "app/core/StringConstants.h"
+#include "app/match/MatchScreenData.h"
 #include "games/tictactoe/GameManager.h"
 #include "games/tictactoe/StatusBar.h"
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/helper/Utils.h"
+#include "app/core/Games.h"
 #include "tests/support/AppProcess.h"
 
 /// A zentoro-server on a free port and two zentoro players driven through

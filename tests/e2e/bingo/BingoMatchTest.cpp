@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Games.h"
 #include "tests/support/MatchProcesses.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "app/core/Games.h"
 #include "tests/support/MatchProcesses.h"
 
 namespace {

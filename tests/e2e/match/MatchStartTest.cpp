@@ -2,6 +2,7 @@
 // game, and one of them quits.
 #include <gtest/gtest.h>
 
+#include "app/core/Games.h"
 #include "tests/support/MatchProcesses.h"
 
 namespace {

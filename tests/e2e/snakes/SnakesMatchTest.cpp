@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/core/Games.h"
 #include "tests/support/MatchProcesses.h"
 
 namespace {

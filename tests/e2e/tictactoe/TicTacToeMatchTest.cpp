@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/core/Games.h"
 #include "tests/support/MatchProcesses.h"
 
 namespace {

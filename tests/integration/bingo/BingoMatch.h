@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/match/MultiplayerController.h"
 #include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "app/menu/User.h"
+#include "app/profile/User.h"
 #include "engine/Log.h"
 #include "tests/integration/bingo/BingoMatch.h"
 
@@ -105,7 +105,7 @@ TEST_F(BingoMatchTest, TheOpponentsCodesMarkTheCardTheMiniatureAndTheirLetters) 
   EXPECT_TRUE(MultiplayerController::IsGameOver);
   EXPECT_TRUE(IsActive("GameoverPanel"));
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->LoserSprite);
-  EXPECT_EQ(User::Coins, 1000);
+  EXPECT_EQ(User::Coins(), 1000);
 }
 
 TEST_F(BingoMatchTest, TwoLinesAtOnceLightOneLetterNowAndTheSecondAtTheNextCall) {
@@ -149,7 +149,7 @@ TEST_F(BingoMatchTest, TheCallersFifthLineWinsAndTheSameNumbersFifthLineOnTheOth
   EXPECT_EQ(Tap(At(4, 0)->object()), "Block[20]");
   EXPECT_TRUE(MultiplayerController::IsGameOver);
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->WinnerSprite);
-  EXPECT_EQ(User::Coins, 1100);
+  EXPECT_EQ(User::Coins(), 1100);
   EXPECT_TRUE(Logged(Engine::Log::TakeLines(), "Final Winner! Bingo achieved 5 times! Player : Ann"));
   ASSERT_TRUE(PeerGets(GameManager::NUMBER_CALLED, 1));
   std::vector<int> codes = PeerCodes();
@@ -164,7 +164,7 @@ TEST_F(BingoMatchTest, TheCallersFifthLineWinsAndTheSameNumbersFifthLineOnTheOth
   EXPECT_TRUE(MiniMarked(6));
   EXPECT_EQ(LetterColor("OppBingoUI[4]"), GREEN);
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->WinnerSprite);
-  EXPECT_EQ(User::Coins, 1100);
+  EXPECT_EQ(User::Coins(), 1100);
 }
 
 TEST_F(BingoMatchTest, TheReceiverOfAWinningCallLosesThoughTheNumberCompletesItsFifthLine) {
@@ -176,7 +176,7 @@ TEST_F(BingoMatchTest, TheReceiverOfAWinningCallLosesThoughTheNumberCompletesIts
   PeerCalls(number, 12);
   EXPECT_TRUE(MultiplayerController::IsGameOver);
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->LoserSprite);
-  EXPECT_EQ(User::Coins, 1000);
+  EXPECT_EQ(User::Coins(), 1000);
   // Its fifth line is still counted and announced, but ends nothing.
   ASSERT_TRUE(PeerGets(GameManager::LINE_COUNTED, 5));
   EXPECT_EQ(PeerEvents(GameManager::LINE_COUNTED).back().Payload, Net::Value(std::int32_t{4}));

@@ -4,8 +4,8 @@
 // waits for it, and the goal ends the match without one.
 #include <gtest/gtest.h>
 
-#include "app/menu/User.h"
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/profile/User.h"
+#include "app/match/MultiplayerController.h"
 #include "games/dicegame/DiceManager.h"
 #include "games/dicegame/DiceScreen.h"
 #include "games/dicegame/GameManager.h"
@@ -104,7 +104,7 @@ TEST_F(RaceMatch, TheGoalEndsTheMatchOnBothSidesWithoutAHandOver) {
     Advance(1.0 + 0.5);
     EXPECT_TRUE(MultiplayerController::IsGameOver);
     EXPECT_EQ(TextOf("WinnerName"), c.mine ? "Ann" : "Bob");
-    EXPECT_EQ(User::Coins, c.coins);
+    EXPECT_EQ(User::Coins(), c.coins);
     Advance(2);
     EXPECT_FLOAT_EQ(TokenY(), c.goal);
     Drain();

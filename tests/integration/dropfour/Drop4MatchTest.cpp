@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/menu/User.h"
-#include "app/multiplayer/SoundManager.h"
+#include "app/profile/User.h"
+#include "app/services/SoundManager.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Canvas.h"
@@ -179,7 +179,7 @@ TEST_F(Drop4Match, ALineOrAFullBoardEndsTheMatchForWhoeverMadeTheLastDrop) {
     EXPECT_TRUE(IsActive("GameoverPanel"));
     MultiplayerController& frame = *MultiplayerController::Instance;
     EXPECT_EQ(frame.GameoverTitle->sprite, c.winner ? frame.WinnerSprite : frame.LoserSprite);
-    EXPECT_EQ(User::Coins, c.winner ? 1100 : 1000);
+    EXPECT_EQ(User::Coins(), c.winner ? 1100 : 1000);
     Advance(1);
     EXPECT_EQ(Waiting(), nullptr) << "no waiting piece after the end";
     TearDown();
@@ -208,7 +208,7 @@ TEST_F(Drop4Match, ALandingAfterTheFrameEndedTheMatchLeavesItEnded) {
   EXPECT_TRUE(Landed(0, 3));
   EXPECT_TRUE(MultiplayerController::IsGameOver);
   EXPECT_TRUE(IsActive("GameoverPanel"));
-  EXPECT_EQ(User::Coins, 1100);
+  EXPECT_EQ(User::Coins(), 1100);
   EXPECT_EQ(Waiting(), nullptr);
 }
 

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "app/menu/MenuScreen.h"
-#include "app/menu/User.h"
-#include "app/multiplayer/MatchScreenData.h"
-#include "app/multiplayer/Network.h"
+#include "app/profile/User.h"
+#include "app/match/MatchScreenData.h"
+#include "app/network/Network.h"
 #include "engine/ScreenObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"

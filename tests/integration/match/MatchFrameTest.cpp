@@ -1,10 +1,10 @@
 // The match frame on a game screen of the app against a scripted peer.
 #include <gtest/gtest.h>
 
-#include "app/helper/Utils.h"
-#include "app/menu/User.h"
-#include "app/multiplayer/MultiplayerController.h"
-#include "app/multiplayer/Network.h"
+#include "app/core/StringConstants.h"
+#include "app/profile/User.h"
+#include "app/match/MultiplayerController.h"
+#include "app/network/Network.h"
 #include "engine/Application.h"
 #include "engine/ScreenObject.h"
 #include "engine/ui/Button.h"
@@ -89,7 +89,7 @@ TEST_F(MatchFrameTest, TimeRunsOutAt59Point1SecondsForTheSideToMove) {
     EXPECT_TRUE(MultiplayerController::IsGameOver);
     EXPECT_TRUE(IsActive("GameoverPanel"));
     EXPECT_EQ(Frame().GameoverTitle->sprite, c.winner ? Frame().WinnerSprite : Frame().LoserSprite);
-    EXPECT_EQ(User::Coins, c.winner ? 1100 : 1000);
+    EXPECT_EQ(User::Coins(), c.winner ? 1100 : 1000);
     TearDown();
     SetUp();
   }
@@ -107,7 +107,7 @@ TEST_F(MatchFrameTest, ResetTimerRestartsForTheSideThatIsMyTurnNames) {
   EXPECT_FALSE(MultiplayerController::IsGameOver);
   Advance(0.1);
   EXPECT_TRUE(MultiplayerController::IsGameOver);
-  EXPECT_EQ(User::Coins, 1100);  // the opponent ran out of time
+  EXPECT_EQ(User::Coins(), 1100);  // the opponent ran out of time
 }
 
 TEST_F(MatchFrameTest, OpponentQuittingWinsTheMatchOnce) {
@@ -117,10 +117,10 @@ TEST_F(MatchFrameTest, OpponentQuittingWinsTheMatchOnce) {
   EXPECT_TRUE(IsActive("GameoverPanel"));
   EXPECT_EQ(TextOf("WinnerName"), "Ann");
   EXPECT_EQ(TextOf("LoserName"), "Bob");
-  EXPECT_EQ(User::Coins, 1100);
+  EXPECT_EQ(User::Coins(), 1100);
   PeerRaises(3, std::string("IQuit"));
   EXPECT_FALSE(LogHas("Opponent Left"));
-  EXPECT_EQ(User::Coins, 1100);
+  EXPECT_EQ(User::Coins(), 1100);
 }
 
 TEST_F(MatchFrameTest, AMatchEndsOnceWhateverEndingsFollow) {
@@ -128,7 +128,7 @@ TEST_F(MatchFrameTest, AMatchEndsOnceWhateverEndingsFollow) {
   Frame().ShowGameOverPanel(true, false);
   Frame().ShowGameOverPanel(true, false);
   Frame().ShowGameOverPanel(false, false);
-  EXPECT_EQ(User::Coins, 1100);
+  EXPECT_EQ(User::Coins(), 1100);
   EXPECT_EQ(Frame().GameoverTitle->sprite, Frame().WinnerSprite);
   EXPECT_EQ(TextOf("WinnerName"), "Ann");
 }
@@ -138,7 +138,7 @@ TEST_F(MatchFrameTest, AnOpponentWhoDropsOffLosesTheMatch) {
   peer->Client.Disconnect();
   ASSERT_TRUE(Settle([] { return MultiplayerController::IsGameOver; }));
   EXPECT_EQ(Frame().GameoverTitle->sprite, Frame().WinnerSprite);
-  EXPECT_EQ(User::Coins, 1100);
+  EXPECT_EQ(User::Coins(), 1100);
 }
 
 TEST_F(MatchFrameTest, OpponentLeavingTheRoomEndsTheMatchUnlessItIsOver) {
@@ -146,7 +146,7 @@ TEST_F(MatchFrameTest, OpponentLeavingTheRoomEndsTheMatchUnlessItIsOver) {
   peer->Client.LeaveRoom(false);
   ASSERT_TRUE(Settle([] { return MultiplayerController::IsGameOver; }));
   EXPECT_TRUE(LogHas("Player Left1"));
-  EXPECT_EQ(User::Coins, 1100);
+  EXPECT_EQ(User::Coins(), 1100);
 }
 
 TEST_F(MatchFrameTest, LeavingAfterTheEndChangesNothing) {
@@ -154,7 +154,7 @@ TEST_F(MatchFrameTest, LeavingAfterTheEndChangesNothing) {
   Frame().ShowGameOverPanel(false, false);
   peer->Client.LeaveRoom(false);
   Drain();
-  EXPECT_EQ(User::Coins, 1000);
+  EXPECT_EQ(User::Coins(), 1000);
   EXPECT_EQ(Frame().GameoverTitle->sprite, Frame().LoserSprite);
 }
 
@@ -168,7 +168,7 @@ TEST_F(MatchFrameTest, QuittingTellsTheOpponentAndGoesHome) {
   ASSERT_EQ(quits.size(), 1u);
   EXPECT_EQ(std::get<std::string>(quits[0].Payload), "IQuit");
   EXPECT_FALSE(Network::Client().IsConnected());
-  EXPECT_EQ(User::Coins, 1000);
+  EXPECT_EQ(User::Coins(), 1000);
 }
 
 TEST_F(MatchFrameTest, FocusRegainedAsksForTimeOnlyWhileTheMatchRuns) {

@@ -4,10 +4,11 @@
 #include <random>
 #include <regex>
 
+#include "app/core/Games.h"
 #include "app/menu/MainMenuManager.h"
-#include "app/menu/User.h"
-#include "app/multiplayer/MultiplayerConnection.h"
-#include "app/multiplayer/Network.h"
+#include "app/profile/User.h"
+#include "app/menu/MultiplayerConnection.h"
+#include "app/network/Network.h"
 #include "engine/Application.h"
 #include "engine/ScreenObject.h"
 #include "engine/PreferenceStore.h"
@@ -73,17 +74,17 @@ TEST_F(MatchmakingTest, PlayOnTheThirdGamesDetailsLooksForADiceRace) {
 }
 
 TEST_F(MatchmakingTest, NinetyNineCoinsAreNotEnough) {
-  User::UpdateCoins(99);
+  User::AddCoins(99 - User::Coins());
   front->OnPlay(Games::Bingo);
   EXPECT_EQ(TextOf("Toast"), "Insufficient Coins");
   EXPECT_TRUE(IsActive("InsufficientPanel"));
   EXPECT_FALSE(IsActive("LoadingPanel"));
   EXPECT_EQ(Network::Client().State(), Net::ClientState::Disconnected);
-  EXPECT_EQ(User::Coins, 99);
+  EXPECT_EQ(User::Coins(), 99);
 }
 
 TEST_F(MatchmakingTest, JoinsTheWaitingRoomOfTheSameGameAndStartsAfterTheCountdown) {
-  User::UpdateCoins(100);  // exactly the stake is enough
+  User::AddCoins(100 - User::Coins());  // exactly the stake is enough
   PeerOnline();
   NetTest::Create(*peer, "ZentoroPeer", RoomOf("TicTacToe"));
   front->OnPlay(Games::TicTacToe);
@@ -103,10 +104,10 @@ TEST_F(MatchmakingTest, JoinsTheWaitingRoomOfTheSameGameAndStartsAfterTheCountdo
   EXPECT_EQ(Waiting(), "Game will start in 2 Seconds");
   Advance(1);
   EXPECT_EQ(Waiting(), "Game will start in 1 Second");
-  EXPECT_EQ(User::Coins, 100);
+  EXPECT_EQ(User::Coins(), 100);
   Advance(1);
   EXPECT_EQ(Runtime::Get().ActiveScreen(), "TicTacToe");
-  EXPECT_EQ(User::Coins, 0);
+  EXPECT_EQ(User::Coins(), 0);
   EXPECT_EQ(Engine::PreferenceStore::GetString("Login"), R"({"username":"Ann","avatarId":2,"coins":0})");
   ASSERT_TRUE(Settle([&] { return peer->Client.CurrentRoom()->PlayerTimeToLive == 60000; }));
 }
@@ -160,7 +161,7 @@ TEST_F(MatchmakingTest, AnOpponentLeavingDuringTheCountdownSendsItBackToWaitingA
   EXPECT_EQ(TextOf("OpponentName"), "Searching...");
   Advance(4);
   EXPECT_EQ(Runtime::Get().ActiveScreen(), "Menu");
-  EXPECT_EQ(User::Coins, 1000);
+  EXPECT_EQ(User::Coins(), 1000);
 }
 
 TEST_F(MatchmakingTest, PlayersOfDifferentGamesAreNeverPaired) {
@@ -213,7 +214,7 @@ TEST_F(MatchmakingTest, LeavingTheLobbyTellsTheOpponentAndTheCountdownChargesNot
   Advance(3.5);
   EXPECT_EQ(Waiting(), "START");
   EXPECT_EQ(Runtime::Get().ActiveScreen(), "Menu");
-  EXPECT_EQ(User::Coins, 1000);
+  EXPECT_EQ(User::Coins(), 1000);
 }
 
 TEST_F(MatchmakingTest, AGameNumberOutsideTheFiveLoadsNothingAndChargesNothing) {
@@ -225,7 +226,7 @@ TEST_F(MatchmakingTest, AGameNumberOutsideTheFiveLoadsNothingAndChargesNothing) 
   Advance(3.5);
   EXPECT_EQ(Waiting(), "START");
   EXPECT_EQ(Runtime::Get().ActiveScreen(), "Menu");
-  EXPECT_EQ(User::Coins, 1000);
+  EXPECT_EQ(User::Coins(), 1000);
 }
 
 TEST_F(MatchmakingTest, TheNetworkPanelFollowsTheDevice) {
@@ -250,7 +251,7 @@ TEST_F(MatchmakingTest, AnUnreachableServerEndsTheSearchInsteadOfHoldingThePlaye
   front->OnPlay(Games::Dice);
   ASSERT_TRUE(Settle([&] { return !IsActive("LoadingPanel"); }));
   EXPECT_EQ(TextOf("Toast"), "Cannot reach the game server");
-  EXPECT_EQ(User::Coins, 1000);
+  EXPECT_EQ(User::Coins(), 1000);
   EXPECT_FALSE(IsActive("LobbyPanel"));
 }
 

@@ -5,7 +5,7 @@
 // the peer's rolls as the other device sends them.
 #include <cstdint>
 
-#include "app/multiplayer/SoundManager.h"
+#include "app/services/SoundManager.h"
 #include "engine/Application.h"
 #include "games/snakes/RollHandOver.h"
 #include "tests/integration/match/MatchFixture.h"

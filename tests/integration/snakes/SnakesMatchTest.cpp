@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/menu/User.h"
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/profile/User.h"
+#include "app/match/MultiplayerController.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "games/snakes/BoardManager.h"
@@ -190,7 +190,7 @@ TEST_F(SnakesMatch, ARollOntoHundredEndsTheMatchOnBothSidesWithoutAHandOver) {
     EXPECT_TRUE(MultiplayerController::IsGameOver);
     EXPECT_TRUE(IsActive("GameoverPanel"));
     EXPECT_EQ(TextOf("WinnerName"), c.mine ? "Ann" : "Bob");
-    EXPECT_EQ(User::Coins, c.coins);
+    EXPECT_EQ(User::Coins(), c.coins);
     EXPECT_EQ(SquareOf(c.mine ? Game().MyPlayer : Game().OpponentPlayer), 100);
     Drain();
     EXPECT_TRUE(PeerEvents(GameManager::TURN).empty());

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/menu/User.h"
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/profile/User.h"
+#include "app/match/MultiplayerController.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
@@ -147,7 +147,7 @@ TEST_F(TicTacToeMatchTest, TheMoveThatWinsTheMatchSendsTheResultThenTheEndAndNoM
             (std::vector<Sent>{{11, "8-1"}, {12, "true"}}));
   EXPECT_TRUE(MultiplayerController::IsGameOver);
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->WinnerSprite);
-  EXPECT_EQ(User::Coins, 1100);
+  EXPECT_EQ(User::Coins(), 1100);
 }
 
 TEST_F(TicTacToeMatchTest, TheReceiverAppliesTheOpponentsMovesResultsAndEnd) {
@@ -175,7 +175,7 @@ TEST_F(TicTacToeMatchTest, TheReceiverAppliesTheOpponentsMovesResultsAndEnd) {
   EXPECT_TRUE(IsActive("GameoverPanel"));
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->LoserSprite);
   EXPECT_EQ(TextOf("WinnerName"), "Bob");
-  EXPECT_EQ(User::Coins, 1000);
+  EXPECT_EQ(User::Coins(), 1000);
 }
 
 TEST_F(TicTacToeMatchTest, PressingACellAfterTheEndChangesNothing) {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/helper/Utils.h"
-#include "app/splash/Adsmanager.h"
+#include "app/core/StringConstants.h"
+#include "app/services/Adsmanager.h"
 #include "app/splash/SplashScreen.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -65,7 +65,7 @@ TEST_F(AdsmanagerTest, TheFrontAsksTheServiceForEachAdvertisement) {
   EXPECT_FALSE(Engine::Ads::IsBannerShown());
   Adsmanager::Instance->ShowInterstitial();
   EXPECT_TRUE(Engine::Ads::IsInterstitialShown());
-  Adsmanager::Instance->ShowRewardedVideo();
+  Adsmanager::Instance->ShowRewardedVideo({});
   EXPECT_TRUE(Engine::Ads::IsRewardedVideoShown());
 }
 

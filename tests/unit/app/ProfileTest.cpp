@@ -4,11 +4,12 @@
 
 #include <filesystem>
 
-#include "app/helper/Utils.h"
+#include "app/core/StringConstants.h"
+#include "app/profile/UserDetails.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuScreen.h"
-#include "app/menu/SettingController.h"
-#include "app/menu/User.h"
+#include "app/profile/SettingController.h"
+#include "app/profile/User.h"
 #include "app/menu/UserProfileManager.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
@@ -25,7 +26,7 @@ class ProfileTest : public ::testing::Test {
   void SetUp() override {
     folder = FreshScratchFolder("zentoro-profile");
     PreferenceStore::Open(folder);
-    User("", 0, 0);
+    User::Load({});
     SettingController::soundValue = SettingController::vibrationValue = 1;
   }
   void TearDown() override {
@@ -78,16 +79,35 @@ TEST(UserDetailsJson, TextsThatAreNotARecordAreRefused) {
 TEST_F(ProfileTest, EachChangeStoresTheWholeRecord) {
   User::SaveUserData("Ann", 2, 1000);
   EXPECT_EQ(Stored(), R"({"username":"Ann","avatarId":2,"coins":1000})");
-  User::UpdateCoins(900);
+  User::AddCoins(-100);
   EXPECT_EQ(Stored(), R"({"username":"Ann","avatarId":2,"coins":900})");
   User::UpdateUserData("Bo", 5);
   EXPECT_EQ(Stored(), R"({"username":"Bo","avatarId":5,"coins":900})");
-  User("Cy", 1, 5);  // loading a profile stores nothing
+  User::Load({"Cy", 1, 5});  // loading a profile stores nothing
   EXPECT_EQ(Stored(), R"({"username":"Bo","avatarId":5,"coins":900})");
   // And it survives a restart of the store.
   PreferenceStore::Close();
   PreferenceStore::Open(folder);
   EXPECT_EQ(Stored(), R"({"username":"Bo","avatarId":5,"coins":900})");
+}
+
+TEST_F(ProfileTest, CoinSumsStopAtTheLimitsOfTheStoredNumber) {
+  struct Case {
+    int start;
+    int delta;
+    int expected;
+  } cases[] = {
+      {1000, -100, 900},
+      {2147483000, 1000, 2147483647},
+      {2147483647, 1, 2147483647},
+      {-2147483000, -1000, -2147483647 - 1},
+  };
+  for (const Case& c : cases) {
+    User::SaveUserData("Ann", 0, c.start);
+    User::AddCoins(c.delta);
+    EXPECT_EQ(User::Coins(), c.expected) << c.start << " + " << c.delta;
+    EXPECT_EQ(Stored(), R"({"username":"Ann","avatarId":0,"coins":)" + std::to_string(c.expected) + "}");
+  }
 }
 
 TEST_F(ProfileTest, SwitchesStartOnAndFollowTheStoredValue) {
@@ -135,13 +155,13 @@ TEST_F(MenuProfileTest, DisplaysShowTheCurrentPlayer) {
 
 TEST_F(MenuProfileTest, CoinChangeIsSignedAndShownEverywhere) {
   profile->UpdateCoins(-100);
-  EXPECT_EQ(User::Coins, 900);
+  EXPECT_EQ(User::Coins(), 900);
   for (auto* t : profile->Coins) EXPECT_EQ(t->text, "900");
   EXPECT_EQ(Stored(), R"({"username":"Ann","avatarId":2,"coins":900})");
 }
 
 TEST_F(MenuProfileTest, OutOfRangeStoredAvatarShowsTheFirstOne) {
-  User("Ann", 99, 10);
+  User::Load({"Ann", 99, 10});
   EXPECT_EQ(profile->GetAvatarSprite(99).name, "avatar_0");
   EXPECT_EQ(profile->GetAvatarSprite(-1).name, "avatar_0");
 }

@@ -3,8 +3,8 @@
 // the first.
 #include <gtest/gtest.h>
 
-#include "app/helper/AutoSlider.h"
-#include "app/helper/Ui.h"
+#include "app/ui/AutoSlider.h"
+#include "app/ui/Ui.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"

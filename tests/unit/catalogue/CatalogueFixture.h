@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/helper/Ui.h"
+#include "app/ui/Ui.h"
 #include "app/menu/CatalogueScreenData.h"
 #include "app/menu/GameDetailsUI.h"
 #include "app/menu/MainMenuManager.h"

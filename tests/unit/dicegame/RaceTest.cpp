@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "app/menu/SettingController.h"
-#include "app/menu/User.h"
-#include "app/multiplayer/MultiplayerController.h"
-#include "app/multiplayer/Network.h"
-#include "app/multiplayer/SoundManager.h"
+#include "app/profile/SettingController.h"
+#include "app/profile/User.h"
+#include "app/match/MultiplayerController.h"
+#include "app/network/Network.h"
+#include "app/services/SoundManager.h"
 #include "engine/Application.h"
 #include "engine/Easing.h"
 #include "engine/PreferenceStore.h"
@@ -115,7 +115,7 @@ TEST_F(Race, AGoalReachedMidRollEndsTheMatchAndTheRestOfTheRollStandsStill) {
     EXPECT_FLOAT_EQ(TokenY(), c.goal);
     Frames(60);
     EXPECT_FLOAT_EQ(TokenY(), c.goal);
-    EXPECT_EQ(User::Coins, c.mine ? 1100 : 1000);
+    EXPECT_EQ(User::Coins(), c.mine ? 1100 : 1000);
     EXPECT_EQ(Game().multiplayer->GameoverTitle->sprite,
               c.mine ? Game().multiplayer->WinnerSprite : Game().multiplayer->LoserSprite);
     EXPECT_EQ(MultiplayerController::IsMyTurn, c.mine);

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/match/MultiplayerController.h"
 #include "games/dropfour/Random.h"
 #include "tests/unit/dropfour/Boards.h"
 

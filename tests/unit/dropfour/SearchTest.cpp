@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/multiplayer/MultiplayerController.h"
+#include "app/match/MultiplayerController.h"
 #include "engine/ThreadPool.h"
 #include "games/dropfour/GameManager.h"
 #include "games/dropfour/tree/MonteCarloSearchTree.h"

@@ -56,7 +56,7 @@ TEST_F(Moves, RollsEndWhereTheRulesSay) {
     // The roller hands the turn over after every roll that does not win.
     EXPECT_EQ(MultiplayerController::IsMyTurn, c.won);
     EXPECT_EQ(PlaceOfDie(), c.won ? "MyPlayer" : "OpponentPlayer");
-    EXPECT_EQ(User::Coins, c.won ? 1100 : 1000);
+    EXPECT_EQ(User::Coins(), c.won ? 1100 : 1000);
     std::vector<std::string> logs;
     for (const std::string& line : Engine::Log::TakeLines())
       if (line.starts_with("Found ")) logs.push_back(line);
@@ -130,7 +130,7 @@ TEST_F(Moves, ARollAfterTheEndThroughTheFrameStillWalksToItsEnd) {
   EXPECT_EQ(SquareOf(Game().MyPlayer), 100);
   // The match had already ended: the walk's own end changes nothing more.
   EXPECT_EQ(Game().multiplayer->GameoverTitle->sprite, Game().multiplayer->LoserSprite);
-  EXPECT_EQ(User::Coins, 1000);
+  EXPECT_EQ(User::Coins(), 1000);
 }
 
 }  // namespace

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/menu/SettingController.h"
-#include "app/menu/User.h"
-#include "app/multiplayer/MultiplayerController.h"
-#include "app/multiplayer/Network.h"
-#include "app/multiplayer/SoundManager.h"
+#include "app/profile/SettingController.h"
+#include "app/profile/User.h"
+#include "app/match/MultiplayerController.h"
+#include "app/network/Network.h"
+#include "app/services/SoundManager.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"

@@ -1,7 +1,7 @@
 // The camera fit at start-up: the orthographic size that shows the wanted
 // width on the screen's aspect ratio, and the quality level.
 #include "SoundTest.h"
-#include "app/helper/CameraAdjustSize.h"
+#include "app/services/CameraAdjustSize.h"
 #include "engine/Camera.h"
 
 namespace SoundTests {

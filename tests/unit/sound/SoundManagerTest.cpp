@@ -2,8 +2,8 @@
 // "unless it is already playing" rule on the manual clock, and how a
 // screen's manager is built and found.
 #include "SoundTest.h"
-#include "app/multiplayer/SoundManager.h"
-#include "app/multiplayer/SoundSetup.h"
+#include "app/services/SoundManager.h"
+#include "app/services/SoundSetup.h"
 
 namespace SoundTests {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/menu/SettingController.h"
+#include "app/profile/SettingController.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"

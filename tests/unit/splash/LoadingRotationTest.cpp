@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "app/menu/LoadingRotation.h"
+#include "app/ui/LoadingRotation.h"
 #include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"

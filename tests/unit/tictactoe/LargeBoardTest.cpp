@@ -3,7 +3,7 @@
 // nobody, and nine decided boards without a line end the match by count.
 #include <gmock/gmock.h>
 
-#include "app/menu/User.h"
+#include "app/profile/User.h"
 #include "tests/unit/tictactoe/BoardFixture.h"
 
 namespace TicTacToeTests {
@@ -42,12 +42,12 @@ TEST_P(LargeBoardTest, EndsTheMatchOnlyOnALineOrOnNineDecidedBoards) {
   if (c.over) {
     // The player who decided the last board is the winner, whatever the count.
     EXPECT_EQ(frame.GameoverTitle->sprite, frame.WinnerSprite);
-    EXPECT_EQ(User::Coins, 1100);
+    EXPECT_EQ(User::Coins(), 1100);
     EXPECT_THAT(log, Contains(c.logLine));
   } else {
     EXPECT_FALSE(MultiplayerController::IsMyTurn);  // the turn passed
     EXPECT_THAT(log, Not(Contains("X Winner")));
-    EXPECT_EQ(User::Coins, 1000);
+    EXPECT_EQ(User::Coins(), 1000);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "app/core/StringConstants.h"
 #include "tests/unit/wheel/WheelTest.h"
 
 namespace WheelTests {
@@ -79,9 +80,9 @@ TEST_F(WheelTest, TheSectorUnderThePointerIsTheSectorCredited) {
   Engine::Transform& pointer = Object("WheelPointer")->transform;
   std::set<size_t> landed;
   for (int spin = 0; spin < 400 && landed.size() < spans.size(); ++spin) {
-    int before = User::Coins;
+    int before = User::Coins();
     SpinToTheEnd();
-    int credited = User::Coins - before;
+    int credited = User::Coins() - before;
     Engine::Vec3 tip = pointer.Position() - Engine::Vec3{0, pointer.size.y / 2, 0};
     double shown = onWheel(tip);
     size_t s = 0;
@@ -121,10 +122,10 @@ TEST_F(WheelTest, AFreeSpinStoresItsTickCountAndCountsDownWhileTurning) {
   EXPECT_TRUE(Clickable("BackButton"));
   EXPECT_TRUE(Clickable("VideoSpin"));
   EXPECT_FALSE(Clickable("FreeSpin"));
-  int credited = User::Coins - START_COINS;
+  int credited = User::Coins() - START_COINS;
   EXPECT_GT(credited, 0);
-  EXPECT_EQ(TextOf("Coins"), std::to_string(User::Coins));
-  EXPECT_NE(Engine::PreferenceStore::GetString(StringConstants::PREFS_LOGIN).find("\"coins\":" + std::to_string(User::Coins)),
+  EXPECT_EQ(TextOf("Coins"), std::to_string(User::Coins()));
+  EXPECT_NE(Engine::PreferenceStore::GetString(StringConstants::PREFS_LOGIN).find("\"coins\":" + std::to_string(User::Coins())),
             std::string::npos);
 
   // While waiting, the free spin is refused and nothing changes.
@@ -133,7 +134,7 @@ TEST_F(WheelTest, AFreeSpinStoresItsTickCountAndCountsDownWhileTurning) {
   wheel->TurnWheelButtonClick();
   EXPECT_TRUE(Logged("Wait for Next Turn"));
   EXPECT_EQ(Stored(), stored);
-  EXPECT_EQ(User::Coins, START_COINS + credited);
+  EXPECT_EQ(User::Coins(), START_COINS + credited);
 }
 
 TEST_F(WheelTest, TheBackButtonWaitsForTheSpinToEnd) {
@@ -210,7 +211,7 @@ TEST_F(WheelTest, ASpinFreedDuringASpinWaitsForItsEnd) {
   EXPECT_TRUE(Shown("RewardPanel"));
   EXPECT_TRUE(Clickable("FreeSpin"));
   EXPECT_FALSE(Clickable("VideoSpin"));
-  EXPECT_EQ(TextOf("WinningAmountText"), "You Won " + std::to_string(User::Coins - START_COINS) + " Coins");
+  EXPECT_EQ(TextOf("WinningAmountText"), "You Won " + std::to_string(User::Coins() - START_COINS) + " Coins");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The stored time of the last free spin decides what a new wheel offers; a
 // value that is not a tick count offers a spin and is kept until replaced.
+#include "app/core/StringConstants.h"
 #include "tests/unit/wheel/WheelTest.h"
 
 namespace WheelTests {
@@ -75,7 +76,7 @@ TEST_F(WheelTest, ASpinOntoTheSameSectorTurnsAgainFromItsRestingAngle) {
   Frames(1, 0.25);
   EXPECT_TRUE(Shown("RewardPanel"));
   EXPECT_EQ(TextOf("WinningAmountText"), "You Won 250 Coins");
-  EXPECT_EQ(User::Coins, START_COINS + 250);
+  EXPECT_EQ(User::Coins(), START_COINS + 250);
 
   Tap("CollectButton");
   Frames(40, 0.25);
@@ -89,7 +90,7 @@ TEST_F(WheelTest, ASpinOntoTheSameSectorTurnsAgainFromItsRestingAngle) {
   EXPECT_FALSE(Clickable("BackButton"));
   Frames(200);
   EXPECT_TRUE(Shown("RewardPanel"));
-  EXPECT_EQ(User::Coins, START_COINS + 500);
+  EXPECT_EQ(User::Coins(), START_COINS + 500);
   EXPECT_TRUE(Logged("You Won 250 Coins!!"));
 }
 

@@ -1,5 +1,6 @@
 // The video button goes through the advertising front and the stand-in: only
 // a video watched to its end makes a spin available.
+#include "app/core/StringConstants.h"
 #include "engine/ads/Ads.h"
 #include "tests/unit/wheel/WheelTest.h"
 
@@ -89,7 +90,7 @@ TEST_F(WheelTest, WithoutFreeTurnsOnlyAVideoGivesASpin) {
   Frames(VIDEO_FRAMES + 2);
   EXPECT_TRUE(Clickable("FreeSpin"));
   SpinToTheEnd();
-  EXPECT_GT(User::Coins, START_COINS);
+  EXPECT_GT(User::Coins(), START_COINS);
   EXPECT_FALSE(Clickable("FreeSpin"));
   EXPECT_TRUE(Clickable("VideoSpin"));
 }

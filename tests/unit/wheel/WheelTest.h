@@ -10,12 +10,13 @@
 #include <functional>
 #include <string>
 
-#include "app/helper/Ui.h"
+#include "app/core/StringConstants.h"
+#include "app/ui/Ui.h"
 #include "app/menu/FortuneWheelManager.h"
-#include "app/menu/User.h"
+#include "app/profile/User.h"
 #include "app/menu/UserProfileManager.h"
 #include "app/menu/WheelPanel.h"
-#include "app/splash/Adsmanager.h"
+#include "app/services/Adsmanager.h"
 #include "engine/DateTime.h"
 #include "engine/Input.h"
 #include "engine/Log.h"

@@ -1,0 +1,5 @@
+#include "app/core/Utils.h"
+
+#include "engine/Toast.h"
+
+void Utils::ShowToastMessage(const std::string& message) { Engine::Toast::Show(message); }

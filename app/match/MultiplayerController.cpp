@@ -1,0 +1,252 @@
+#include "app/match/MultiplayerController.h"
+
+#include "app/ui/Ui.h"
+#include "app/core/StringConstants.h"
+#include "app/core/SideColors.h"
+#include "app/profile/User.h"
+#include "app/network/MatchEvents.h"
+#include "app/network/Network.h"
+#include "app/network/RoomPlayers.h"
+#include "app/services/SoundManager.h"
+#include "app/services/Adsmanager.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+#include "engine/ui/Button.h"
+
+using Engine::Color;
+using Engine::Log;
+
+namespace {
+
+using SideColors::GREEN;
+using SideColors::RED;
+using SideColors::WHITE;
+using SideColors::YELLOW;
+
+Net::ServiceClient& Client() { return Network::Client(); }
+
+void Paint(Engine::Image* image, Color color) {
+  if (image) image->color = color;
+}
+
+void Fill(Engine::Image* image, float amount) {
+  if (image) image->fillAmount = amount;
+}
+
+}  // namespace
+
+void MultiplayerController::OnCreate() {
+  Instance = this;
+  SetPlayers();
+  InitChatPanel();
+  CallRepeating([this] { CheckInternet(); }, 0.1f, 1.0f);
+}
+
+void MultiplayerController::OnActivate() { Client().AddHandler(this); }
+
+void MultiplayerController::OnDeactivate() { Client().RemoveHandler(this); }
+
+void MultiplayerController::OnDestroyed() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void MultiplayerController::SetPlayers() {
+  IsMyTurn = false;
+  IsGameOver = false;
+  Paint(OpponentTimer, WHITE);
+  Paint(MyTimer, WHITE);
+  if (MyPlayerName) {
+    MyPlayerName->richText = false;
+    MyPlayerName->text = User::Username();
+  }
+  if (MyAvatar) MyAvatar->sprite = Ui::AvatarAt(Avatars, User::AvatarID());
+  if (Client().IsMaster()) {
+    Client().SetRoomOpen(false);
+    Client().SetRoomVisible(false);
+    Paint(MyAvatarBG, RED);
+    Paint(OpponentAvatarBG, YELLOW);
+    IsMyTurn = true;
+    Paint(MyTimer, GREEN);
+    Paint(OpponentTimer, WHITE);
+  } else {
+    Paint(MyAvatarBG, YELLOW);
+    Paint(OpponentAvatarBG, RED);
+    Paint(MyTimer, WHITE);
+    Paint(OpponentTimer, GREEN);
+  }
+  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer())) {
+    if (OpponentAvatar) {
+      OpponentAvatar->object().SetActive(true);
+      OpponentAvatar->sprite = Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(*player));
+    }
+    if (OpponentPlayerName) {
+      OpponentPlayerName->richText = false;
+      OpponentPlayerName->text = RoomPlayers::TypedName(player->Nickname);
+    }
+  }
+  StartTimer();
+}
+
+void MultiplayerController::StartTimer() {
+  CancelCall(timerCall);
+  timerCall = CallRepeating([this] { UpdateTimer(); }, 0.1f, 1.0f);
+}
+
+void MultiplayerController::InitChatPanel() {
+  for (int i = 0; i < static_cast<int>(StringConstants::CHAT.size()); ++i) {
+    Engine::ScreenObject* item = Engine::CreateFrom(ChatPrefab, ChatItemParent);
+    if (!item) continue;
+    item->name = "Chat[" + std::to_string(i) + "]";
+    if (auto* text = item->FindBelow<Engine::Text>(true)) text->text = StringConstants::CHAT[i];
+    if (auto* button = item->Get<Engine::Button>())
+      button->onClick.AddListener([this, i] { SendChat(i); });
+  }
+}
+
+void MultiplayerController::UpdateTimer() {
+  if (IsGameOver) return;
+  Engine::Image* bar = IsMyTurn ? MyTimer : OpponentTimer;
+  Fill(bar, timer / TURN_SECONDS);
+  if (timer >= 15 && timer < 30) Paint(bar, YELLOW);
+  if (timer < 15) Paint(bar, RED);
+  timer -= 1;
+  if (timer < 0) {
+    ShowGameOverPanel(!IsMyTurn, false);
+    if (SoundManager::Instance) SoundManager::Instance->PlayTimeOverSound();
+  }
+}
+
+void MultiplayerController::ResetTimer() {
+  timer = TURN_SECONDS;
+  Paint(MyTimer, GREEN);
+  Paint(OpponentTimer, GREEN);
+  Fill(MyTimer, IsMyTurn ? 1.0f : 0.0f);
+  Fill(OpponentTimer, IsMyTurn ? 0.0f : 1.0f);
+  StartTimer();
+}
+
+void MultiplayerController::AskForTime() { MatchEvents::Raise(MatchEvents::ASK_TIME, timer); }
+
+void MultiplayerController::GiveTime(float time) { MatchEvents::Raise(MatchEvents::GIVE_TIME, time); }
+
+void MultiplayerController::OnFocusChanged(bool hasFocus) {
+  if (hasFocus && !IsGameOver) AskForTime();
+}
+
+void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
+  switch (code) {
+    case MatchEvents::CHAT: {
+      auto id = MatchEvents::ReadInt(payload);
+      if (!id || *id < 0 || *id >= static_cast<int>(StringConstants::CHAT.size())) return;
+      ShowChat(false, *id);
+      break;
+    }
+    case MatchEvents::QUIT:
+      if (IsGameOver) return;
+      Log::Info("Opponent Left");
+      ShowGameOverPanel(true, false);
+      break;
+    case MatchEvents::ASK_TIME: {
+      auto t = MatchEvents::ReadFloat(payload);
+      if (!t) return;
+      if (*t < timer) timer = *t;
+      GiveTime(timer);
+      break;
+    }
+    case MatchEvents::GIVE_TIME: {
+      auto t = MatchEvents::ReadFloat(payload);
+      if (t) timer = *t;
+      break;
+    }
+    default: break;
+  }
+}
+
+void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
+  if (IsGameOver) return;
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
+  ShowGameOverPanel(true, false);
+}
+
+void MultiplayerController::OnDisconnected(Net::DisconnectCause, const std::string&) {
+  Log::Info("player is disconnected");
+}
+
+void MultiplayerController::SendChat(int id) {
+  if (ChatPanel) ChatPanel->SetActive(false);
+  MatchEvents::Raise(MatchEvents::CHAT, static_cast<std::int32_t>(id));
+  ShowChat(true, id);
+}
+
+std::string MultiplayerController::GetText(int id) { return StringConstants::CHAT[id]; }
+
+void MultiplayerController::ShowChat(bool isLocal, int id) {
+  Engine::ScreenObject* bubble = isLocal ? MyChatBubble : OpponentChatBubble;
+  if (bubble) {
+    bubble->SetActive(true);
+    if (auto* text = bubble->FindBelow<Engine::Text>(true)) text->text = GetText(id);
+  }
+  StartRoutine(HideChat());
+  if (SoundManager::Instance) SoundManager::Instance->PlayChatSound();
+}
+
+Engine::Routine MultiplayerController::HideChat() {
+  co_await Engine::WaitRealSeconds(2);
+  if (MyChatBubble) MyChatBubble->SetActive(false);
+  if (OpponentChatBubble) OpponentChatBubble->SetActive(false);
+}
+
+void MultiplayerController::CheckInternet() {
+  if (NetworkPanel) NetworkPanel->SetActive(!Engine::Application::NetworkReachable());
+}
+
+void MultiplayerController::OnQuitGame() {
+  MatchEvents::Raise(MatchEvents::QUIT, std::string("IQuit"));
+  OnHome();
+}
+
+void MultiplayerController::OnHome() {
+  if (Client().CurrentRoom()) Client().LeaveRoom(true);
+  Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_MENU);
+  StopRoutines();
+  CancelCall(timerCall);
+  Client().Disconnect();
+  if (Adsmanager::Instance) Adsmanager::Instance->ShowInterstitial();
+}
+
+void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) {
+  // A match ends once: a later ending (an end event after a time-out, a walk
+  // that finishes after a quit) neither changes the panel nor pays again.
+  if (ended) return;
+  ended = true;
+  CancelCall(timerCall);
+  StopRoutines();
+  IsGameOver = true;
+  if (GameoverPanel) GameoverPanel->SetActive(true);
+  auto copyText = [](Engine::Text* to, const Engine::Text* from) {
+    if (!to || !from) return;
+    to->richText = false;
+    to->text = from->text;
+  };
+  auto copySprite = [](Engine::Image* to, const Engine::Image* from) {
+    if (to && from) to->sprite = from->sprite;
+  };
+  if (isWinner) {
+    if (GameoverTitle) GameoverTitle->sprite = WinnerSprite;
+    copyText(WinnerName, MyPlayerName);
+    copySprite(WinnerAvatar, MyAvatar);
+    copyText(LoserName, OpponentPlayerName);
+    copySprite(LoserAvatar, OpponentAvatar);
+    User::AddCoins(WIN_COINS);
+    if (SoundManager::Instance) SoundManager::Instance->PlayWinnerSound();
+  } else {
+    if (GameoverTitle) GameoverTitle->sprite = LoserSprite;
+    copyText(WinnerName, OpponentPlayerName);
+    copySprite(WinnerAvatar, OpponentAvatar);
+    copyText(LoserName, MyPlayerName);
+    copySprite(LoserAvatar, MyAvatar);
+    if (SoundManager::Instance) SoundManager::Instance->PlayLoserSound();
+  }
+}

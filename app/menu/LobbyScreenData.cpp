@@ -1,0 +1,35 @@
+#include "app/ui/Ui.h"
+#include "app/menu/MainMenuManager.h"
+#include "app/menu/UserProfileManager.h"
+#include "app/menu/MenuPanels.h"
+#include "app/menu/MultiplayerConnection.h"
+
+using namespace Engine;
+using namespace Ui;
+
+MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
+  auto* connection = canvas->object.Add<MultiplayerConnection>();
+  auto [panel, card] = Dialog(canvas, "LobbyPanel", {492, 560}, "Match lobby");
+  menu->LobbyPanel = panel;
+
+  Panel(card, "MyRing", {-130, 120}, {136, 136}, Palette::GOLD, 68)->raycastTarget = false;
+  profile->UserAvatars.push_back(Picture(card, "MyAvatar", {-130, 120}, {124, 124}, AvatarSprites()[0]));
+  profile->Usernames.push_back(Label(card, "MyName", {-130, 28}, {200, 36}, "", 24, Color::White(), true));
+
+  Label(card, "Versus", {0, 120}, {60, 44}, "VS", 32, Palette::GOLD, true);
+
+  Panel(card, "OpponentRing", {130, 120}, {136, 136}, Palette::CARD_LIGHT, 68)->raycastTarget = false;
+  Picture(card, "OpponentUnknown", {130, 120}, {70, 70}, {"icon_profile"}, Palette::MUTED);
+  connection->OpponentAvatar = Picture(card, "OpponentAvatar", {130, 120}, {124, 124}, AvatarSprites()[0]);
+  connection->OpponentAvatar->object().SetActive(false);
+  connection->OpponentName = Label(card, "OpponentName", {130, 28}, {200, 36}, "Searching...", 24, Color::White(), true);
+  connection->OpponentName->richText = false;
+
+  Transform* info = &Panel(card, "InfoBox", {0, -70}, {420, 70}, Color::Hex(0x140B2B, 0.8f), 20)->transform();
+  connection->WaitingInfoText = Label(info, "WaitingInfoText", {0, 0}, {400, 50}, "", 24, Color::White(), true);
+  Label(card, "Stake", {0, -140}, {400, 30}, "Stake: 100 coins. The winner gets 100 back.", 18, Palette::MUTED);
+
+  TextButton(card, "LeaveLobbyButton", {0, -214}, {260, 66}, "Leave", Palette::CORAL, Color::White(), 26)
+      ->onClick.AddListener([connection] { connection->LeaveFromLobby(); });
+  return connection;
+}

@@ -1,0 +1,237 @@
+#include "app/menu/MultiplayerConnection.h"
+
+#include "app/core/Games.h"
+#include "app/core/StringConstants.h"
+#include "app/core/Utils.h"
+#include "app/menu/MainMenuManager.h"
+#include "app/profile/User.h"
+#include "app/menu/UserProfileManager.h"
+#include "app/network/MatchEvents.h"
+#include "app/network/Network.h"
+#include "app/network/RoomPlayers.h"
+#include "engine/Application.h"
+#include "engine/ScreenObject.h"
+#include "engine/Log.h"
+#include "engine/Runtime.h"
+
+using Engine::Log;
+
+namespace {
+
+Net::ServiceClient& Client() { return Network::Client(); }
+
+}  // namespace
+
+std::string MultiplayerConnection::SceneOf(Games game) {
+  switch (game) {
+    case Games::Bingo: return StringConstants::SCENE_GAME_BINGO;
+    case Games::SnakesAndLadders: return StringConstants::SCENE_GAME_SNAKE;
+    case Games::Dice: return StringConstants::SCENE_GAME_DICE;
+    case Games::TicTacToe: return StringConstants::SCENE_GAME_TICTACTOE;
+    case Games::Drop4: return StringConstants::SCENE_GAME_DROP4;
+  }
+  return "";
+}
+
+void MultiplayerConnection::OnCreate() {
+  if (RandomSeed) random.seed(*RandomSeed);
+}
+
+void MultiplayerConnection::OnActivate() { Client().AddHandler(this); }
+
+void MultiplayerConnection::OnDeactivate() { Client().RemoveHandler(this); }
+
+void MultiplayerConnection::OnStartUp() { CallRepeating([this] { CheckInternet(); }, 0.1f, 1.0f); }
+
+void MultiplayerConnection::CheckInternet() {
+  if (MainMenuManager::Instance) MainMenuManager::Instance->ShowNetworkPanel(!Engine::Application::NetworkReachable());
+}
+
+int MultiplayerConnection::Draw(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+
+void MultiplayerConnection::OnPlay(Games game) {
+  currentGame = game;
+  if (User::Coins() < amount) {
+    Utils::ShowToastMessage("Insufficient Coins");
+    if (MainMenuManager::Instance) MainMenuManager::Instance->OpenInsufficientDialogBox();
+    return;
+  }
+  Log::Info("play {} with {} coins", ToString(game), User::Coins());
+  doPlay = true;
+  if (MainMenuManager::Instance) MainMenuManager::Instance->ShowLoadingPanel(true);
+  if (Client().State() == Net::ClientState::Disconnected) Network::Connect(APP_VERSION, REGION);
+  if (isInLobby) JoinRandomRoom();
+  else ConnectedStep();
+}
+
+void MultiplayerConnection::OnConnected() { ConnectedStep(); }
+
+void MultiplayerConnection::ConnectedStep() {
+  // Requests made while the connection is still under way do nothing; this
+  // step runs again once the service reports the connection.
+  if (!Client().IsConnected()) return;
+  Log::Info("connected to the server");
+  Client().SetNickname(User::Username() + std::to_string(Draw(111, 998)));
+  SetMyProfileProperties();
+  Client().JoinLobby();
+}
+
+void MultiplayerConnection::SetMyProfileProperties() {
+  Client().SetPlayerProperties({{RoomPlayers::PROPERTY_AVATAR, static_cast<std::int32_t>(User::AvatarID())}});
+}
+
+void MultiplayerConnection::OnLobbyJoined() {
+  Log::Info("joined the lobby");
+  isInLobby = true;
+  if (doPlay) JoinRandomRoom();
+}
+
+void MultiplayerConnection::JoinRandomRoom() {
+  nameClashes = 0;
+  Client().JoinRandomRoom({{PROPERTY_GAMETYPE, ToString(currentGame)}}, 2);
+}
+
+void MultiplayerConnection::OnRandomJoinFailed(Net::ErrorCode code, const std::string& message) {
+  Log::Info("random join failed ({}): {}", static_cast<int>(code), message);
+  CreateRoom();
+}
+
+void MultiplayerConnection::CreateRoom() {
+  // Three digits at first; each few clashes with taken names add a digit.
+  int digits = 3 + nameClashes / 3;
+  int low = 1, high = 9;
+  for (int i = 1; i < digits && high < 100000000; ++i) {
+    low *= 10;
+    high = high * 10 + 9;
+  }
+  int number = digits == 3 ? Draw(111, 998) : Draw(low, high);
+  Net::RoomOptions options;
+  options.IsVisible = true;
+  options.IsOpen = true;
+  options.MaxPlayers = 2;
+  options.Properties = {{PROPERTY_GAMETYPE, ToString(currentGame)}};
+  options.LobbyProperties = {PROPERTY_GAMETYPE};
+  // A create rather than a join-or-create: a taken name would put this
+  // player into a room of another game.
+  Client().CreateRoom(StringConstants::ROOM_NAME + std::to_string(number), options);
+}
+
+void MultiplayerConnection::OnRoomCreateFailed(Net::ErrorCode code, const std::string& message) {
+  if (code != Net::ErrorCode::RoomExists) {
+    StopSearch("room not created (" + std::to_string(static_cast<int>(code)) + "): " + message);
+    return;
+  }
+  ++nameClashes;
+  CreateRoom();
+}
+
+void MultiplayerConnection::OnRoomCreated() {
+  SetUpAfterJoiningRoom();
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  Log::Info("Room Created {}", room ? room->Name : std::string());
+}
+
+void MultiplayerConnection::OnRoomJoined() { SetUpAfterJoiningRoom(); }
+
+void MultiplayerConnection::OnPlayerEntered(const Net::PlayerInfo&) { SetUpAfterJoiningRoom(); }
+
+void MultiplayerConnection::OnEvent(int code, const Net::Value&, int sender) {
+  if (code != MatchEvents::LEAVE_LOBBY) return;
+  Log::Info("Other player left");
+  // The sender is on its way out of the room; counting it would start a
+  // countdown with an opponent who is gone.
+  SetUpAfterJoiningRoom(sender);
+}
+
+void MultiplayerConnection::OnDisconnected(Net::DisconnectCause cause, const std::string& message) {
+  if (cause == Net::DisconnectCause::ClientRequest || !doPlay) return;
+  StopSearch("the service is not reachable (" + message + ")");
+}
+
+void MultiplayerConnection::StopSearch(const std::string& reason) {
+  // Without this the loading or lobby panel would wait for ever; the player
+  // is back on the game's details and may press play again.
+  Log::Warn("matchmaking stopped: {}", reason);
+  StopRoutines();
+  isInLobby = doPlay = false;
+  if (MainMenuManager* menu = MainMenuManager::Instance) {
+    menu->ShowLoadingPanel(false);
+    if (menu->LobbyPanel) menu->LobbyPanel->SetActive(false);
+  }
+  if (Client().CurrentRoom()) Client().LeaveRoom(false);
+  Client().Disconnect();
+  Utils::ShowToastMessage("Cannot reach the game server");
+}
+
+void MultiplayerConnection::SetUpAfterJoiningRoom(int leavingPlayer) {
+  StopRoutines();
+  if (MainMenuManager* menu = MainMenuManager::Instance) {
+    menu->OpenLobbyPanel();
+    menu->ShowLoadingPanel(false);
+  }
+  if (Client().IsMaster()) {
+    Client().SetRoomOpen(true);
+    Client().SetRoomVisible(true);
+  }
+  if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[0];
+  if (OpponentName) OpponentName->text = "Searching...";
+  if (OpponentAvatar) OpponentAvatar->object().SetActive(false);
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  if (!room) return;
+  int players = room->PlayerCount() - (leavingPlayer && room->FindPlayer(leavingPlayer) ? 1 : 0);
+  if (players == room->MaxPlayers) SetOpponentProperties();
+}
+
+void MultiplayerConnection::SetOpponentProperties() {
+  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer())) {
+    if (OpponentName) {
+      OpponentName->richText = false;
+      OpponentName->text = RoomPlayers::TypedName(player->Nickname);
+    }
+    if (OpponentAvatar && UserProfileManager::Instance) {
+      OpponentAvatar->sprite = UserProfileManager::Instance->GetAvatarSprite(RoomPlayers::AvatarNumber(*player));
+      OpponentAvatar->object().SetActive(true);
+    }
+    StartRoutine(StartGame());
+  }
+}
+
+Engine::Routine MultiplayerConnection::StartGame() {
+  if (Client().IsMaster()) {
+    Client().SetRoomOpen(false);
+    Client().SetRoomVisible(false);
+  }
+  if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[1];
+  co_await Engine::WaitGameSeconds(1);
+  if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[2];
+  co_await Engine::WaitGameSeconds(1);
+  if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[3];
+  co_await Engine::WaitGameSeconds(1);
+  if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[4];
+
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  std::string screen = SceneOf(currentGame);
+  bool full = room && room->PlayerCount() == room->MaxPlayers;
+  if (!full || screen.empty() || !Engine::Runtime::Get().HasScreen(screen)) {
+    // Nothing loads, so nothing is charged; a player still in a room goes
+    // back to waiting for an opponent.
+    Log::Info("countdown ended without a match: {}", full ? "no screen for this game" : "the room is not full");
+    if (room && !full) SetUpAfterJoiningRoom();
+    co_return;
+  }
+  Client().SetRoomPlayerTimeToLive(PLAYER_TTL_MS);
+  Engine::Runtime::Get().LoadScreen(screen);
+  if (UserProfileManager::Instance) UserProfileManager::Instance->UpdateCoins(-amount);
+}
+
+void MultiplayerConnection::LeaveFromLobby() {
+  MatchEvents::Raise(MatchEvents::LEAVE_LOBBY, std::string("Leave"));
+  if (MainMenuManager* menu = MainMenuManager::Instance) {
+    if (menu->LobbyPanel) menu->LobbyPanel->SetActive(false);
+    menu->ShowLoadingPanel(false);
+  }
+  isInLobby = doPlay = false;
+  if (Client().CurrentRoom()) Client().LeaveRoom(true);
+  if (Client().InLobby()) Client().LeaveLobby();
+  Client().Disconnect();
+}

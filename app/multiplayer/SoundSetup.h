@@ -1,9 +1,0 @@
-#pragma once
-
-#include "app/multiplayer/SoundManager.h"
-#include "engine/Transform.h"
-
-/// Adds a "SoundManager" object under `parent` with the nine effects: one
-/// child per effect, named after its field and holding an AudioSource with
-/// the clip assets/sounds/<effect>.wav. Call it while building a screen.
-SoundManager* AddSoundManager(Engine::Transform* parent);
