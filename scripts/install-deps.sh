@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libspdlog-dev libcli11-dev
   protobuf-compiler libprotobuf-dev libboost-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-open-sans fonts-dejavu-core
+  file  # cpack reads the programs' type with it to list the .deb's dependencies
   xvfb xauth
 )
 
