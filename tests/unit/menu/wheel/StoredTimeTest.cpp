@@ -1,7 +1,7 @@
 // The stored time of the last free spin decides what a new wheel offers; a
 // value that is not a tick count offers a spin and is kept until replaced.
 #include "app/core/StringConstants.h"
-#include "tests/unit/wheel/WheelTest.h"
+#include "tests/unit/menu/wheel/WheelTest.h"
 
 namespace WheelTests {
 namespace {

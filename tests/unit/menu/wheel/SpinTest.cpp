@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/core/StringConstants.h"
-#include "tests/unit/wheel/WheelTest.h"
+#include "tests/unit/menu/wheel/WheelTest.h"
 
 namespace WheelTests {
 namespace {

@@ -2,7 +2,7 @@
 // a video watched to its end makes a spin available.
 #include "app/core/StringConstants.h"
 #include "engine/ads/Ads.h"
-#include "tests/unit/wheel/WheelTest.h"
+#include "tests/unit/menu/wheel/WheelTest.h"
 
 namespace WheelTests {
 namespace {
