@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "app/core/StringConstants.h"
@@ -28,9 +29,27 @@ std::filesystem::path DefaultProfile() {
   return std::filesystem::current_path() / "zentoro-profile";
 }
 
-std::string AssetFolder() {
+// The folder of this program's binary, symbolic links resolved.
+std::filesystem::path ProgramFolder() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+// ZENTORO_ASSETS when set; else an installed app's share/zentoro beside its
+// bin/; else, in a build tree, the source tree's assets named by the file the
+// build writes next to the binary. Empty when none is there; `looked` lists
+// the places tried.
+std::string AssetFolder(std::string& looked) {
   if (const char* env = std::getenv("ZENTORO_ASSETS"); env && *env) return env;
-  return ZENTORO_ASSET_DIR;
+  std::filesystem::path bin = ProgramFolder();
+  std::filesystem::path installed = (bin / ".." / "share" / "zentoro").lexically_normal();
+  if (std::filesystem::is_directory(installed)) return installed.string();
+  std::filesystem::path marker = bin / "zentoro-source-assets";
+  std::string source;
+  if (std::ifstream in(marker); std::getline(in, source) && std::filesystem::is_directory(source)) return source;
+  looked = installed.string() + " or the folder named in " + marker.string();
+  return {};
 }
 
 void RegisterScreens() {
@@ -70,6 +89,7 @@ int main(int argc, char** argv) {
   std::string screen = StringConstants::SCENE_SPLASH;
 
   CLI::App cli{"Zentoro: two-player games, online against a friend or a stranger."};
+  cli.set_version_flag("--version", "zentoro " ZENTORO_VERSION, "Print the version and exit");
   cli.add_flag("--headless", options.headless, "Run without a window or audio");
   cli.add_flag("--control", options.control, "Read automation commands on standard input (see docs/automation.md)");
   cli.add_option("--clock", clock, "real (default) or manual: frames run only when the automation asks")
@@ -88,6 +108,8 @@ int main(int argc, char** argv) {
     cli.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
     return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
   } catch (const CLI::ParseError& e) {
     std::cerr << "zentoro: " << e.what() << "\nRun 'zentoro --help' for the list of flags.\n";
     return 2;
@@ -99,9 +121,16 @@ int main(int argc, char** argv) {
   }
   options.manualClock = clock == "manual";
   options.profile = profile.empty() ? DefaultProfile() : std::filesystem::path(profile);
-  options.assetFolder = AssetFolder();
+  std::string looked;
+  options.assetFolder = AssetFolder(looked);
+  if (options.assetFolder.empty()) {
+    std::cerr << "zentoro: cannot find the assets folder (looked in " << looked
+              << "); set ZENTORO_ASSETS to the folder of the pictures, sounds and fonts\n";
+    return 1;
+  }
   options.firstScreen = screen;
   Engine::Log::Init(options.logFile);
+  Engine::Log::Info("assets folder {}", options.assetFolder);
 
   RegisterScreens();
   if (!Engine::Runtime::Get().HasScreen(screen)) {
