@@ -1,119 +1,62 @@
 // zentoro-server: the multiplayer server as a program of its own. Settings
-// come from flags and, for those not given as flags, from a JSON file.
+// come from flags, ZENTORO_* variables and a configuration file (see
+// net/server/ServerConfig.h); SIGTERM drains, SIGINT stops at once.
 #include <csignal>
-#include <cstdint>
-#include <fstream>
+#include <ctime>
 #include <iostream>
-#include <optional>
-#include <string>
-#include <vector>
 
-#include <CLI/CLI.hpp>
-#include <nlohmann/json.hpp>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include "ServiceManager.h"
 #include "net/server/Server.h"
+#include "net/server/ServerConfig.h"
 
 namespace {
 
-// Exit code for a wrong flag or a wrong configuration file.
-constexpr int EXIT_USAGE = 2;
+// How often a drain looks whether the last match has ended.
+constexpr long DRAIN_POLL_MS = 200;
 
-struct NumberSetting {
-  std::string Name;
-  std::string Help;
-  std::uint32_t* Value;
-  std::uint32_t Min;
-  std::uint32_t Max;
-};
+const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
 
-std::vector<NumberSetting> NumberSettings(Net::ServerSettings& s, std::uint32_t& port) {
-  constexpr std::uint32_t MANY = 1u << 30;
-  return {
-      {"port", "TCP port; 0 picks a free one", &port, 0, 65535},
-      {"keep-alive-ms", "close a connection silent for this long; ping it after half", &s.KeepAliveMs, 100, MANY},
-      {"max-message-bytes", "largest frame a client may send", &s.Limits.MaxMessageBytes, 256, MANY},
-      {"max-name-bytes", "longest nickname, room name, property name, version or region", &s.Limits.MaxNameBytes,
-       1, MANY},
-      {"max-text-bytes", "longest text value of a property", &s.Limits.MaxTextBytes, 1, MANY},
-      {"max-player-properties", "custom properties per player", &s.Limits.MaxPlayerProperties, 1, MANY},
-      {"max-room-properties", "custom properties per room", &s.Limits.MaxRoomProperties, 1, MANY},
-      {"max-events-per-second", "events one client may raise per second", &s.Limits.MaxEventsPerSecond, 1, MANY},
-  };
-}
-
-// Takes the settings of a JSON object whose keys are the flag names without
-// dashes; flags given on the command line win. Returns what is wrong, if anything.
-std::optional<std::string> ApplyConfig(const std::string& path, const CLI::App& app, Net::ServerSettings& settings,
-                                       const std::vector<NumberSetting>& numbers) {
-  std::ifstream in(path);
-  if (!in) {
-    return "cannot read the configuration file " + path;
+// Lets running matches go on for up to `seconds`, or until another signal.
+void Drain(Net::Server& server, const sigset_t& stopSignals, std::uint32_t seconds) {
+  server.Drain();
+  std::size_t running = server.RunningMatches();
+  spdlog::info("SIGTERM received: draining, no new matches; {} running matches have up to {} s to finish", running,
+               seconds);
+  NotifyServiceManager("STOPPING=1\nSTATUS=draining: " + std::to_string(running) + " matches running");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (running > 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      spdlog::warn("the drain time is over; {} matches still running are ended", running);
+      return;
+    }
+    timespec wait{0, DRAIN_POLL_MS * 1000 * 1000};
+    int received = sigtimedwait(&stopSignals, nullptr, &wait);
+    if (received > 0) {
+      spdlog::info("{} received while draining: stopping now", SignalName(received));
+      return;
+    }
+    running = server.RunningMatches();
   }
-  nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
-  if (config.is_discarded() || !config.is_object()) {
-    return path + " does not hold a JSON object";
-  }
-  for (const auto& [key, value] : config.items()) {
-    if (key == "bind" || key == "app-id") {
-      if (!value.is_string()) {
-        return path + ": \"" + key + "\" must be a string";
-      }
-      if (app.count("--" + key) == 0) {
-        (key == "bind" ? settings.BindAddress : settings.AppId) = value.get<std::string>();
-      }
-      continue;
-    }
-    auto number = std::find_if(numbers.begin(), numbers.end(), [&](const auto& n) { return n.Name == key; });
-    if (number == numbers.end()) {
-      return path + ": unknown setting \"" + key + "\"";
-    }
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() < number->Min ||
-        value.get<std::uint64_t>() > number->Max) {
-      return path + ": \"" + key + "\" must be a whole number from " + std::to_string(number->Min) + " to " +
-             std::to_string(number->Max);
-    }
-    if (app.count("--" + key) == 0) {
-      *number->Value = value.get<std::uint32_t>();
-    }
-  }
-  return std::nullopt;
+  spdlog::info("every match has ended");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Net::ServerSettings settings;
-  std::uint32_t port = settings.Port;
-  std::string configFile;
-  std::vector<NumberSetting> numbers = NumberSettings(settings, port);
-
-  CLI::App app{"zentoro-server: pairs players into rooms and relays their match events"};
-  app.add_option("--bind", settings.BindAddress, "IP address to listen on")->capture_default_str();
-  app.add_option("--app-id", settings.AppId, "application id that clients must present")->capture_default_str();
-  app.add_option("--config", configFile, "JSON file with any of these settings, keyed by flag name without dashes")
-      ->check(CLI::ExistingFile);
-  for (const NumberSetting& number : numbers) {
-    app.add_option("--" + number.Name, *number.Value, number.Help)
-        ->capture_default_str()
-        ->check(CLI::Range(number.Min, number.Max));
+  Net::ConfigOutcome outcome = Net::ReadServerConfig(argc, argv, Net::ProcessEnvironment());
+  std::cout << outcome.Output << std::flush;
+  std::cerr << outcome.Error << std::flush;
+  if (!outcome.Config) {
+    return outcome.ExitCode;
   }
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    return app.exit(e) == 0 ? 0 : EXIT_USAGE;
-  }
-  if (!configFile.empty()) {
-    if (auto error = ApplyConfig(configFile, app, settings, numbers)) {
-      std::cerr << "zentoro-server: " << *error << "\n";
-      return EXIT_USAGE;
-    }
-  }
-  settings.Port = static_cast<std::uint16_t>(port);
+  const Net::ServerConfig& config = *outcome.Config;
 
   spdlog::set_default_logger(spdlog::stderr_color_mt("zentoro-server"));
   spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
+  spdlog::set_level(spdlog::level::from_str(config.LogLevel));
 
   // The server's threads inherit this mask, so the signals reach sigwait below.
   sigset_t stopSignals;
@@ -122,13 +65,20 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-  Net::Server server(settings);
-  if (server.Start() == 0) {
+  Net::Server server(config.Settings);
+  std::uint16_t port = server.Start();
+  if (port == 0) {
     return 1;
   }
+  NotifyServiceManager("READY=1\nSTATUS=listening on " + config.Settings.BindAddress + ":" + std::to_string(port));
   int received = 0;
   sigwait(&stopSignals, &received);
-  spdlog::info("{} received, stopping", received == SIGINT ? "SIGINT" : "SIGTERM");
+  if (received == SIGTERM && config.DrainSeconds > 0) {
+    Drain(server, stopSignals, config.DrainSeconds);
+  } else {
+    spdlog::info("{} received, stopping", SignalName(received));
+    NotifyServiceManager("STOPPING=1");
+  }
   server.Stop();
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "net/server/Hub.h"
 
+#include <unordered_map>
+
 #include <spdlog/spdlog.h>
 
 #include "net/server/Checks.h"
@@ -24,13 +26,15 @@ void Refuse(Session& session, FailureField field, const Failure& failure) {
 
 void Error(Session& session, const Failure& failure) { Refuse(session, &pb::ServerMessage::mutable_error, failure); }
 
+const Failure DRAINING{ErrorCode::ServerShutdown, "the server is shutting down and starts no new match"};
+
 }  // namespace
 
 Hub::Hub(boost::asio::io_context& io, const ServerSettings& settings) : io(io), settings(settings) {}
 
 void Hub::Enter(Session& session) {
   sessions.insert(&session);
-  if (shuttingDown) {
+  if (shuttingDown || draining) {
     session.Close(ErrorCode::ServerShutdown, "the server is shutting down");
   }
 }
@@ -165,6 +169,9 @@ void Hub::OnJoinRandomRoom(Session& session, const pb::JoinRandomRoom& request) 
   if (Room* current = session.Client.CurrentRoom) {
     return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
   }
+  if (draining) {
+    return Refuse(session, FAILED, DRAINING);
+  }
   if (auto failure = CheckProperties("expected room", request.expected_properties(), {},
                                      settings.Limits.MaxRoomProperties, settings.Limits)) {
     return Refuse(session, FAILED, *failure);
@@ -174,6 +181,7 @@ void Hub::OnJoinRandomRoom(Session& session, const pb::JoinRandomRoom& request) 
   if (!room) {
     return Refuse(session, FAILED, {ErrorCode::NoMatchingRoom, "no open room matches the expected properties"});
   }
+  Metrics::Add(Stats.Pairings);
   room->Admit(session, false);
 }
 
@@ -181,6 +189,9 @@ void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::Room
   constexpr FailureField FAILED = &pb::ServerMessage::mutable_create_room_failed;
   if (Room* current = session.Client.CurrentRoom) {
     return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  }
+  if (draining) {
+    return Refuse(session, FAILED, DRAINING);
   }
   if (auto failure = CheckRoomOptions(name, options, settings.Limits)) {
     return Refuse(session, FAILED, *failure);
@@ -202,9 +213,13 @@ void Hub::OnJoinRoom(Session& session, const std::string& name) {
   if (!room) {
     return Refuse(session, FAILED, {ErrorCode::RoomNotFound, "there is no room " + Quote(name)});
   }
+  if (draining) {
+    return Refuse(session, FAILED, DRAINING);
+  }
   if (auto refusal = room->RefusalOfJoin()) {
     return Refuse(session, FAILED, *refusal);
   }
+  Metrics::Add(Stats.Pairings);
   room->Admit(session, false);
 }
 
@@ -251,9 +266,30 @@ void Hub::OnSendEvent(Session& session, const pb::SendEvent& request) {
                                        settings.Limits.MaxEventsPerSecond, request.code())});
   }
   // An event raised outside a room reaches nobody, and the sender is not told.
+  Metrics::Add(Stats.EventsIn);
   if (Room* room = session.Client.CurrentRoom) {
-    room->Raise(session, request);
+    Metrics::Add(Stats.EventsOut, room->Raise(session, request));
   }
+}
+
+Census Hub::Count() const {
+  Census census;
+  census.Connections = sessions.size();
+  census.Worlds = worlds.size();
+  for (const auto& [key, world] : worlds) {
+    census.Rooms += world->RoomCount();
+  }
+  std::unordered_map<const Room*, int> activePlayers;
+  for (const Session* session : sessions) {
+    if (const Room* room = session->Client.CurrentRoom) {
+      ++census.Players;
+      if (++activePlayers[room] == 2) {
+        ++census.Matches;
+      }
+    }
+  }
+  census.Draining = draining || shuttingDown;
+  return census;
 }
 
 }  // namespace Net

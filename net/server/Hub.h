@@ -8,6 +8,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "net/server/Metrics.h"
 #include "net/server/ServerSettings.h"
 #include "net/server/World.h"
 #include "proto/zentoro.pb.h"
@@ -32,6 +33,13 @@ class Hub {
   /// Clears every room and says goodbye to every session; `onDrained` runs
   /// once the last session has gone.
   void Shutdown(std::function<void()> onDrained);
+  /// From now on no match starts: rooms are neither created nor joined, and
+  /// new connections get a goodbye. Running matches go on.
+  void Drain() { draining = true; }
+  Census Count() const;
+
+  /// What the hub and its sessions did, for /metrics.
+  Metrics Stats;
 
  private:
   void OnHello(Session& session, const zentoro::proto::Hello& hello);
@@ -51,6 +59,7 @@ class Hub {
   std::unordered_set<Session*> sessions;
   std::function<void()> onDrained;
   bool shuttingDown = false;
+  bool draining = false;
 };
 
 }  // namespace Net

@@ -3,11 +3,11 @@
 #include <spdlog/spdlog.h>
 
 #include "net/server/Hub.h"
-#include "net/server/Session.h"
 
 namespace Net {
 
-Listener::Listener(boost::asio::io_context& io, Hub& hub) : io(io), acceptor(io), hub(hub) {}
+Listener::Listener(boost::asio::io_context& io, Hub& hub, HttpRoutes routes)
+    : io(io), acceptor(io), hub(hub), routes(routes) {}
 
 boost::system::error_code Listener::Open(const boost::asio::ip::tcp::endpoint& endpoint) {
   boost::system::error_code ec;
@@ -47,7 +47,7 @@ void Listener::OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::sock
   if (ec) {
     spdlog::warn("accepting a connection failed: {}", ec.message());
   } else {
-    std::make_shared<Session>(std::move(socket), hub)->Run();
+    std::make_shared<HttpRouter>(std::move(socket), hub, routes)->Run();
   }
   Accept();
 }

@@ -169,13 +169,13 @@ void Room::UpdatePlayer(Session& session, const std::optional<std::string>& nick
   Broadcast(updated);
 }
 
-void Room::Raise(Session& sender, const pb::SendEvent& event) {
+std::size_t Room::Raise(Session& sender, const pb::SendEvent& event) {
   pb::ServerMessage message;
   pb::Event* report = message.mutable_event();
   report->set_code(event.code());
   *report->mutable_payload() = event.payload();
   report->set_sender(sender.Client.Number);
-  Broadcast(message, event.receivers() == pb::RECEIVERS_ALL ? nullptr : &sender);
+  return Broadcast(message, event.receivers() == pb::RECEIVERS_ALL ? nullptr : &sender);
 }
 
 void Room::Shutdown() {
@@ -195,13 +195,16 @@ Room::Player* Room::Find(const Session& session) {
   return it == players.end() ? nullptr : &*it;
 }
 
-void Room::Broadcast(const pb::ServerMessage& message, const Session* except) {
+std::size_t Room::Broadcast(const pb::ServerMessage& message, const Session* except) {
   auto frame = Wire::Encode(message);
+  std::size_t sent = 0;
   for (const Player& player : players) {
     if (player.Connection && player.Connection != except) {
       player.Connection->Send(frame);
+      ++sent;
     }
   }
+  return sent;
 }
 
 pb::RoomState Room::State() const {

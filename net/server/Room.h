@@ -44,7 +44,8 @@ class Room {
   /// Applies a checked change of the session's player and tells every member.
   void UpdatePlayer(Session& session, const std::optional<std::string>& nickname,
                     const Wire::PropertyList& changes);
-  void Raise(Session& sender, const zentoro::proto::SendEvent& event);
+  /// Returns how many players the event was sent to.
+  std::size_t Raise(Session& sender, const zentoro::proto::SendEvent& event);
   /// Forgets every session and stops the time-to-live timers.
   void Shutdown();
 
@@ -61,7 +62,7 @@ class Room {
   Player* Find(const Session& session);
   void Depart(Player& player, bool keepInactive);
   void Expire(std::uint32_t number);
-  void Broadcast(const zentoro::proto::ServerMessage& message, const Session* except = nullptr);
+  std::size_t Broadcast(const zentoro::proto::ServerMessage& message, const Session* except = nullptr);
   zentoro::proto::RoomState State() const;
   static void Describe(const Player& player, zentoro::proto::PlayerState* out);
 

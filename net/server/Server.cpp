@@ -1,5 +1,6 @@
 #include "net/server/Server.h"
 
+#include <future>
 #include <thread>
 
 #include <boost/asio/io_context.hpp>
@@ -17,12 +18,28 @@ namespace Net {
 class Server::Runtime {
  public:
   explicit Runtime(const ServerSettings& settings)
-      : grace(io), hub(io, settings), listener(std::make_shared<Listener>(io, hub)) {}
+      : grace(io),
+        hub(io, settings),
+        listener(std::make_shared<Listener>(io, hub, HttpRoutes{true, !settings.MetricsPort})) {
+    if (settings.MetricsPort) {
+      metricsListener = std::make_shared<Listener>(io, hub, HttpRoutes{false, true});
+    }
+  }
+
+  // Runs `work` on the server's thread and waits for its result.
+  template <typename Work>
+  auto OnServerThread(Work work) {
+    std::packaged_task<decltype(work())()> task(std::move(work));
+    auto result = task.get_future();
+    boost::asio::post(io, [&task] { task(); });
+    return result.get();
+  }
 
   boost::asio::io_context io;
   boost::asio::steady_timer grace;
   Hub hub;
   std::shared_ptr<Listener> listener;
+  std::shared_ptr<Listener> metricsListener;
   std::thread thread;
 };
 
@@ -45,10 +62,21 @@ std::uint16_t Server::Start() {
     spdlog::error("cannot listen on {}:{}: {}", settings.BindAddress, settings.Port, ec.message());
     return 0;
   }
+  if (starting->metricsListener) {
+    if (ec = starting->metricsListener->Open({address, *settings.MetricsPort}); ec) {
+      spdlog::error("cannot serve metrics on {}:{}: {}", settings.BindAddress, *settings.MetricsPort, ec.message());
+      return 0;
+    }
+  }
   runtime = std::move(starting);
   port = runtime->listener->Port();
   spdlog::info("listening on {}:{}", settings.BindAddress, port);
   runtime->listener->Accept();
+  if (runtime->metricsListener) {
+    metricsPort = runtime->metricsListener->Port();
+    spdlog::info("serving /metrics and /healthz on {}:{}", settings.BindAddress, metricsPort);
+    runtime->metricsListener->Accept();
+  }
   runtime->thread = std::thread([io = &runtime->io] { io->run(); });
   return port;
 }
@@ -60,6 +88,9 @@ void Server::Stop() {
   Runtime& r = *runtime;
   boost::asio::post(r.io, [&r] {
     r.listener->Stop();
+    if (r.metricsListener) {
+      r.metricsListener->Stop();
+    }
     r.grace.expires_after(std::chrono::milliseconds(SHUTDOWN_GRACE_MS));
     r.grace.async_wait([&r](boost::system::error_code ec) {
       if (!ec) {
@@ -72,7 +103,18 @@ void Server::Stop() {
   r.thread.join();
   runtime.reset();
   port = 0;
+  metricsPort = 0;
   spdlog::info("server stopped");
+}
+
+void Server::Drain() {
+  if (runtime) {
+    runtime->OnServerThread([&hub = runtime->hub] { hub.Drain(); });
+  }
+}
+
+std::size_t Server::RunningMatches() {
+  return runtime ? runtime->OnServerThread([&hub = runtime->hub] { return hub.Count().Matches; }) : 0;
 }
 
 }  // namespace Net

@@ -26,6 +26,15 @@ class Server {
   /// connections (waiting at most SHUTDOWN_GRACE_MS for the peers to answer)
   /// and joins the thread. Safe to call when not running.
   void Stop();
+  /// Starts no new match from now on: rooms are neither created nor joined,
+  /// new connections get a goodbye and /healthz answers "draining". Running
+  /// matches go on until Stop. Safe to call when not running.
+  void Drain();
+  /// Rooms with two or more active players, counted on the server's thread;
+  /// 0 when not running.
+  std::size_t RunningMatches();
+  /// The port of the metrics-only listener, or 0 if there is none.
+  std::uint16_t MetricsPort() const { return metricsPort; }
 
   static constexpr int SHUTDOWN_GRACE_MS = 1000;
 
@@ -35,6 +44,7 @@ class Server {
   ServerSettings settings;
   std::unique_ptr<Runtime> runtime;
   std::uint16_t port = 0;
+  std::uint16_t metricsPort = 0;
 };
 
 }  // namespace Net

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "net/ServiceDefaults.h"
@@ -32,6 +33,9 @@ struct ServerSettings {
   /// A connection that sends nothing for this long is closed; it is pinged
   /// after half of it.
   std::uint32_t KeepAliveMs = DEFAULT_KEEP_ALIVE_MS;
+  /// Set: /metrics is served on a listener of its own at this port (0 picks a
+  /// free one) and no longer on Port. Unset: Port serves it too.
+  std::optional<std::uint16_t> MetricsPort;
   ServerLimits Limits;
 };
 

@@ -33,14 +33,14 @@ Session::Session(boost::asio::ip::tcp::socket socket, Hub& hub)
   beast::get_lowest_layer(ws).socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
 }
 
-void Session::Run() {
+void Session::Run(const beast::http::request<beast::http::empty_body>& upgrade) {
   const ServerSettings& settings = hub.Settings();
   auto keepAlive = std::chrono::milliseconds(settings.KeepAliveMs);
   beast::get_lowest_layer(ws).expires_never();
   ws.set_option(websocket::stream_base::timeout{keepAlive, keepAlive, true});
   ws.read_message_max(settings.Limits.MaxMessageBytes);
   ws.binary(true);
-  ws.async_accept(beast::bind_front_handler(&Session::OnAccept, shared_from_this()));
+  ws.async_accept(upgrade, beast::bind_front_handler(&Session::OnAccept, shared_from_this()));
 }
 
 void Session::OnAccept(beast::error_code ec) {
@@ -48,6 +48,7 @@ void Session::OnAccept(beast::error_code ec) {
     return Fail(ec, "handshake");
   }
   entered = true;
+  Metrics::Add(hub.Stats.ConnectionsAccepted);
   hub.Enter(*this);
   Read();
 }
@@ -58,7 +59,10 @@ void Session::OnRead(beast::error_code ec, std::size_t bytes) {
   if (ec) {
     return Fail(ec, "read");
   }
+  Metrics::Add(hub.Stats.FramesIn);
+  Metrics::Add(hub.Stats.BytesIn, bytes);
   if (!closing) {
+    auto readAt = std::chrono::steady_clock::now();
     pb::ClientMessage message;
     if (!ws.got_binary()) {
       Close(ErrorCode::MalformedMessage, "text frames are not part of the protocol");
@@ -68,6 +72,9 @@ void Session::OnRead(beast::error_code ec, std::size_t bytes) {
       Close(ErrorCode::MalformedMessage, "a client message holds no request");
     } else {
       hub.Handle(*this, message);
+      if (message.request_case() == pb::ClientMessage::kSendEvent) {
+        hub.Stats.ObserveRelay(std::chrono::steady_clock::now() - readAt);
+      }
     }
   }
   buffer.consume(buffer.size());
@@ -84,16 +91,21 @@ void Session::Send(std::shared_ptr<const std::string> frame) {
   }
 }
 
-void Session::Send(const pb::ServerMessage& message) { Send(Wire::Encode(message)); }
+void Session::Send(const pb::ServerMessage& message) {
+  hub.Stats.CountSent(message);
+  Send(Wire::Encode(message));
+}
 
 void Session::Write() {
   ws.async_write(boost::asio::buffer(*queue.front()), beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
 }
 
-void Session::OnWrite(beast::error_code ec, std::size_t) {
+void Session::OnWrite(beast::error_code ec, std::size_t bytes) {
   if (ec) {
     return Fail(ec, "write");
   }
+  Metrics::Add(hub.Stats.FramesOut);
+  Metrics::Add(hub.Stats.BytesOut, bytes);
   queue.pop_front();
   if (!queue.empty()) {
     Write();
@@ -126,15 +138,35 @@ void Session::Fail(beast::error_code ec, const char* what) {
     return;
   }
   ended = true;
-  if (ec == websocket::error::closed || ec == boost::asio::error::operation_aborted) {
-    spdlog::debug("connection from {} closed", address);
-  } else {
-    spdlog::info("connection from {} lost ({}: {})", address, what, ec.message());
-  }
+  LogEnding(ec, what);
   beast::error_code ignored;
   beast::get_lowest_layer(ws).socket().close(ignored);
   if (entered) {
     hub.Exit(*this);
+  }
+}
+
+void Session::LogEnding(beast::error_code ec, const char* what) {
+  using Ending = Metrics::Ending;
+  if (!entered) {
+    Metrics::Add(hub.Stats.HandshakeFailures);
+    spdlog::info("WebSocket handshake with {} failed: {}", address, ec.message());
+  } else if (closing && (ec == websocket::error::closed || ec == boost::asio::error::operation_aborted)) {
+    hub.Stats.CountEnding(Ending::ServerClose);
+    spdlog::debug("connection from {} closed after the goodbye", address);
+  } else if (ec == websocket::error::closed) {
+    hub.Stats.CountEnding(Ending::ClientClose);
+    spdlog::info("connection from {} closed by the client (code {})", address, ws.reason().code);
+  } else if (ec == beast::error::timeout) {
+    hub.Stats.CountEnding(Ending::Timeout);
+    spdlog::info("connection from {} timed out: nothing came for {} ms", address, hub.Settings().KeepAliveMs);
+  } else if (ec == websocket::error::message_too_big) {
+    hub.Stats.CountEnding(Ending::TooBig);
+    spdlog::info("connection from {} closed: a frame was over {} bytes", address,
+                 hub.Settings().Limits.MaxMessageBytes);
+  } else {
+    hub.Stats.CountEnding(Ending::Lost);
+    spdlog::info("connection from {} lost ({}: {})", address, what, ec.message());
   }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "net/ErrorCode.h"
@@ -22,8 +23,8 @@ class Session : public std::enable_shared_from_this<Session> {
  public:
   Session(boost::asio::ip::tcp::socket socket, Hub& hub);
 
-  /// Starts the WebSocket handshake and the read loop.
-  void Run();
+  /// Answers the client's upgrade request and starts the read loop.
+  void Run(const boost::beast::http::request<boost::beast::http::empty_body>& upgrade);
   /// Queues a frame; the same frame may be queued on many sessions.
   void Send(std::shared_ptr<const std::string> frame);
   void Send(const zentoro::proto::ServerMessage& message);
@@ -42,6 +43,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void Write();
   void OnWrite(boost::beast::error_code ec, std::size_t bytes);
   void Fail(boost::beast::error_code ec, const char* what);
+  void LogEnding(boost::beast::error_code ec, const char* what);
 
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws;
   boost::beast::flat_buffer buffer;

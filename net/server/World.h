@@ -35,6 +35,7 @@ class World {
   /// Destroys every room at once, for a server that stops.
   void Shutdown();
   bool IsEmpty() const { return rooms.empty() && Sessions == 0; }
+  std::size_t RoomCount() const { return rooms.size(); }
 
   /// Sessions whose hello named this world.
   int Sessions = 0;

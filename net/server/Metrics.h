@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "net/ErrorCode.h"
+#include "net/server/Counters.h"
+
+namespace zentoro::proto {
+class ServerMessage;
+}  // namespace zentoro::proto
+
+namespace Net {
+
+/// How many of each thing the hub holds at one moment.
+struct Census {
+  std::size_t Connections = 0;
+  std::size_t Worlds = 0;
+  std::size_t Rooms = 0;
+  /// Connections in a room.
+  std::size_t Players = 0;
+  /// Rooms with two or more active players: the matches still running.
+  std::size_t Matches = 0;
+  bool Draining = false;
+};
+
+/// What the server did since it started, for /metrics. The server's thread
+/// counts; any thread may read, one counter at a time.
+struct Metrics {
+  using Counter = std::atomic<std::uint64_t>;
+
+  /// How a connection that finished its WebSocket handshake ended.
+  enum class Ending { ClientClose, ServerClose, Timeout, TooBig, Lost, Count };
+
+  /// Upper bounds, in seconds, of the relay-latency buckets.
+  static constexpr std::array<double, 12> RELAY_BUCKETS = {0.00001, 0.000025, 0.00005, 0.0001, 0.00025, 0.0005,
+                                                           0.001,   0.0025,   0.005,   0.01,   0.05,    0.25};
+
+  Counter ConnectionsAccepted{0};
+  std::array<Counter, static_cast<std::size_t>(Ending::Count)> Endings{};
+  Counter HandshakeFailures{0};
+  Counter HealthRequests{0};
+  Counter MetricsRequests{0};
+  Counter OtherHttpRequests{0};
+  Counter FramesIn{0};
+  Counter FramesOut{0};
+  Counter BytesIn{0};
+  Counter BytesOut{0};
+  Counter EventsIn{0};
+  Counter EventsOut{0};
+  /// Players who entered a room that someone else had made.
+  Counter Pairings{0};
+  /// Goodbyes sent, by code, while the shared counters are not at hand.
+  std::array<Counter, static_cast<std::size_t>(ErrorCode::Last) + 1> GoodbyesByCode{};
+  /// Error and failure reports sent, by code (the index is the ErrorCode's number).
+  std::array<Counter, static_cast<std::size_t>(ErrorCode::Last) + 1> RefusalsByCode{};
+  /// Time from reading an event's frame to having it queued for every
+  /// receiver; the last bucket counts everything slower.
+  std::array<Counter, RELAY_BUCKETS.size() + 1> RelayBuckets{};
+  Counter RelayNanoseconds{0};
+
+  static void Add(Counter& counter, std::uint64_t amount = 1) { counter.fetch_add(amount, std::memory_order_relaxed); }
+  void CountEnding(Ending ending) { Add(Endings[static_cast<std::size_t>(ending)]); }
+  /// Counts a report that the server sends to one client.
+  void CountSent(const zentoro::proto::ServerMessage& message);
+  void ObserveRelay(std::chrono::nanoseconds took);
+};
+
+/// Metrics, the hub's census, the shared counters (if any) and the
+/// process's descriptors in the Prometheus text exposition format.
+std::string RenderMetrics(const Metrics& metrics, const ServerCounters* counters, const Census& census);
+
+/// Ready or draining, as a small JSON object.
+std::string RenderHealth(const Census& census);
+
+}  // namespace Net
