@@ -1,6 +1,7 @@
 #include "app/match/MatchScreenData.h"
 
 #include "app/ui/Ui.h"
+#include "app/core/Games.h"
 #include "app/core/StringConstants.h"
 #include "app/match/MultiplayerController.h"
 #include "app/services/SoundSetup.h"
@@ -139,7 +140,8 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   frame->OpponentPlayerName = theirs.name;
   theirs.avatar->object().SetActive(false);
 
-  if (buildBoard) buildBoard(&board->transform, frame);
+  frame->BeginMatch();
+  if (buildBoard) buildBoard(&board->transform, frame->CurrentMatch());
 
   frame->MyChatBubble = ChatBubble(canvas, "MyChatBubble", {-120, 290}, "chat_bubble_left");
   frame->OpponentChatBubble = ChatBubble(canvas, "OpponentChatBubble", {120, 290}, "chat_bubble_right");
@@ -158,18 +160,15 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
 }
 
 void RegisterMatchScreens() {
-  const std::pair<const std::string*, const char*> screens[] = {
-      {&StringConstants::SCENE_GAME_BINGO, "Bingo"},
-      {&StringConstants::SCENE_GAME_SNAKE, "Snakes & Ladders"},
-      {&StringConstants::SCENE_GAME_DICE, "Dice Race"},
-      {&StringConstants::SCENE_GAME_TICTACTOE, "Ultimate Tic-Tac-Toe"},
-      {&StringConstants::SCENE_GAME_DROP4, "Drop Four"}};
-  for (const auto& [screen, title] : screens)
-    RegisterMatchScreen(*screen, title, [](Transform* board, MultiplayerController*) {
+  for (const GameEntry& game : GAMES)
+    RegisterMatchScreen(game.Id, [](Transform* board, Match&) {
       Panel(board, "BoardArea", {0, 0}, board->size, Color::Hex(0x140B2B, 0.55f), 28)->raycastTarget = false;
     });
 }
 
-void RegisterMatchScreen(const std::string& screen, const std::string& title, BoardBuilder buildBoard) {
-  Runtime::Get().RegisterScreen(screen, [title, buildBoard] { BuildMatchScreen(title, buildBoard); });
+void RegisterMatchScreen(Games game, BoardBuilder buildBoard) {
+  const GameEntry* entry = FindGame(game);
+  if (!entry) return;
+  std::string title = entry->Title;
+  Runtime::Get().RegisterScreen(*entry->Screen, [title, buildBoard] { BuildMatchScreen(title, buildBoard); });
 }

@@ -36,6 +36,14 @@ void Fill(Engine::Image* image, float amount) {
 
 }  // namespace
 
+bool MultiplayerController::IsMyTurn() { return Match::Current() && Match::Current()->IsMyTurn(); }
+
+bool MultiplayerController::IsGameOver() { return Match::Current() && Match::Current()->IsOver(); }
+
+void MultiplayerController::NetworkLink::Send(int code, const Net::Value& payload, bool toAll) {
+  MatchEvents::SendToRoom(code, payload, toAll);
+}
+
 void MultiplayerController::OnCreate() {
   Instance = this;
   SetPlayers();
@@ -51,9 +59,12 @@ void MultiplayerController::OnDestroyed() {
   if (Instance == this) Instance = nullptr;
 }
 
+void MultiplayerController::BeginMatch() {
+  match.Begin(&link, {[this] { ResetTimer(); }, [this](bool isWinner) { ShowPanel(isWinner); }}, Client().IsMaster());
+}
+
 void MultiplayerController::SetPlayers() {
-  IsMyTurn = false;
-  IsGameOver = false;
+  bool master = match.MovesFirst();
   Paint(OpponentTimer, WHITE);
   Paint(MyTimer, WHITE);
   if (MyPlayerName) {
@@ -61,12 +72,11 @@ void MultiplayerController::SetPlayers() {
     MyPlayerName->text = User::Username();
   }
   if (MyAvatar) MyAvatar->sprite = Ui::AvatarAt(Avatars, User::AvatarID());
-  if (Client().IsMaster()) {
+  if (master) {
     Client().SetRoomOpen(false);
     Client().SetRoomVisible(false);
     Paint(MyAvatarBG, RED);
     Paint(OpponentAvatarBG, YELLOW);
-    IsMyTurn = true;
     Paint(MyTimer, GREEN);
     Paint(OpponentTimer, WHITE);
   } else {
@@ -84,6 +94,7 @@ void MultiplayerController::SetPlayers() {
       OpponentPlayerName->richText = false;
       OpponentPlayerName->text = RoomPlayers::TypedName(player->Nickname);
     }
+    match.SetOpponentName(RoomPlayers::TypedName(player->Nickname));
   }
   StartTimer();
 }
@@ -105,14 +116,14 @@ void MultiplayerController::InitChatPanel() {
 }
 
 void MultiplayerController::UpdateTimer() {
-  if (IsGameOver) return;
-  Engine::Image* bar = IsMyTurn ? MyTimer : OpponentTimer;
+  if (match.IsOver()) return;
+  Engine::Image* bar = match.IsMyTurn() ? MyTimer : OpponentTimer;
   Fill(bar, timer / TURN_SECONDS);
   if (timer >= 15 && timer < 30) Paint(bar, YELLOW);
   if (timer < 15) Paint(bar, RED);
   timer -= 1;
   if (timer < 0) {
-    ShowGameOverPanel(!IsMyTurn, false);
+    match.End(!match.IsMyTurn());
     if (SoundManager::Instance) SoundManager::Instance->PlayTimeOverSound();
   }
 }
@@ -121,17 +132,17 @@ void MultiplayerController::ResetTimer() {
   timer = TURN_SECONDS;
   Paint(MyTimer, GREEN);
   Paint(OpponentTimer, GREEN);
-  Fill(MyTimer, IsMyTurn ? 1.0f : 0.0f);
-  Fill(OpponentTimer, IsMyTurn ? 0.0f : 1.0f);
+  Fill(MyTimer, match.IsMyTurn() ? 1.0f : 0.0f);
+  Fill(OpponentTimer, match.IsMyTurn() ? 0.0f : 1.0f);
   StartTimer();
 }
 
-void MultiplayerController::AskForTime() { MatchEvents::Raise(MatchEvents::ASK_TIME, timer); }
+void MultiplayerController::AskForTime() { match.Send(MatchEvents::ASK_TIME, timer); }
 
-void MultiplayerController::GiveTime(float time) { MatchEvents::Raise(MatchEvents::GIVE_TIME, time); }
+void MultiplayerController::GiveTime(float time) { match.Send(MatchEvents::GIVE_TIME, time); }
 
 void MultiplayerController::OnFocusChanged(bool hasFocus) {
-  if (hasFocus && !IsGameOver) AskForTime();
+  if (hasFocus && !match.IsOver()) AskForTime();
 }
 
 void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
@@ -143,9 +154,9 @@ void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
       break;
     }
     case MatchEvents::QUIT:
-      if (IsGameOver) return;
+      if (match.IsOver()) return;
       Log::Info("Opponent Left");
-      ShowGameOverPanel(true, false);
+      match.End(true);
       break;
     case MatchEvents::ASK_TIME: {
       auto t = MatchEvents::ReadFloat(payload);
@@ -159,15 +170,17 @@ void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
       if (t) timer = *t;
       break;
     }
-    default: break;
+    default:
+      match.Receive(code, payload);
+      break;
   }
 }
 
 void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
-  if (IsGameOver) return;
+  if (match.IsOver()) return;
   const Net::RoomInfo* room = Client().CurrentRoom();
   Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
-  ShowGameOverPanel(true, false);
+  match.End(true);
 }
 
 void MultiplayerController::OnDisconnected(Net::DisconnectCause, const std::string&) {
@@ -176,7 +189,7 @@ void MultiplayerController::OnDisconnected(Net::DisconnectCause, const std::stri
 
 void MultiplayerController::SendChat(int id) {
   if (ChatPanel) ChatPanel->SetActive(false);
-  MatchEvents::Raise(MatchEvents::CHAT, static_cast<std::int32_t>(id));
+  match.Send(MatchEvents::CHAT, static_cast<std::int32_t>(id));
   ShowChat(true, id);
 }
 
@@ -203,7 +216,7 @@ void MultiplayerController::CheckInternet() {
 }
 
 void MultiplayerController::OnQuitGame() {
-  MatchEvents::Raise(MatchEvents::QUIT, std::string("IQuit"));
+  match.Send(MatchEvents::QUIT, std::string("IQuit"));
   OnHome();
 }
 
@@ -216,14 +229,11 @@ void MultiplayerController::OnHome() {
   if (Adsmanager::Instance) Adsmanager::Instance->ShowInterstitial();
 }
 
-void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) {
-  // A match ends once: a later ending (an end event after a time-out, a walk
-  // that finishes after a quit) neither changes the panel nor pays again.
-  if (ended) return;
-  ended = true;
+void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) { match.End(isWinner); }
+
+void MultiplayerController::ShowPanel(bool isWinner) {
   CancelCall(timerCall);
   StopRoutines();
-  IsGameOver = true;
   if (GameoverPanel) GameoverPanel->SetActive(true);
   auto copyText = [](Engine::Text* to, const Engine::Text* from) {
     if (!to || !from) return;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/match/Match.h"
 #include "engine/Component.h"
 #include "engine/ScreenObject.h"
 #include "engine/Template.h"
@@ -10,11 +11,14 @@
 
 /// The match frame of every game screen: both players, who moves first, the
 /// turn timer, chat, quitting, the network check, the game-over panel and
-/// the way back to the menu. Owns the shared turn state.
+/// the way back to the menu. It owns the screen's Match and stands between
+/// it and the network.
 class MultiplayerController : public Engine::Component, public Net::ServiceHandler {
  public:
-  static inline bool IsMyTurn = false;
-  static inline bool IsGameOver = false;
+  /// Whether the local player may move in the current match; false outside
+  /// a match. The match owns the state; these only read it.
+  static bool IsMyTurn();
+  static bool IsGameOver();
   static inline MultiplayerController* Instance = nullptr;
 
   static constexpr float TURN_SECONDS = 59;
@@ -44,7 +48,14 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   Engine::ScreenObject* NetworkPanel = nullptr;
   std::vector<Engine::Sprite> Avatars;
 
+  /// The match of this screen, for the game's board builder.
+  Match& CurrentMatch() { return match; }
+  /// Starts the screen's match: the room's master moves first. The screen
+  /// data calls it before the game's board is built.
+  void BeginMatch();
+
   void ResetTimer();
+  /// Ends the match through the match's one ending; `isDraw` changes nothing.
   void ShowGameOverPanel(bool isWinner, bool isDraw);
   void OnQuitGame();
   void OnHome();
@@ -66,7 +77,14 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   void OnFocusChanged(bool hasFocus) override;
 
  private:
+  /// The network as the match's other side.
+  class NetworkLink : public Match::Link {
+   public:
+    void Send(int code, const Net::Value& payload, bool toAll) override;
+  };
+
   void SetPlayers();
+  void ShowPanel(bool isWinner);
   void InitChatPanel();
   void SendChat(int id);
   void ShowChat(bool isLocal, int id);
@@ -77,7 +95,8 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   void AskForTime();
   void GiveTime(float time);
 
+  Match match;
+  NetworkLink link;
   float timer = TURN_SECONDS;
   int timerCall = 0;
-  bool ended = false;
 };

@@ -225,7 +225,7 @@ Engine::Routine MultiplayerConnection::StartGame() {
 }
 
 void MultiplayerConnection::LeaveFromLobby() {
-  MatchEvents::Raise(MatchEvents::LEAVE_LOBBY, std::string("Leave"));
+  MatchEvents::SendToRoom(MatchEvents::LEAVE_LOBBY, std::string("Leave"));
   if (MainMenuManager* menu = MainMenuManager::Instance) {
     if (menu->LobbyPanel) menu->LobbyPanel->SetActive(false);
     menu->ShowLoadingPanel(false);

@@ -6,7 +6,7 @@
 
 namespace MatchEvents {
 
-void Raise(int code, const Net::Value& payload, bool toAll) {
+void SendToRoom(int code, const Net::Value& payload, bool toAll) {
   Network::Client().SendEvent(code, payload, toAll ? Net::Receivers::All : Net::Receivers::Others);
 }
 

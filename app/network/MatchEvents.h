@@ -16,9 +16,9 @@ inline constexpr int QUIT = 3;
 inline constexpr int ASK_TIME = 4;
 inline constexpr int GIVE_TIME = 5;
 
-/// Raises an event to the other players (or to all, the sender included)
+/// Sends an event to the other players (or to all, the sender included)
 /// and goes on at once; outside a room it reaches nobody.
-void Raise(int code, const Net::Value& payload, bool toAll = false);
+void SendToRoom(int code, const Net::Value& payload, bool toAll = false);
 
 /// Joins numbers for a text payload: {4, 1, 7} travels as "4-1-7".
 std::string Join(const std::vector<int>& numbers);

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/match/MultiplayerController.h"
+#include "app/match/Match.h"
 #include "engine/ThreadPool.h"
 #include "games/dropfour/Field.h"
 #include "games/dropfour/GameManager.h"
@@ -26,7 +26,9 @@ using DropFour::GameManager;
 constexpr int SPEED_UP_ITERATIONS = 20000;
 
 Field Opening(int rows, int columns) {
-  MultiplayerController::IsMyTurn = true;
+  // A new field starts on the side whose turn the match gives.
+  static Match match;
+  match.Begin(nullptr, {}, true);
   return Field(rows, columns, 4, true);
 }
 

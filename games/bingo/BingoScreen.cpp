@@ -124,9 +124,9 @@ ScreenObject* BuildCover(Transform* board) {
   return cover;
 }
 
-void BuildBoard(Transform* board, MultiplayerController* frame) {
+void BuildBoard(Transform* board, Match& match) {
   Bingo::OppController* opponent = BuildOpponentSide(board);
-  auto* manager = board->object.Add<Bingo::GameManager>(opponent, frame);
+  auto* manager = board->object.Add<Bingo::GameManager>(opponent, match);
   manager->OpponentSideBoard = opponent->Parent->object.Get<Image>();
 
   manager->MySideBoard = Panel(board, "MySideBoard", CARD_AT, {CARD, CARD}, Color::White(), 22);
@@ -140,4 +140,4 @@ void BuildBoard(Transform* board, MultiplayerController* frame) {
 
 }  // namespace
 
-void RegisterBingoScreen() { RegisterMatchScreen(StringConstants::SCENE_GAME_BINGO, "Bingo", BuildBoard); }
+void RegisterBingoScreen() { RegisterMatchScreen(Games::Bingo, BuildBoard); }

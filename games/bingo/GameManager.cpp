@@ -6,8 +6,7 @@
 #include "app/core/SideColors.h"
 #include "app/profile/User.h"
 #include "app/network/MatchEvents.h"
-#include "app/match/MultiplayerController.h"
-#include "app/network/Network.h"
+#include "app/match/Match.h"
 #include "app/services/SoundManager.h"
 #include "engine/Log.h"
 #include "games/bingo/ItemBlock.h"
@@ -17,11 +16,10 @@ namespace Bingo {
 
 using Engine::Log;
 
-void GameManager::OnCreate() { Instance = this; }
-
-void GameManager::OnActivate() { Network::Client().AddHandler(this); }
-
-void GameManager::OnDeactivate() { Network::Client().RemoveHandler(this); }
+void GameManager::OnCreate() {
+  Instance = this;
+  match.SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+}
 
 void GameManager::OnDestroyed() {
   if (Instance == this) Instance = nullptr;
@@ -29,7 +27,7 @@ void GameManager::OnDestroyed() {
 
 void GameManager::OnStartUp() {
   GenerateRandomNumbers();
-  bool first = MultiplayerController::IsMyTurn;
+  bool first = match.IsMyTurn();
   Log::Info("{}", first ? "Red Color" : "Yellow Color");
   if (HideUI) HideUI->SetActive(!first);
   if (MySideBoard) MySideBoard->color = first ? SideColors::RED : SideColors::YELLOW;
@@ -64,25 +62,23 @@ int GameManager::GenerateUniqueRandomNumber() {
 }
 
 void GameManager::ChangeTurn(int value, int index) {
-  MultiplayerController::IsMyTurn = false;
-  multiplayer->ResetTimer();
+  match.PassTurn();
   if (HideUI) HideUI->SetActive(true);
   // Lines are counted before the number goes out, so when both cards reach
   // their fifth line with it, the caller's win reaches the other side first.
   CallNumber(value);
-  MatchEvents::Raise(NUMBER_CALLED, MatchEvents::Join({value, index}));
+  match.SendNumbers(NUMBER_CALLED, {value, index});
   if (SoundManager::Instance) SoundManager::Instance->PlayTapSound();
 }
 
 void GameManager::SetMyTurn(int value) {
-  MultiplayerController::IsMyTurn = true;
-  multiplayer->ResetTimer();
+  match.BeginMyTurn();
   if (HideUI) HideUI->SetActive(false);
   for (const auto& row : Blocks)
     for (ItemBlock* block : row)
       if (block && block->ItemValue == value) {
         block->ShowCalled();
-        MatchEvents::Raise(NUMBER_MARKED, static_cast<std::int32_t>(block->Index));
+        match.Send(NUMBER_MARKED, static_cast<std::int32_t>(block->Index));
       }
   CallNumber(value);
   if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
@@ -94,12 +90,12 @@ void GameManager::CallNumber(int number) {
   ShowCountedLines();
   // Past the fifth letter a counted line has nothing left to light.
   if (bingoCount >= static_cast<int>(BingoUI.size())) return;
-  MatchEvents::Raise(LINE_COUNTED, static_cast<std::int32_t>(bingoCount));
+  match.Send(LINE_COUNTED, static_cast<std::int32_t>(bingoCount));
   if (BingoUI[bingoCount]) BingoUI[bingoCount]->color = SideColors::GREEN;
   ++bingoCount;
-  if (bingoCount < WINNING_LINES || MultiplayerController::IsGameOver) return;
-  MatchEvents::Raise(FIFTH_LINE, true);
-  multiplayer->ShowGameOverPanel(true, false);
+  if (bingoCount < WINNING_LINES || match.IsOver()) return;
+  match.Send(FIFTH_LINE, true);
+  match.End(true);
   Log::Info("Final Winner! Bingo achieved 5 times! Player : {}", User::Username());
 }
 
@@ -108,7 +104,9 @@ void GameManager::ShowCountedLines() {
     if (LineMarks[line]) LineMarks[line]->SetActive(bingoBoard->IsCounted(line));
 }
 
-void GameManager::OnEvent(int code, const Net::Value& payload, int) {
+bool GameManager::IsMatchOver() const { return match.IsOver(); }
+
+void GameManager::OnEvent(int code, const Net::Value& payload) {
   switch (code) {
     case NUMBER_CALLED:
       if (auto called = MatchEvents::ReadNumbers(payload, 2)) {
@@ -123,7 +121,7 @@ void GameManager::OnEvent(int code, const Net::Value& payload, int) {
       if (auto count = MatchEvents::ReadInt(payload)) opponent->UpdateBingoUI(*count);
       break;
     case FIFTH_LINE:
-      if (MatchEvents::ReadBool(payload)) multiplayer->ShowGameOverPanel(false, false);
+      if (MatchEvents::ReadBool(payload)) match.End(false);
       break;
     default: break;
   }

@@ -11,9 +11,9 @@
 #include "engine/Template.h"
 #include "engine/ui/Graphic.h"
 #include "games/bingo/BingoBoard.h"
-#include "net/client/ServiceHandler.h"
+#include "net/Value.h"
 
-class MultiplayerController;
+class Match;
 
 namespace Bingo {
 
@@ -23,7 +23,7 @@ class OppController;
 /// The bingo match on this device: draws the player's card, calls numbers
 /// from it, marks the numbers the opponent calls, lights a letter for each
 /// counted line and ends the match at the fifth.
-class GameManager : public Engine::Component, public Net::ServiceHandler {
+class GameManager : public Engine::Component {
  public:
   static inline GameManager* Instance = nullptr;
 
@@ -36,8 +36,7 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   static constexpr int WINNING_LINES = 5;
 
 
-  GameManager(OppController* opponent, MultiplayerController* multiplayer)
-      : opponent(opponent), multiplayer(multiplayer) {}
+  GameManager(OppController* opponent, Match& match) : opponent(opponent), match(match) {}
 
   /// One cell of the player's card; carries an ItemBlock.
   Engine::Template BlockPrefab;
@@ -60,12 +59,13 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   /// Marks `number` on the player's card and counts a new line.
   void CallNumber(int number);
 
-  void OnEvent(int code, const Net::Value& payload, int sender) override;
+  bool IsMatchOver() const;
+
+  /// The opponent's events of this game.
+  void OnEvent(int code, const Net::Value& payload);
 
  protected:
   void OnCreate() override;
-  void OnActivate() override;
-  void OnDeactivate() override;
   void OnStartUp() override;
   void OnDestroyed() override;
 
@@ -80,7 +80,7 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   std::optional<BingoBoard> bingoBoard;
   int bingoCount = 0;
   OppController* opponent;
-  MultiplayerController* multiplayer;
+  Match& match;
   std::mt19937 random{std::random_device{}()};
 };
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/match/MultiplayerController.h"
+#include "app/match/Match.h"
 #include "games/bingo/GameManager.h"
 
 namespace Bingo {
@@ -22,7 +22,7 @@ void ItemBlock::ShowCalled() {
 // No turn test here: while the opponent calls, the cover over the card
 // keeps taps from reaching its cells.
 void ItemBlock::OnClick() {
-  if (MultiplayerController::IsGameOver) return;
+  if (GameManager::Instance->IsMatchOver()) return;
   ShowCalled();
   GameManager::Instance->ChangeTurn(ItemValue, Index);
 }

@@ -45,7 +45,7 @@ Transform* DicePlace(Transform* area, const std::string& name, Vec2 at, const st
   return &place->transform();
 }
 
-void BuildRace(Transform* area, MultiplayerController* frame) {
+void BuildRace(Transform* area, Match& match) {
   FitCamera();
   Image* lane = WorldPicture("Lane", {0, 0}, {7.6f, 27}, {}, 0);
   lane->color = Color::Hex(0x140B2B, 0.5f);
@@ -54,7 +54,7 @@ void BuildRace(Transform* area, MultiplayerController* frame) {
   track->transform().localEulerAngles.z = 90;
 
   auto* game = Runtime::Get().CreateObject("GameManager")->Add<GameManager>();
-  game->multiplayer = frame;
+  game->match = &match;
   game->MyEndPoint = WorldPicture("MyEndPoint", {0, -GameManager::GOAL}, {2.7f, 2.7f}, {"timer_ring"}, 2);
   game->OpponentEndPoint = WorldPicture("OpponentEndPoint", {0, GameManager::GOAL}, {2.7f, 2.7f}, {"timer_ring"}, 2);
   game->Token = &WorldPicture("Token", {0, 0}, {2.3f, 2.3f}, {"dice_token"}, 3)->transform();
@@ -69,6 +69,7 @@ void BuildRace(Transform* area, MultiplayerController* frame) {
   game->OpponentDiceButton = DicePlace(area, "OpponentDiceButton", {165, 215}, "Opponent");
 
   auto* dice = Node(area, "DiceManager", {0, 0}, {0, 0})->Add<DiceManager>();
+  dice->match = &match;
   for (int v = 1; v <= 6; ++v) dice->AllDice.push_back({"die_" + std::to_string(v)});
   for (int r = 1; r <= 4; ++r) dice->AnimationDice.push_back({"die_roll_" + std::to_string(r)});
   dice->Dice = Picture(&game->DiceButton->transform(), "Dice", {0, 0}, {80, 80}, dice->AllDice[0]);
@@ -79,4 +80,4 @@ void BuildRace(Transform* area, MultiplayerController* frame) {
 }  // namespace
 }  // namespace DiceGame
 
-void RegisterDiceScreen() { RegisterMatchScreen(StringConstants::SCENE_GAME_DICE, "Dice Race", DiceGame::BuildRace); }
+void RegisterDiceScreen() { RegisterMatchScreen(Games::Dice, DiceGame::BuildRace); }

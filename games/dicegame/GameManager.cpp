@@ -2,7 +2,6 @@
 
 #include "app/core/SideColors.h"
 #include "app/network/MatchEvents.h"
-#include "app/network/Network.h"
 #include "app/services/SoundManager.h"
 #include "engine/ScreenObject.h"
 #include "engine/Log.h"
@@ -17,12 +16,13 @@ using SideColors::YELLOW;
 
 }  // namespace
 
-void GameManager::OnActivate() { Network::Client().AddHandler(this); }
-
-void GameManager::OnDeactivate() { Network::Client().RemoveHandler(this); }
+void GameManager::OnCreate() {
+  Instance = this;
+  if (match) match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+}
 
 void GameManager::OnStartUp() {
-  if (MultiplayerController::IsMyTurn) {
+  if (match->IsMyTurn()) {
     Engine::Log::Info("Red Color");
     SetMyTurn();
     MyEndPoint->color = RED;
@@ -33,20 +33,19 @@ void GameManager::OnStartUp() {
     MyEndPoint->color = YELLOW;
     OpponentEndPoint->color = RED;
   }
-  DiceButton->interactable = MultiplayerController::IsMyTurn;
+  DiceButton->interactable = match->IsMyTurn();
 }
 
 void GameManager::SetMyTurn() {
   DiceButton->interactable = true;
   DiceManager::Instance->SetMyDice(&DiceButton->transform());
-  MultiplayerController::IsMyTurn = true;
-  multiplayer->ResetTimer();
+  match->BeginMyTurn();
   if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
 }
 
 void GameManager::CallDice(int value) {
   DiceButton->interactable = false;
-  MatchEvents::Raise(ROLL, static_cast<std::int32_t>(value), true);
+  match->Send(ROLL, static_cast<std::int32_t>(value), true);
 }
 
 void GameManager::UpdateToken(int value) {
@@ -66,10 +65,10 @@ void GameManager::AnimateToken() {
 }
 
 void GameManager::MoveToken() {
-  if (MultiplayerController::IsGameOver) return;
+  if (match->IsOver()) return;
   float y = Token->localPosition.y;
-  float next = MultiplayerController::IsMyTurn ? y - 1 : y + 1;
-  if (MultiplayerController::IsMyTurn ? next <= -GOAL : next >= GOAL) CheckGameOver();
+  float next = match->IsMyTurn() ? y - 1 : y + 1;
+  if (match->IsMyTurn() ? next <= -GOAL : next >= GOAL) CheckGameOver();
   Engine::TweenOptions step{.duration = STEP_SECONDS, .ease = Engine::Ease::InOutSine};
   step.whenDone = [this] { AnimateToken(); };
   Engine::Tween::MoveTo(Token->object, Engine::Axis::Y, next, step);
@@ -77,21 +76,22 @@ void GameManager::MoveToken() {
 
 void GameManager::CheckGameOver() {
   Engine::Tween::StopAll();
-  multiplayer->ShowGameOverPanel(MultiplayerController::IsMyTurn, false);
+  match->End(match->IsMyTurn());
 }
 
 void GameManager::ChangeTurn() {
-  if (MultiplayerController::IsGameOver) return;
-  if (MultiplayerController::IsMyTurn) {
-    MatchEvents::Raise(TURN, true);
-    MultiplayerController::IsMyTurn = false;
+  if (match->IsOver()) return;
+  if (match->IsMyTurn()) {
+    match->Send(TURN, true);
+    match->PassTurn();
     DiceManager::Instance->SetMyDice(OpponentDiceButton);
+  } else {
+    match->RestartTimer();
   }
-  multiplayer->ResetTimer();
   handOver.WalkEnded([this] { SetMyTurn(); });
 }
 
-void GameManager::OnEvent(int code, const Net::Value& payload, int) {
+void GameManager::OnEvent(int code, const Net::Value& payload) {
   handOver.OnEvent(code, payload, DiceManager::Instance, [this] { SetMyTurn(); });
 }
 

@@ -1,19 +1,19 @@
 #pragma once
 
-#include "app/match/MultiplayerController.h"
+#include "app/match/Match.h"
 #include "engine/Component.h"
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "games/snakes/RollHandOver.h"
-#include "net/client/ServiceHandler.h"
+#include "net/Value.h"
 
 namespace DiceGame {
 
 /// One online dice race: a tug of war over one token. Each roll pushes the
 /// token that many steps toward the roller's goal, on both devices; the
 /// local goal is at the bottom (-11), the opponent's at the top (+11).
-class GameManager : public Engine::Component, public Net::ServiceHandler {
+class GameManager : public Engine::Component {
  public:
   static inline GameManager* Instance = nullptr;
 
@@ -27,7 +27,8 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   Engine::Transform* OpponentDiceButton = nullptr;
   Engine::Image* MyEndPoint = nullptr;
   Engine::Image* OpponentEndPoint = nullptr;
-  MultiplayerController* multiplayer = nullptr;
+  /// The screen's match: the turn, the ending and the events.
+  Match* match = nullptr;
 
   void CallDice(int value);
   void SetMyTurn();
@@ -35,12 +36,11 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   void UpdateToken(int value);
   void CheckGameOver();
 
-  void OnEvent(int code, const Net::Value& payload, int sender) override;
+  /// The die rolls and turn hand-overs of this game.
+  void OnEvent(int code, const Net::Value& payload);
 
  protected:
-  void OnCreate() override { Instance = this; }
-  void OnActivate() override;
-  void OnDeactivate() override;
+  void OnCreate() override;
   void OnStartUp() override;
   void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;

@@ -6,7 +6,7 @@
 #include "app/ui/Ui.h"
 #include "app/core/StringConstants.h"
 #include "app/match/MatchScreenData.h"
-#include "app/network/Network.h"
+#include "app/match/Match.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
@@ -75,17 +75,17 @@ float FittingSize(int rows, int columns) {
 }  // namespace
 }  // namespace DropFour
 
-DropFour::GameManager* BuildDrop4Board(MultiplayerController* frame) {
+DropFour::GameManager* BuildDrop4Board(Match& match) {
   using namespace DropFour;
   ScreenObject* managerObject = Runtime::Get().CreateObject("GameManager");
   auto* manager = managerObject->Add<GameManager>();
   // Each side's discs wear its colour in the match frame: red for the
   // room's master, who moves first, and yellow for the other player.
-  bool master = Network::Client().IsMaster();
+  bool master = match.MovesFirst();
   manager->pieceRed = PieceTemplate(master ? RED_DISC : YELLOW_DISC, GameManager::PLAYER_LAYER);
   manager->pieceBlue = PieceTemplate(master ? YELLOW_DISC : RED_DISC, GameManager::OPPONENT_LAYER);
   manager->pieceField = CellTemplate;
-  manager->multiplayer = frame;
+  manager->match = &match;
   if (ScreenObject* cameraObject = Runtime::Get().Find("Main Camera"))
     if (auto* camera = cameraObject->Get<Camera>())
       camera->orthographicSize = FittingSize(manager->numRows, manager->numColumns);
@@ -93,6 +93,5 @@ DropFour::GameManager* BuildDrop4Board(MultiplayerController* frame) {
 }
 
 void RegisterDrop4Screen() {
-  RegisterMatchScreen(StringConstants::SCENE_GAME_DROP4, "Drop Four",
-                      [](Transform*, MultiplayerController* frame) { BuildDrop4Board(frame); });
+  RegisterMatchScreen(Games::Drop4, [](Transform*, Match& match) { BuildDrop4Board(match); });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-class MultiplayerController;
+class Match;
 
 namespace DropFour {
 class GameManager;
@@ -11,4 +11,4 @@ void RegisterDrop4Screen();
 
 // Builds the drop game's objects of the screen around the match frame and
 // returns the manager, whose fields its start-up has not read yet.
-DropFour::GameManager* BuildDrop4Board(MultiplayerController* frame);
+DropFour::GameManager* BuildDrop4Board(Match& match);

@@ -2,13 +2,13 @@
 
 #include <cmath>
 
-#include "app/match/MultiplayerController.h"
+#include "app/match/Match.h"
 #include "engine/Physics.h"
 
 namespace DropFour {
 
 Field::Field(int numRows, int numColumns, int numPiecesToWin, bool allowDiagonally)
-    : Field(numRows, numColumns, numPiecesToWin, allowDiagonally, MultiplayerController::IsMyTurn, 0, {}) {}
+    : Field(numRows, numColumns, numPiecesToWin, allowDiagonally, Match::Current() && Match::Current()->IsMyTurn(), 0, {}) {}
 
 Field::Field(int numRows, int numColumns, int numPiecesToWin, bool allowDiagonally, bool isPlayersTurn,
              int piecesNumber, const std::vector<std::vector<int>>& field)
@@ -74,7 +74,7 @@ int Field::GetRandomMove() const {
 
 void Field::SwitchPlayer() {
   isPlayersTurn = !isPlayersTurn;
-  MultiplayerController::IsMyTurn = isPlayersTurn;
+  if (Match* match = Match::Current()) match->SetMyTurn(isPlayersTurn);
 }
 
 // Counting outward from the last drop until the run breaks, the vertical run

@@ -24,7 +24,7 @@ class Field {
   // Blue, the opponent's Red, whatever colours the screen shows them in.
   enum Piece : int { Empty = 0, Blue = 1, Red = 2 };
 
-  // An empty field whose side to move is MultiplayerController::IsMyTurn now.
+  // An empty field whose side to move is the current match's turn now.
   Field(int numRows, int numColumns, int numPiecesToWin, bool allowDiagonally);
   // A field with these values; the cells, given as [column][row], are copied.
   Field(int numRows, int numColumns, int numPiecesToWin, bool allowDiagonally, bool isPlayersTurn,
@@ -71,7 +71,7 @@ class Field {
     }
     return r;
   }
-  // Toggles the side to move and sets MultiplayerController::IsMyTurn to it.
+  // Toggles the side to move and gives the current match's turn to it.
   void SwitchPlayer();
   // Toggles the side to move of a working copy, leaving the shared flag alone.
   void SwitchSide() { isPlayersTurn = !isPlayersTurn; }

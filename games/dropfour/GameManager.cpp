@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "app/network/MatchEvents.h"
-#include "app/match/MultiplayerController.h"
-#include "app/network/Network.h"
+#include "app/match/Match.h"
 #include "app/services/SoundManager.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -74,12 +73,10 @@ int GameManager::SearchColumn(const Field& field, int trees, int iterations) {
   return MonteCarloSearchTree::MergedMove(grown);
 }
 
-void GameManager::OnActivate() {
-  Network::Client().AddHandler(this);
-}
 
-void GameManager::OnDeactivate() {
-  Network::Client().RemoveHandler(this);
+void GameManager::OnCreate() {
+  Instance = this;
+  if (match) match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
 }
 
 void GameManager::OnDestroyed() {
@@ -107,7 +104,7 @@ void GameManager::CreateField() {
     }
   }
   isLoading = false;
-  MultiplayerController::IsGameOver = false;
+  if (match) match->SetOver(false);
   if (Engine::Camera* camera = Engine::Camera::main()) {
     Engine::Transform& t = camera->transform();
     Vec3 at = t.Position();
@@ -116,7 +113,7 @@ void GameManager::CreateField() {
 }
 
 void GameManager::OnFrame(float) {
-  if (isLoading || isCheckingForWinner || MultiplayerController::IsGameOver) return;
+  if (isLoading || isCheckingForWinner || !match || match->IsOver()) return;
   if (field->IsPlayersTurn()) {
     if (!gameObjectTurn) {
       gameObjectTurn = SpawnPiece();
@@ -203,16 +200,16 @@ Engine::Routine GameManager::Won() {
   isCheckingForWinner = true;
   // A match that the frame has already ended (time-out, quit, the opponent
   // gone) stays ended, whatever a late landing shows.
-  if (!MultiplayerController::IsGameOver) {
+  if (match && !match->IsOver()) {
     bool over = field->CheckForWinner() || field->PiecesNumber() >= numRows * numColumns;
-    MultiplayerController::IsGameOver = over;
+    match->SetOver(over);
     if (over) ShowGameoverPanel(field->IsPlayersTurn());
   }
   isCheckingForWinner = false;
   co_await Engine::NextFrame();
 }
 
-void GameManager::OnEvent(int code, const Net::Value& payload, int) {
+void GameManager::OnEvent(int code, const Net::Value& payload) {
   if (code != EVENT_DROP) return;
   std::optional<float> column = MatchEvents::ReadFloat(payload);
   // Not a number the receiver could turn into a column.
@@ -225,17 +222,18 @@ void GameManager::OnEvent(int code, const Net::Value& payload, int) {
 void GameManager::SetMyTurn(float column) {
   gameObjectTurn->transform.SetPosition(AbovePosition(column));
   StartRoutine(dropPiece(gameObjectTurn));
-  if (multiplayer) multiplayer->ResetTimer();
+  if (match) match->RestartTimer();
   if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
 }
 
 void GameManager::ChangeTurn(float colValue) {
-  MatchEvents::Raise(EVENT_DROP, colValue);
-  if (multiplayer) multiplayer->ResetTimer();
+  if (!match) return;
+  match->Send(EVENT_DROP, colValue);
+  match->RestartTimer();
 }
 
 void GameManager::ShowGameoverPanel(bool isWinner) {
-  if (multiplayer) multiplayer->ShowGameOverPanel(isWinner, false);
+  if (match) match->End(isWinner);
 }
 
 float GameManager::PointerWorldX() const {

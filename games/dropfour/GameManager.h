@@ -7,9 +7,9 @@
 #include "engine/ScreenObject.h"
 #include "engine/Template.h"
 #include "games/dropfour/Field.h"
-#include "net/client/ServiceHandler.h"
+#include "net/Value.h"
 
-class MultiplayerController;
+class Match;
 
 namespace DropFour {
 
@@ -20,7 +20,7 @@ class MonteCarloSearchTree;
 // local player's taps and by the opponent's events, the fall of every piece,
 // the line check after every drop; while the opponent thinks, their waiting
 // piece hovers above the column a tree search expects them to play.
-class GameManager : public Engine::Component, public Net::ServiceHandler {
+class GameManager : public Engine::Component {
  public:
   static inline GameManager* Instance = nullptr;
 
@@ -44,7 +44,8 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   Engine::Template pieceRed;
   Engine::Template pieceBlue;
   Engine::Template pieceField;
-  MultiplayerController* multiplayer = nullptr;
+  /// The screen's match: the turn, the ending and the events.
+  Match* match = nullptr;
 
   // The work item of one search tree, run on the thread pool.
   static void ExpandTree(MonteCarloSearchTree& t);
@@ -61,14 +62,13 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   void ChangeTurn(float colValue);
   void ShowGameoverPanel(bool isWinner);
 
-  void OnEvent(int code, const Net::Value& payload, int sender) override;
+  /// The opponent's drops.
+  void OnEvent(int code, const Net::Value& payload);
 
  protected:
-  void OnCreate() override { Instance = this; }
+  void OnCreate() override;
   void OnStartUp() override;
   void OnFrame(float frameSeconds) override;
-  void OnActivate() override;
-  void OnDeactivate() override;
   void OnDestroyed() override;
 
  private:

@@ -1,6 +1,6 @@
 #include "games/snakes/DiceManager.h"
 
-#include "app/match/MultiplayerController.h"
+#include "app/match/Match.h"
 #include "engine/ScreenObject.h"
 #include "games/snakes/GameManager.h"
 
@@ -13,7 +13,7 @@ constexpr float SCALES[] = {1.5f, 2.0f, 1.5f, 1.0f};
 }  // namespace
 
 void DiceManager::RollDice() {
-  if (MultiplayerController::IsGameOver) return;
+  if (!match || match->IsOver()) return;
   SendRoll(std::uniform_int_distribution<int>(1, 6)(rolls));
 }
 

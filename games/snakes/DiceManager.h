@@ -8,6 +8,8 @@
 #include "engine/Routine.h"
 #include "engine/ui/Graphic.h"
 
+class Match;
+
 namespace SnakeAndLadders {
 
 /// The screen's one die: rolls 1 to 6, plays the rolling pictures on the die
@@ -23,6 +25,8 @@ class DiceManager : public Engine::Component {
   // AllDice[v - 1] shows the value v.
   std::vector<Engine::Sprite> AllDice;
   Engine::Image* Dice = nullptr;
+  /// The screen's match; no roll once it is over.
+  Match* match = nullptr;
 
   void RollDice();
   void RollingDice(int value);

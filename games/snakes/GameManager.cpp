@@ -2,7 +2,6 @@
 
 #include "app/core/SideColors.h"
 #include "app/network/MatchEvents.h"
-#include "app/network/Network.h"
 #include "app/services/SoundManager.h"
 #include "engine/ScreenObject.h"
 #include "engine/Log.h"
@@ -23,12 +22,13 @@ void Paint(PlayerController* player, Engine::Color color, const Engine::Sprite& 
 
 }  // namespace
 
-void GameManager::OnActivate() { Network::Client().AddHandler(this); }
-
-void GameManager::OnDeactivate() { Network::Client().RemoveHandler(this); }
+void GameManager::OnCreate() {
+  Instance = this;
+  if (match) match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+}
 
 void GameManager::OnStartUp() {
-  if (MultiplayerController::IsMyTurn) {
+  if (match->IsMyTurn()) {
     Engine::Log::Info("Red Color");
     SetMyTurn();
     Paint(MyPlayer, RED, RedPawn);
@@ -39,12 +39,11 @@ void GameManager::OnStartUp() {
     Paint(MyPlayer, YELLOW, YellowPawn);
     Paint(OpponentPlayer, RED, RedPawn);
   }
-  DiceButton->interactable = MultiplayerController::IsMyTurn;
+  DiceButton->interactable = match->IsMyTurn();
 }
 
 void GameManager::SetMyTurn() {
-  MultiplayerController::IsMyTurn = true;
-  multiplayer->ResetTimer();
+  match->BeginMyTurn();
   MyPlayer->SetMyTurn();
   DiceButton->interactable = true;
   if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
@@ -52,26 +51,27 @@ void GameManager::SetMyTurn() {
 
 void GameManager::CallDice(int value) {
   DiceButton->interactable = false;
-  MatchEvents::Raise(ROLL, static_cast<std::int32_t>(value), true);
+  match->Send(ROLL, static_cast<std::int32_t>(value), true);
 }
 
 void GameManager::MakeMyMove(int value) {
-  (MultiplayerController::IsMyTurn ? MyPlayer : OpponentPlayer)->UpdateMyToken(value);
+  (match->IsMyTurn() ? MyPlayer : OpponentPlayer)->UpdateMyToken(value);
 }
 
 void GameManager::ChangeTurn() {
-  if (MultiplayerController::IsMyTurn) {
-    MatchEvents::Raise(TURN, true);
+  if (match->IsMyTurn()) {
+    match->Send(TURN, true);
     OpponentPlayer->SetMyTurn();
-    MultiplayerController::IsMyTurn = false;
+    match->PassTurn();
+  } else {
+    match->RestartTimer();
   }
-  multiplayer->ResetTimer();
   handOver.WalkEnded([this] { SetMyTurn(); });
 }
 
-void GameManager::CheckGameOver() { multiplayer->ShowGameOverPanel(MultiplayerController::IsMyTurn, false); }
+void GameManager::CheckGameOver() { match->End(match->IsMyTurn()); }
 
-void GameManager::OnEvent(int code, const Net::Value& payload, int) {
+void GameManager::OnEvent(int code, const Net::Value& payload) {
   handOver.OnEvent(code, payload, DiceManager::Instance, [this] { SetMyTurn(); });
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/match/MultiplayerController.h"
+#include "app/match/Match.h"
 #include "engine/Component.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
 #include "games/snakes/RollHandOver.h"
-#include "net/client/ServiceHandler.h"
+#include "net/Value.h"
 
 namespace SnakeAndLadders {
 
@@ -14,7 +14,7 @@ class PlayerController;
 /// One online match of snakes and ladders. Every roll goes to both devices,
 /// and each walks it on the pawn of the player whose turn it is; the roller
 /// hands the turn over when its walk is done.
-class GameManager : public Engine::Component, public Net::ServiceHandler {
+class GameManager : public Engine::Component {
  public:
   static inline GameManager* Instance = nullptr;
 
@@ -24,7 +24,8 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   PlayerController* MyPlayer = nullptr;
   PlayerController* OpponentPlayer = nullptr;
   Engine::Button* DiceButton = nullptr;
-  MultiplayerController* multiplayer = nullptr;
+  /// The screen's match: the turn, the ending and the events.
+  Match* match = nullptr;
   // The pawn pictures are drawn in the side colours, so each pawn shows the
   // picture of the colour it is tinted with.
   Engine::Sprite RedPawn;
@@ -36,12 +37,11 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   void MakeMyMove(int value);
   void CheckGameOver();
 
-  void OnEvent(int code, const Net::Value& payload, int sender) override;
+  /// The die rolls and turn hand-overs of this game.
+  void OnEvent(int code, const Net::Value& payload);
 
  protected:
-  void OnCreate() override { Instance = this; }
-  void OnActivate() override;
-  void OnDeactivate() override;
+  void OnCreate() override;
   void OnStartUp() override;
   void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;

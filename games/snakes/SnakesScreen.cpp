@@ -70,12 +70,13 @@ PlayerController* BuildPlayer(Transform* area, const std::string& name, float si
   return player;
 }
 
-void BuildSnakesBoard(Transform* area, MultiplayerController* frame) {
+void BuildSnakesBoard(Transform* area, Match& match) {
   BuildBoard(area);
   PlayerController* mine = BuildPlayer(area, "MyPlayer", -1, "You", -8);
   PlayerController* theirs = BuildPlayer(area, "OpponentPlayer", 1, "Opponent", 8);
 
   auto* dice = Node(area, "DiceManager", {0, 0}, {0, 0})->Add<DiceManager>();
+  dice->match = &match;
   for (int v = 1; v <= 6; ++v) dice->AllDice.push_back({"die_" + std::to_string(v)});
   for (int r = 1; r <= 4; ++r) dice->AnimationDice.push_back({"die_roll_" + std::to_string(r)});
   dice->Dice = Picture(mine->DiceButton, "Dice", {0, 0}, {80, 80}, dice->AllDice[0]);
@@ -84,7 +85,7 @@ void BuildSnakesBoard(Transform* area, MultiplayerController* frame) {
   auto* game = Node(area, "GameManager", {0, 0}, {0, 0})->Add<GameManager>();
   game->MyPlayer = mine;
   game->OpponentPlayer = theirs;
-  game->multiplayer = frame;
+  game->match = &match;
   game->RedPawn = {"pawn_red"};
   game->YellowPawn = {"pawn_yellow"};
   game->DiceButton = mine->DiceButton->object.Add<Button>();
@@ -95,5 +96,5 @@ void BuildSnakesBoard(Transform* area, MultiplayerController* frame) {
 }  // namespace SnakeAndLadders
 
 void RegisterSnakesScreen() {
-  RegisterMatchScreen(StringConstants::SCENE_GAME_SNAKE, "Snakes & Ladders", SnakeAndLadders::BuildSnakesBoard);
+  RegisterMatchScreen(Games::SnakesAndLadders, SnakeAndLadders::BuildSnakesBoard);
 }

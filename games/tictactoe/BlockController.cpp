@@ -1,6 +1,6 @@
 #include "games/tictactoe/BlockController.h"
 
-#include "app/match/MultiplayerController.h"
+#include "app/match/Match.h"
 #include "engine/ScreenObject.h"
 #include "games/tictactoe/GameManager.h"
 
@@ -16,7 +16,8 @@ void BlockController::OnStartUp() {
 }
 
 void BlockController::OnClick() {
-  if (MultiplayerController::IsGameOver) return;
+  const Match* match = GameManager::Instance->match;
+  if (!match || match->IsOver()) return;
   BlockValue = GameManager::Instance->blockStatus;
   UpdateBlock(BlockValue);
   GameManager::Instance->UpdateGridResult(CurrentPosition, BlockValue, BlockNumber);

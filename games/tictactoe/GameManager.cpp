@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/network/MatchEvents.h"
-#include "app/network/Network.h"
 #include "app/services/SoundManager.h"
 #include "engine/Log.h"
 
@@ -11,18 +10,17 @@ namespace TicTacToe {
 
 using Engine::Log;
 
-void GameManager::OnCreate() { Instance = this; }
-
-void GameManager::OnActivate() { Network::Client().AddHandler(this); }
-
-void GameManager::OnDeactivate() { Network::Client().RemoveHandler(this); }
+void GameManager::OnCreate() {
+  Instance = this;
+  if (match) match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+}
 
 void GameManager::OnDestroyed() {
   if (Instance == this) Instance = nullptr;
 }
 
 void GameManager::OnStartUp() {
-  if (MultiplayerController::IsMyTurn) {
+  if (match && match->IsMyTurn()) {
     Log::Info("X");
     SetMyTurn();
     blockStatus = BlockStatus::X;
@@ -30,23 +28,23 @@ void GameManager::OnStartUp() {
     blockStatus = BlockStatus::O;
     Log::Info("O");
   }
-  if (HideUI) HideUI->SetActive(!MultiplayerController::IsMyTurn);
+  if (HideUI) HideUI->SetActive(!(match && match->IsMyTurn()));
 }
 
 void GameManager::SetMyTurn() {
-  MultiplayerController::IsMyTurn = true;
   if (HideUI) HideUI->SetActive(false);
-  if (multiplayer) multiplayer->ResetTimer();
+  if (match) match->BeginMyTurn();
   if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
 }
 
 void GameManager::ChangeTurn() {
-  if (MultiplayerController::IsMyTurn) {
-    MatchEvents::Raise(MOVE, MatchEvents::Join({gridNumber, gridValue, blockNumber}));
+  if (match && match->IsMyTurn()) {
+    match->SendNumbers(MOVE, {gridNumber, gridValue, blockNumber});
     if (HideUI) HideUI->SetActive(true);
-    MultiplayerController::IsMyTurn = false;
+    match->PassTurn();
+  } else if (match) {
+    match->RestartTimer();
   }
-  if (multiplayer) multiplayer->ResetTimer();
   if (SoundManager::Instance) SoundManager::Instance->PlayTapSound();
 }
 
@@ -59,7 +57,7 @@ void GameManager::UpdateGridResult(BlockPosition bp, BlockStatus value, int numb
 }
 
 void GameManager::UpdateGrid(BlockPosition bp, BlockStatus value) {
-  MatchEvents::Raise(BOARD_RESULT, MatchEvents::Join({static_cast<int>(bp), static_cast<int>(value)}));
+  if (match) match->SendNumbers(BOARD_RESULT, {static_cast<int>(bp), static_cast<int>(value)});
 }
 
 void GameManager::UpdateBlockFromOpponent(BlockPosition bp, BlockStatus value, int number) {
@@ -115,8 +113,9 @@ void GameManager::CheckGameStatus(BlockStatus winningPlayer) {
 }
 
 void GameManager::ShowGameOver() {
-  MatchEvents::Raise(GAME_OVER, true);
-  if (multiplayer) multiplayer->ShowGameOverPanel(MultiplayerController::IsMyTurn, false);
+  if (!match) return;
+  match->Send(GAME_OVER, true);
+  match->End(match->IsMyTurn());
 }
 
 GridController* GameManager::GridAt(BlockPosition bp) const {
@@ -139,7 +138,7 @@ void GameManager::MarkLastMove(BlockController* cell) {
   LastMove->transform.localPosition = {0, 0, 0};
 }
 
-void GameManager::OnEvent(int code, const Net::Value& payload, int) {
+void GameManager::OnEvent(int code, const Net::Value& payload) {
   switch (code) {
     case MOVE: {
       auto move = MatchEvents::ReadNumbers(payload, 3);
@@ -156,7 +155,7 @@ void GameManager::OnEvent(int code, const Net::Value& payload, int) {
     }
     case GAME_OVER:
       if (!MatchEvents::ReadBool(payload)) return;
-      if (multiplayer) multiplayer->ShowGameOverPanel(false, false);
+      if (match) match->End(false);
       break;
     default:
       break;

@@ -2,19 +2,19 @@
 
 #include <array>
 
-#include "app/match/MultiplayerController.h"
+#include "app/match/Match.h"
 #include "engine/Component.h"
 #include "engine/ScreenObject.h"
 #include "engine/ui/Graphic.h"
 #include "games/tictactoe/GridController.h"
-#include "net/client/ServiceHandler.h"
+#include "net/Value.h"
 
 namespace TicTacToe {
 
 /// Runs one online match: gives each player a symbol, passes the turn,
 /// sends every local move and small-board result to the opponent, applies
 /// the opponent's, and decides the large board after a local result.
-class GameManager : public Engine::Component, public Net::ServiceHandler {
+class GameManager : public Engine::Component {
  public:
   /// Match events of this game.
   static constexpr int MOVE = 10;          // text board-symbol-cell
@@ -32,7 +32,8 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   int WinnerOCounter = 0;
   /// Covers the large board while the local player may not move.
   Engine::ScreenObject* HideUI = nullptr;
-  MultiplayerController* multiplayer = nullptr;
+  /// The screen's match: the turn, the ending and the events.
+  Match* match = nullptr;
   GridController* TopLeft = nullptr;
   GridController* Top = nullptr;
   GridController* TopRight = nullptr;
@@ -58,13 +59,12 @@ class GameManager : public Engine::Component, public Net::ServiceHandler {
   /// The small board at a place, or null for a number that names none.
   GridController* GridAt(BlockPosition bp) const;
 
-  void OnEvent(int code, const Net::Value& payload, int sender) override;
+  /// The opponent's events of this game.
+  void OnEvent(int code, const Net::Value& payload);
 
  protected:
   void OnCreate() override;
   void OnStartUp() override;
-  void OnActivate() override;
-  void OnDeactivate() override;
   void OnDestroyed() override;
 
  private:

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/match/MultiplayerController.h"
+#include "app/match/Match.h"
 #include "games/tictactoe/GameManager.h"
 
 namespace TicTacToe {
@@ -12,13 +12,11 @@ void StatusBar::OnFrame(float) {
   if (!game) return;
   if (MySymbol) MySymbol->sprite = game->blockStatus == BlockStatus::X ? game->X_sprite : game->O_sprite;
   if (TurnText) {
-    std::string opponent = "Opponent";
-    if (MultiplayerController::Instance && MultiplayerController::Instance->OpponentPlayerName &&
-        !MultiplayerController::Instance->OpponentPlayerName->text.empty())
-      opponent = MultiplayerController::Instance->OpponentPlayerName->text;
-    if (MultiplayerController::IsGameOver)
+    const Match* match = game->match;
+    std::string opponent = match && !match->OpponentName().empty() ? match->OpponentName() : "Opponent";
+    if (!match || match->IsOver())
       TurnText->text = "Match over";
-    else if (MultiplayerController::IsMyTurn)
+    else if (match->IsMyTurn())
       TurnText->text = "Your turn: tap any free cell";
     else
       TurnText->text = opponent + " is playing...";

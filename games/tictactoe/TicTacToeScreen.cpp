@@ -78,9 +78,9 @@ void BuildStatusBar(Transform* board, GameManager* game) {
   status->OScore = Label(bottom, "OScore", {210, 0}, {40, 36}, "0", 24, Color::White(), true);
 }
 
-void BuildBoard(Transform* board, MultiplayerController* frame) {
+void BuildBoard(Transform* board, Match& match) {
   auto* game = Node(board, "GameManager", {0, 0}, {0, 0})->Add<GameManager>();
-  game->multiplayer = frame;
+  game->match = &match;
   game->X_sprite = {"tictactoe_x"};
   game->O_sprite = {"tictactoe_o"};
   game->Draw_sprite = {"tictactoe_draw"};
@@ -105,5 +105,5 @@ void BuildBoard(Transform* board, MultiplayerController* frame) {
 }  // namespace TicTacToe
 
 void RegisterTicTacToeScreen() {
-  RegisterMatchScreen(StringConstants::SCENE_GAME_TICTACTOE, "Ultimate Tic-Tac-Toe", TicTacToe::BuildBoard);
+  RegisterMatchScreen(Games::TicTacToe, TicTacToe::BuildBoard);
 }

@@ -65,7 +65,7 @@ TEST_F(BingoMatchTest, ATappedCellGoesOutAsNumberDashIndexAndTheCardIsCovered) {
   EXPECT_EQ(Tap(cell->object()), "Block[8]");
   EXPECT_TRUE(Marked(cell));
   EXPECT_FALSE(Interactable(cell));
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   EXPECT_TRUE(IsActive("HideUI"));
   EXPECT_EQ(MultiplayerController::Instance->OpponentTimer->fillAmount, 1);
   ASSERT_TRUE(PeerGets(GameManager::NUMBER_CALLED, 1));
@@ -84,7 +84,7 @@ TEST_F(BingoMatchTest, TheOpponentsCodesMarkTheCardTheMiniatureAndTheirLetters) 
   PeerCalls(17, 8);
   Bingo::ItemBlock* cell = CellOf(17);
   EXPECT_FALSE(Interactable(cell));
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
   EXPECT_FALSE(IsActive("HideUI"));
   EXPECT_EQ(MultiplayerController::Instance->MyTimer->fillAmount, 1);
   ASSERT_TRUE(PeerGets(GameManager::NUMBER_MARKED, 1));
@@ -99,10 +99,10 @@ TEST_F(BingoMatchTest, TheOpponentsCodesMarkTheCardTheMiniatureAndTheirLetters) 
   EXPECT_TRUE(MiniMarked(3));
   EXPECT_EQ(LetterColor("OppBingoUI[0]"), GREEN);
   for (int i = 1; i < 5; ++i) EXPECT_NE(LetterColor("OppBingoUI[" + std::to_string(i) + "]"), GREEN);
-  EXPECT_FALSE(MultiplayerController::IsGameOver);
+  EXPECT_FALSE(MultiplayerController::IsGameOver());
 
   PeerRaises(GameManager::FIFTH_LINE, true);
-  EXPECT_TRUE(MultiplayerController::IsGameOver);
+  EXPECT_TRUE(MultiplayerController::IsGameOver());
   EXPECT_TRUE(IsActive("GameoverPanel"));
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->LoserSprite);
   EXPECT_EQ(User::Coins(), 1000);
@@ -147,7 +147,7 @@ TEST_F(BingoMatchTest, TheCallersFifthLineWinsAndTheSameNumbersFifthLineOnTheOth
   // Column 0 is the fifth line; the peer's card reaches its fifth with it too.
   int number = NumberAt(4, 0);
   EXPECT_EQ(Tap(At(4, 0)->object()), "Block[20]");
-  EXPECT_TRUE(MultiplayerController::IsGameOver);
+  EXPECT_TRUE(MultiplayerController::IsGameOver());
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->WinnerSprite);
   EXPECT_EQ(User::Coins(), 1100);
   EXPECT_TRUE(Logged(Engine::Log::TakeLines(), "Final Winner! Bingo achieved 5 times! Player : Ann"));
@@ -174,7 +174,7 @@ TEST_F(BingoMatchTest, TheReceiverOfAWinningCallLosesThoughTheNumberCompletesIts
   int number = NumberAt(4, 0);
   peer->Client.SendEvent(GameManager::FIFTH_LINE, true);
   PeerCalls(number, 12);
-  EXPECT_TRUE(MultiplayerController::IsGameOver);
+  EXPECT_TRUE(MultiplayerController::IsGameOver());
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->LoserSprite);
   EXPECT_EQ(User::Coins(), 1000);
   // Its fifth line is still counted and announced, but ends nothing.
@@ -190,14 +190,14 @@ TEST_F(BingoMatchTest, TheReceiverOfAWinningCallLosesThoughTheNumberCompletesIts
 TEST_F(BingoMatchTest, PressingACellAfterTheEndChangesNothing) {
   EnterBingo(true);
   PeerRaises(GameManager::FIFTH_LINE, true);
-  ASSERT_TRUE(MultiplayerController::IsGameOver);
+  ASSERT_TRUE(MultiplayerController::IsGameOver());
   Bingo::ItemBlock* cell = At(2, 2);
   EXPECT_NE(Tap(cell->object()), "Block[12]");  // the game-over panel lies above
   cell->object().Get<Engine::Button>()->Click();
   Drain();
   EXPECT_FALSE(Marked(cell));
   EXPECT_TRUE(Interactable(cell));
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
   EXPECT_TRUE(PeerEvents(GameManager::NUMBER_CALLED).empty());
 }
 
@@ -215,8 +215,8 @@ TEST_F(BingoMatchTest, AnUnreadablePayloadChangesNothing) {
   // A chat phrase raised after them shows once all of them have been handled.
   peer->Client.SendEvent(2, std::int32_t{0});
   ASSERT_TRUE(Settle([&] { return IsActive("OpponentChatBubble"); }));
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
-  EXPECT_FALSE(MultiplayerController::IsGameOver);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
+  EXPECT_FALSE(MultiplayerController::IsGameOver());
   EXPECT_TRUE(IsActive("HideUI"));
   for (int i = 0; i < 25; ++i) {
     EXPECT_FALSE(Marked(At(i / 5, i % 5))) << i;

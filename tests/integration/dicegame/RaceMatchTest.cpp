@@ -39,9 +39,9 @@ TEST_F(RaceMatch, MyRollPullsTheTokenDownOnceAndHandsTheTurnOver) {
   Advance(1.0 + 0.25 * value);
   EXPECT_FLOAT_EQ(TokenY(), static_cast<float>(-value));
   ASSERT_TRUE(Settle([&] { return PeerEvents(GameManager::TURN).size() == 1; }));
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   EXPECT_EQ(PlaceOfDie(), "OpponentDiceButton");
-  EXPECT_FLOAT_EQ(Game().multiplayer->OpponentTimer->fillAmount, 1);
+  EXPECT_FLOAT_EQ(MultiplayerController::Instance->OpponentTimer->fillAmount, 1);
   Advance(2);
   EXPECT_FLOAT_EQ(TokenY(), static_cast<float>(-value));
 }
@@ -52,9 +52,9 @@ TEST_F(RaceMatch, TheOpponentsRollPushesTheTokenUpAndTheirHandOverGivesMeTheTurn
   PeerRolls(3);
   Advance(1.0 + 0.75);
   EXPECT_FLOAT_EQ(TokenY(), 3);
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   peer->Client.SendEvent(GameManager::TURN, true);
-  ASSERT_TRUE(Settle([] { return MultiplayerController::IsMyTurn; }));
+  ASSERT_TRUE(Settle([] { return MultiplayerController::IsMyTurn(); }));
   EXPECT_TRUE(Game().DiceButton->interactable);
   EXPECT_EQ(PlaceOfDie(), "DiceButton");
   EXPECT_TRUE(PeerEvents(GameManager::TURN).empty());
@@ -64,12 +64,12 @@ TEST_F(RaceMatch, AHandOverThatOvertakesMyWalkOfTheirRollWaitsForIt) {
   EnterMatch(false, "Dice");
   PeerRolls(3, true);
   Advance(1.0 + 0.5);
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   EXPECT_FLOAT_EQ(TokenY(), 2);
   Advance(0.25);
   // All three steps went the opponent's way; then the turn is mine.
   EXPECT_FLOAT_EQ(TokenY(), 3);
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
   EXPECT_TRUE(Game().DiceButton->interactable);
   EXPECT_EQ(PlaceOfDie(), "DiceButton");
   Advance(1);
@@ -85,7 +85,7 @@ TEST_F(RaceMatch, EventsThatCannotBeReadChangeNothing) {
   ASSERT_TRUE(Settle([&] { return IsActive("OpponentChatBubble"); }));
   Advance(2.5);
   EXPECT_FLOAT_EQ(TokenY(), 0);
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
 }
 
 TEST_F(RaceMatch, TheGoalEndsTheMatchOnBothSidesWithoutAHandOver) {
@@ -102,7 +102,7 @@ TEST_F(RaceMatch, TheGoalEndsTheMatchOnBothSidesWithoutAHandOver) {
     else PeerRolls(4);
     ASSERT_TRUE(RollArrived());
     Advance(1.0 + 0.5);
-    EXPECT_TRUE(MultiplayerController::IsGameOver);
+    EXPECT_TRUE(MultiplayerController::IsGameOver());
     EXPECT_EQ(TextOf("WinnerName"), c.mine ? "Ann" : "Bob");
     EXPECT_EQ(User::Coins(), c.coins);
     Advance(2);

@@ -34,9 +34,7 @@ class Drop4Match : public MatchFixture {
   // The screen with some of the manager's fields set otherwise before its
   // start-up reads them.
   static void RegisterWith(const std::function<void(DropFour::GameManager&)>& change) {
-    RegisterMatchScreen("Drop4", "Drop Four", [change](Engine::Transform*, MultiplayerController* frame) {
-      change(*BuildDrop4Board(frame));
-    });
+    RegisterMatchScreen(Games::Drop4, [change](Engine::Transform*, Match& match) { change(*BuildDrop4Board(match)); });
   }
 
   // Into a match on the "Drop4" screen, through its first frame.

@@ -24,7 +24,7 @@ TEST_F(Drop4Match, StartUpCapsTheLineLengthAndCentresTheCameraOnTheBoard) {
   RegisterWith([](DropFour::GameManager& game) { game.numPiecesToWin = 5; });
   Enter(true);
   EXPECT_EQ(Game().numPiecesToWin, 4);
-  EXPECT_FALSE(MultiplayerController::IsGameOver);
+  EXPECT_FALSE(MultiplayerController::IsGameOver());
   Vec3 camera = Engine::Camera::main()->transform().Position();
   EXPECT_EQ(camera, (Vec3{1.5f, -1.5f, -10}));
   for (int c = 0; c < 4; ++c)
@@ -51,7 +51,7 @@ TEST_F(Drop4Match, ATapDropsIntoTheRoundedClampedColumnAndSendsTheRawX) {
     Advance(1);
     EXPECT_TRUE(Landed(c.column, 3));
     EXPECT_EQ(PlacedPieces(), 1);
-    EXPECT_FALSE(MultiplayerController::IsMyTurn);
+    EXPECT_FALSE(MultiplayerController::IsMyTurn());
     TearDown();
     SetUp();
   }
@@ -89,13 +89,13 @@ TEST_F(Drop4Match, APieceFallsFasterTheHigherItLands) {
 TEST_F(Drop4Match, AFullColumnPlacesNothingAndKeepsTheTurnWithAFullTurnTime) {
   Enter(true);
   Play(true, {0, 0, 0, 0});
-  ASSERT_TRUE(MultiplayerController::IsMyTurn);
+  ASSERT_TRUE(MultiplayerController::IsMyTurn());
   Advance(10);
   TapAt(0);
   EXPECT_EQ(MultiplayerController::Instance->RemainingTime(), MultiplayerController::TURN_SECONDS);
   ASSERT_TRUE(Settle([&] { return DropsSent().size() == 3; }));
   Advance(1);
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
   EXPECT_EQ(PlacedPieces(), 4);
   ASSERT_NE(Waiting(), nullptr);
   EXPECT_TRUE(Waiting()->Get<Engine::Image>()->IsEnabled());
@@ -105,12 +105,12 @@ TEST_F(Drop4Match, AFullColumnPlacesNothingAndKeepsTheTurnWithAFullTurnTime) {
   // The opponent's drop into the full column leaves the turn with them.
   Advance(10);
   PeerMove(0);
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   EXPECT_EQ(PlacedPieces(), 5);
   EXPECT_GT(MultiplayerController::Instance->RemainingTime(), MultiplayerController::TURN_SECONDS - 1.5f);
   PeerMove(2);
   EXPECT_TRUE(Landed(2, 3));
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
 }
 
 TEST_F(Drop4Match, TheOpponentsFirstPieceHoversOverARandomColumnWithoutASearch) {
@@ -144,7 +144,7 @@ TEST_F(Drop4Match, TheOpponentsDropSoundsAtOnceAndTheLocalPieceComesTheFrameAfte
   for (int frame = 0; frame < 120 && !Landed(3, 3); ++frame) Advance(FRAME);
   ASSERT_TRUE(Landed(3, 3));
   EXPECT_TRUE(SoundManager::Instance->TapAudio->IsPlaying());
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
   EXPECT_EQ(Waiting(), nullptr);
   Advance(FRAME);
   ASSERT_NE(Waiting(), nullptr);
@@ -171,11 +171,11 @@ TEST_F(Drop4Match, ALineOrAFullBoardEndsTheMatchForWhoeverMadeTheLastDrop) {
     Enter(c.appIsMaster);
     std::vector<float> allButLast(c.moves.begin(), c.moves.end() - 1);
     Play(c.appIsMaster, allButLast);
-    ASSERT_FALSE(MultiplayerController::IsGameOver);
+    ASSERT_FALSE(MultiplayerController::IsGameOver());
     bool localMovesLast = ((c.moves.size() - 1) % 2 == 0) == c.appIsMaster;
     if (localMovesLast) MyMove(c.moves.back());
     else PeerMove(c.moves.back());
-    EXPECT_TRUE(MultiplayerController::IsGameOver);
+    EXPECT_TRUE(MultiplayerController::IsGameOver());
     EXPECT_TRUE(IsActive("GameoverPanel"));
     MultiplayerController& frame = *MultiplayerController::Instance;
     EXPECT_EQ(frame.GameoverTitle->sprite, c.winner ? frame.WinnerSprite : frame.LoserSprite);
@@ -195,7 +195,7 @@ TEST_F(Drop4Match, AnOpponentsDropDuringTheLocalFallIsAppliedOnceThePieceIsInPla
   Advance(2);
   EXPECT_TRUE(Landed(0, 3));
   EXPECT_TRUE(Landed(1, 3));
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
 }
 
 TEST_F(Drop4Match, ALandingAfterTheFrameEndedTheMatchLeavesItEnded) {
@@ -203,10 +203,10 @@ TEST_F(Drop4Match, ALandingAfterTheFrameEndedTheMatchLeavesItEnded) {
   TapAt(0);
   peer->Client.SendEvent(3, std::string("IQuit"));
   Drain();
-  ASSERT_TRUE(MultiplayerController::IsGameOver);
+  ASSERT_TRUE(MultiplayerController::IsGameOver());
   Advance(1);
   EXPECT_TRUE(Landed(0, 3));
-  EXPECT_TRUE(MultiplayerController::IsGameOver);
+  EXPECT_TRUE(MultiplayerController::IsGameOver());
   EXPECT_TRUE(IsActive("GameoverPanel"));
   EXPECT_EQ(User::Coins(), 1100);
   EXPECT_EQ(Waiting(), nullptr);
@@ -221,7 +221,7 @@ TEST_F(Drop4Match, AnUnreadableDropChangesNothing) {
   for (const Net::Value& payload : unreadable) PeerDrops(payload);
   Advance(1);
   EXPECT_EQ(PlacedPieces(), 0);
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   EXPECT_EQ(Waiting()->transform.Position(), hover);
   PeerMove(2.0f);
   EXPECT_TRUE(Landed(2, 3));

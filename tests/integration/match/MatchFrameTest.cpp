@@ -43,8 +43,8 @@ TEST_F(MatchFrameTest, MasterMovesFirstAsRedAndTheOtherDeviceIsMirrored) {
     SCOPED_TRACE(c.master ? "master" : "second player");
     EnterMatch(c.master, "TicTacToe");
     ASSERT_NE(MultiplayerController::Instance, nullptr);
-    EXPECT_EQ(MultiplayerController::IsMyTurn, c.master);
-    EXPECT_FALSE(MultiplayerController::IsGameOver);
+    EXPECT_EQ(MultiplayerController::IsMyTurn(), c.master);
+    EXPECT_FALSE(MultiplayerController::IsGameOver());
     EXPECT_EQ(Frame().MyAvatarBG->color, c.mine);
     EXPECT_EQ(Frame().OpponentAvatarBG->color, c.theirs);
     EXPECT_EQ(Frame().MyTimer->color, c.myTimer);
@@ -83,10 +83,10 @@ TEST_F(MatchFrameTest, TimeRunsOutAt59Point1SecondsForTheSideToMove) {
     Advance(15);  // 46th tick: 14 s left, red
     EXPECT_EQ(running->color, RED);
     Advance(13.9);  // 59.0 s: not over yet
-    EXPECT_FALSE(MultiplayerController::IsGameOver);
+    EXPECT_FALSE(MultiplayerController::IsGameOver());
     EXPECT_FALSE(IsActive("GameoverPanel"));
     Advance(0.1);
-    EXPECT_TRUE(MultiplayerController::IsGameOver);
+    EXPECT_TRUE(MultiplayerController::IsGameOver());
     EXPECT_TRUE(IsActive("GameoverPanel"));
     EXPECT_EQ(Frame().GameoverTitle->sprite, c.winner ? Frame().WinnerSprite : Frame().LoserSprite);
     EXPECT_EQ(User::Coins(), c.winner ? 1100 : 1000);
@@ -98,15 +98,15 @@ TEST_F(MatchFrameTest, TimeRunsOutAt59Point1SecondsForTheSideToMove) {
 TEST_F(MatchFrameTest, ResetTimerRestartsForTheSideThatIsMyTurnNames) {
   EnterMatch(true, "TicTacToe");
   Advance(20);
-  MultiplayerController::IsMyTurn = false;
+  Frame().CurrentMatch().SetMyTurn(false);
   Frame().ResetTimer();
   EXPECT_EQ(Frame().MyTimer->fillAmount, 0);
   EXPECT_EQ(Frame().OpponentTimer->fillAmount, 1);
   EXPECT_EQ(Frame().MyTimer->color, GREEN);
   Advance(59);
-  EXPECT_FALSE(MultiplayerController::IsGameOver);
+  EXPECT_FALSE(MultiplayerController::IsGameOver());
   Advance(0.1);
-  EXPECT_TRUE(MultiplayerController::IsGameOver);
+  EXPECT_TRUE(MultiplayerController::IsGameOver());
   EXPECT_EQ(User::Coins(), 1100);  // the opponent ran out of time
 }
 
@@ -136,7 +136,7 @@ TEST_F(MatchFrameTest, AMatchEndsOnceWhateverEndingsFollow) {
 TEST_F(MatchFrameTest, AnOpponentWhoDropsOffLosesTheMatch) {
   EnterMatch(false, "TicTacToe");
   peer->Client.Disconnect();
-  ASSERT_TRUE(Settle([] { return MultiplayerController::IsGameOver; }));
+  ASSERT_TRUE(Settle([] { return MultiplayerController::IsGameOver(); }));
   EXPECT_EQ(Frame().GameoverTitle->sprite, Frame().WinnerSprite);
   EXPECT_EQ(User::Coins(), 1100);
 }
@@ -144,7 +144,7 @@ TEST_F(MatchFrameTest, AnOpponentWhoDropsOffLosesTheMatch) {
 TEST_F(MatchFrameTest, OpponentLeavingTheRoomEndsTheMatchUnlessItIsOver) {
   EnterMatch(true, "TicTacToe");
   peer->Client.LeaveRoom(false);
-  ASSERT_TRUE(Settle([] { return MultiplayerController::IsGameOver; }));
+  ASSERT_TRUE(Settle([] { return MultiplayerController::IsGameOver(); }));
   EXPECT_TRUE(LogHas("Player Left1"));
   EXPECT_EQ(User::Coins(), 1100);
 }
@@ -252,7 +252,7 @@ TEST_F(MatchFrameTest, PayloadsOfTheWrongTypeAreDropped) {
   PeerRaises(1, std::string("Leave"));
   EXPECT_FALSE(IsActive("OpponentChatBubble"));
   EXPECT_FLOAT_EQ(Frame().RemainingTime(), before);
-  EXPECT_FALSE(MultiplayerController::IsGameOver);
+  EXPECT_FALSE(MultiplayerController::IsGameOver());
 }
 
 TEST_F(MatchFrameTest, NetworkPanelFollowsReachability) {

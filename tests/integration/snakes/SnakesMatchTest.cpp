@@ -95,7 +95,7 @@ TEST_F(SnakesMatch, MyRollGoesToBothPlayersIsWalkedOnceAndHandsTheTurnOver) {
   EXPECT_EQ(SquareOf(Game().OpponentPlayer), 0);
   ASSERT_TRUE(Settle([&] { return PeerEvents(GameManager::TURN).size() == 1; }));
   EXPECT_TRUE(std::get<bool>(PeerEvents(GameManager::TURN)[0].Payload));
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   EXPECT_EQ(PlaceOfDie(), "OpponentPlayer");
   EXPECT_FALSE(Game().DiceButton->interactable);
   Advance(2);
@@ -131,13 +131,13 @@ TEST_F(SnakesMatch, TheOpponentsRollWalksTheirPawnAndTheirHandOverGivesMeTheTurn
   Advance(1.0 + 0.25);
   EXPECT_EQ(SquareOf(Game().OpponentPlayer), 1);
   EXPECT_EQ(SquareOf(Game().MyPlayer), 0);
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   EXPECT_FALSE(Game().DiceButton->interactable);
   peer->Client.SendEvent(GameManager::TURN, true);
-  ASSERT_TRUE(Settle([] { return MultiplayerController::IsMyTurn; }));
+  ASSERT_TRUE(Settle([] { return MultiplayerController::IsMyTurn(); }));
   EXPECT_TRUE(Game().DiceButton->interactable);
   EXPECT_EQ(PlaceOfDie(), "MyPlayer");
-  EXPECT_FLOAT_EQ(Game().multiplayer->MyTimer->fillAmount, 1);
+  EXPECT_FLOAT_EQ(MultiplayerController::Instance->MyTimer->fillAmount, 1);
   EXPECT_TRUE(PeerEvents(GameManager::TURN).empty());
 }
 
@@ -145,14 +145,14 @@ TEST_F(SnakesMatch, AHandOverThatOvertakesMyWalkOfTheirRollWaitsForIt) {
   Start(false);
   PeerRolls(1, true);
   // Both events are in; the opponent's roll is still theirs to walk here.
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   Advance(1.0 + 0.1);
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   EXPECT_EQ(PlaceOfDie(), "OpponentPlayer");
   Advance(0.25);
   EXPECT_EQ(SquareOf(Game().OpponentPlayer), 1);
   EXPECT_EQ(SquareOf(Game().MyPlayer), 0);
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
   EXPECT_TRUE(Game().DiceButton->interactable);
   EXPECT_EQ(PlaceOfDie(), "MyPlayer");
 }
@@ -169,7 +169,7 @@ TEST_F(SnakesMatch, EventsThatCannotBeReadChangeNothing) {
   Advance(2);
   EXPECT_EQ(DiceManager::Instance->Dice->sprite, DiceManager::Instance->AllDice[0]);
   EXPECT_EQ(SquareOf(Game().OpponentPlayer), 0);
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   EXPECT_EQ(PlaceOfDie(), "OpponentPlayer");
 }
 
@@ -187,7 +187,7 @@ TEST_F(SnakesMatch, ARollOntoHundredEndsTheMatchOnBothSidesWithoutAHandOver) {
     ASSERT_TRUE(RollArrived());
     ASSERT_TRUE(Settle([&] { return !PeerEvents(GameManager::ROLL).empty(); }));
     Advance(1.0 + 0.25 + 0.65 + 0.1);
-    EXPECT_TRUE(MultiplayerController::IsGameOver);
+    EXPECT_TRUE(MultiplayerController::IsGameOver());
     EXPECT_TRUE(IsActive("GameoverPanel"));
     EXPECT_EQ(TextOf("WinnerName"), c.mine ? "Ann" : "Bob");
     EXPECT_EQ(User::Coins(), c.coins);

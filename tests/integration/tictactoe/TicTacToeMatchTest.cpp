@@ -86,7 +86,7 @@ TEST_F(TicTacToeMatchTest, TheMasterStartsAsXAndTheOtherAsOUnderTheCover) {
     Engine::Log::TakeLines();
     Enter(c.master);
     EXPECT_EQ(Game().blockStatus, c.symbol);
-    EXPECT_EQ(MultiplayerController::IsMyTurn, c.master);
+    EXPECT_EQ(MultiplayerController::IsMyTurn(), c.master);
     EXPECT_EQ(IsActive("HideUI"), !c.master);
     EXPECT_THAT(Engine::Log::TakeLines(), ::testing::Contains(c.logLine));
     // The cover takes the tap on every cell while the player waits.
@@ -101,14 +101,14 @@ TEST_F(TicTacToeMatchTest, AMoveTravelsAsBoardSymbolCellAndPassesTheTurn) {
   EXPECT_EQ(Tap(Cell("Center", 7)), "Cell[7]");
   ASSERT_TRUE(Settle([&] { return !PeerGot().empty(); }));
   EXPECT_EQ(PeerGot(), (std::vector<Sent>{{10, "4-1-7"}}));
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
   EXPECT_TRUE(IsActive("HideUI"));
   EXPECT_EQ(MultiplayerController::Instance->OpponentTimer->fillAmount, 1.0f);
   EXPECT_EQ(SpriteOf("Center", 7), "tictactoe_x");
 
   // O answers on the top-left board: its move comes back as board 0, O, cell 3.
   PeerRaises(10, std::string("0-2-3"));
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
   EXPECT_FALSE(IsActive("HideUI"));
   EXPECT_EQ(SpriteOf("TopLeft", 3), "tictactoe_o");
 }
@@ -123,7 +123,7 @@ TEST_F(TicTacToeMatchTest, AMoveThatWinsASmallBoardSendsItsResultBeforeTheMove) 
   ASSERT_TRUE(Settle([&] { return PeerGot().size() == 4; }));
   EXPECT_EQ(PeerGot(), (std::vector<Sent>{{10, "4-1-1"}, {10, "4-1-5"}, {11, "4-1"}, {10, "4-1-9"}}));
   EXPECT_TRUE(IsActive("Center/WinningBlock"));
-  EXPECT_FALSE(MultiplayerController::IsGameOver);
+  EXPECT_FALSE(MultiplayerController::IsGameOver());
   // The decided board now takes taps itself, so its free cells cannot be played.
   PeerRaises(10, std::string("0-2-3"));
   EXPECT_EQ(Tap(Cell("Center", 2)), "WinningBlock");
@@ -145,7 +145,7 @@ TEST_F(TicTacToeMatchTest, TheMoveThatWinsTheMatchSendsTheResultThenTheEndAndNoM
   std::vector<Sent> got = PeerGot();
   EXPECT_EQ(std::vector<Sent>(got.begin() + static_cast<long>(before), got.end()),
             (std::vector<Sent>{{11, "8-1"}, {12, "true"}}));
-  EXPECT_TRUE(MultiplayerController::IsGameOver);
+  EXPECT_TRUE(MultiplayerController::IsGameOver());
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->WinnerSprite);
   EXPECT_EQ(User::Coins(), 1100);
 }
@@ -153,7 +153,7 @@ TEST_F(TicTacToeMatchTest, TheMoveThatWinsTheMatchSendsTheResultThenTheEndAndNoM
 TEST_F(TicTacToeMatchTest, TheReceiverAppliesTheOpponentsMovesResultsAndEnd) {
   Enter(false);
   PeerRaises(10, std::string("4-1-7"));
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
   EXPECT_FALSE(IsActive("HideUI"));
   EXPECT_EQ(SpriteOf("Center", 7), "tictactoe_x");
   EXPECT_EQ(Tap(Cell("Center", 7)), "Cell[7]");  // played: the tap reaches it but changes nothing
@@ -168,10 +168,10 @@ TEST_F(TicTacToeMatchTest, TheReceiverAppliesTheOpponentsMovesResultsAndEnd) {
   EXPECT_TRUE(IsActive("Center/WinningBlock"));
   EXPECT_EQ(Game().Center->BlockValue, BlockStatus::X);
   EXPECT_EQ(Game().WinnerXCounter, 1);
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
 
   PeerRaises(12, true);
-  EXPECT_TRUE(MultiplayerController::IsGameOver);
+  EXPECT_TRUE(MultiplayerController::IsGameOver());
   EXPECT_TRUE(IsActive("GameoverPanel"));
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->LoserSprite);
   EXPECT_EQ(TextOf("WinnerName"), "Bob");
@@ -189,7 +189,7 @@ TEST_F(TicTacToeMatchTest, PressingACellAfterTheEndChangesNothing) {
     Enter(false);
     PeerRaises(10, std::string("4-1-7"));
     PeerRaises(c.code, c.payload);
-    ASSERT_TRUE(MultiplayerController::IsGameOver);
+    ASSERT_TRUE(MultiplayerController::IsGameOver());
     EXPECT_NE(Tap(Cell("Center", 1)), "Cell[1]");  // the game-over panel lies above the board
     // Even a press that reached the cell is refused.
     Runtime::Get().Find(Cell("Center", 1))->Get<Engine::Button>()->Click();
@@ -218,9 +218,9 @@ TEST_F(TicTacToeMatchTest, APayloadThatCannotBeReadChangesNothing) {
                                                    {12, std::int32_t{1}}};
   for (const auto& [code, payload] : unreadable) {
     PeerRaises(code, payload);
-    EXPECT_FALSE(MultiplayerController::IsMyTurn) << code;
+    EXPECT_FALSE(MultiplayerController::IsMyTurn()) << code;
     EXPECT_TRUE(IsActive("HideUI")) << code;
-    EXPECT_FALSE(MultiplayerController::IsGameOver) << code;
+    EXPECT_FALSE(MultiplayerController::IsGameOver()) << code;
   }
   for (const char* board :
        {"TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft", "Bottom", "BottomRight"}) {
@@ -235,7 +235,7 @@ TEST_F(TicTacToeMatchTest, NumbersThatNameNoBoardOrCellChangeNoBoard) {
   const char* moves[] = {"9-1-3", "4-1-0", "4-1-10"};
   for (const char* move : moves) {
     PeerRaises(10, std::string(move));
-    EXPECT_TRUE(MultiplayerController::IsMyTurn) << move;  // the turn still passes
+    EXPECT_TRUE(MultiplayerController::IsMyTurn()) << move;  // the turn still passes
   }
   PeerRaises(11, std::string("9-1"));
   for (int number = 1; number <= 9; ++number) EXPECT_EQ(SpriteOf("Center", number), "") << number;

@@ -81,13 +81,13 @@ TEST_F(Race, EachStepMovesOneUnitTowardTheRollersGoalInAQuarterSecond) {
     Frames(10);
     for (size_t k = 0; k < c.steps.size(); ++k) {
       EXPECT_FLOAT_EQ(TokenY(), c.steps[k]) << "after step " << k + 1;
-      EXPECT_EQ(MultiplayerController::IsMyTurn, c.mine && k + 1 < c.steps.size());
+      EXPECT_EQ(MultiplayerController::IsMyTurn(), c.mine && k + 1 < c.steps.size());
       Frames(15);
     }
     EXPECT_FLOAT_EQ(TokenY(), c.steps.back());
     // The roller's device hands the die to the opponent's place.
     EXPECT_EQ(PlaceOfDie(), "OpponentDiceButton");
-    EXPECT_FALSE(MultiplayerController::IsGameOver);
+    EXPECT_FALSE(MultiplayerController::IsGameOver());
     TearDown();
   }
 }
@@ -105,20 +105,20 @@ TEST_F(Race, AGoalReachedMidRollEndsTheMatchAndTheRestOfTheRollStandsStill) {
     Game().Token->localPosition.y = c.start;
     Game().UpdateToken(5);
     Frames(29);
-    EXPECT_FALSE(MultiplayerController::IsGameOver);
+    EXPECT_FALSE(MultiplayerController::IsGameOver());
     // The third step reaches the goal: the end comes as it starts, and the
     // token still glides onto the goal.
     Frames(1);
-    EXPECT_TRUE(MultiplayerController::IsGameOver);
+    EXPECT_TRUE(MultiplayerController::IsGameOver());
     EXPECT_FLOAT_EQ(TokenY(), c.goal + (c.mine ? 1 : -1));
     Frames(15);
     EXPECT_FLOAT_EQ(TokenY(), c.goal);
     Frames(60);
     EXPECT_FLOAT_EQ(TokenY(), c.goal);
     EXPECT_EQ(User::Coins(), c.mine ? 1100 : 1000);
-    EXPECT_EQ(Game().multiplayer->GameoverTitle->sprite,
-              c.mine ? Game().multiplayer->WinnerSprite : Game().multiplayer->LoserSprite);
-    EXPECT_EQ(MultiplayerController::IsMyTurn, c.mine);
+    EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite,
+              c.mine ? MultiplayerController::Instance->WinnerSprite : MultiplayerController::Instance->LoserSprite);
+    EXPECT_EQ(MultiplayerController::IsMyTurn(), c.mine);
     TearDown();
   }
 }

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "app/match/Match.h"
 #include "app/match/MultiplayerController.h"
 #include "games/dropfour/Random.h"
 #include "tests/unit/dropfour/Boards.h"
@@ -18,7 +19,8 @@ using DropFour::Field;
 using DropFour::Random;
 
 TEST(FieldTest, DropsLandFromTheBottomRowUpAndAFullColumnChangesNothing) {
-  MultiplayerController::IsMyTurn = true;
+  Match match;
+  match.Begin(nullptr, {}, true);
   Field field(4, 4, 4, true);
   EXPECT_TRUE(field.IsPlayersTurn());
   for (int expected : {3, 2, 1, 0}) EXPECT_EQ(field.DropInColumn(1), expected);
@@ -33,7 +35,8 @@ TEST(FieldTest, DropsLandFromTheBottomRowUpAndAFullColumnChangesNothing) {
 }
 
 TEST(FieldTest, OnlySwitchPlayerChangesTheSideAndItSetsTheSharedFlag) {
-  MultiplayerController::IsMyTurn = false;
+  Match match;
+  match.Begin(nullptr, {}, false);
   Field field(4, 4, 4, true);
   EXPECT_FALSE(field.IsPlayersTurn());
   field.DropInColumn(0);
@@ -41,13 +44,13 @@ TEST(FieldTest, OnlySwitchPlayerChangesTheSideAndItSetsTheSharedFlag) {
   EXPECT_EQ(field.Cell(0, 3), Field::Red);
   EXPECT_EQ(field.Cell(2, 3), Field::Red);
   field.SwitchPlayer();
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
   field.DropInColumn(0);
   EXPECT_EQ(field.Cell(0, 2), Field::Blue);
   // A working copy's switch leaves the flag alone.
   field.SwitchSide();
   EXPECT_FALSE(field.IsPlayersTurn());
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
 }
 
 TEST(FieldTest, PossibleMovesAreTheOpenColumnsInAscendingOrder) {

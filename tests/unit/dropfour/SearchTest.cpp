@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/match/Match.h"
 #include "app/match/MultiplayerController.h"
 #include "engine/ThreadPool.h"
 #include "games/dropfour/GameManager.h"
@@ -308,7 +309,8 @@ TEST(SearchTest, ASearchPlaysTheOnlyPossibleColumnAndFindsNothingWithoutIteratio
 }
 
 TEST(SearchTest, ASearchLeavesTheFieldAndTheTurnFlagAsTheyWere) {
-  MultiplayerController::IsMyTurn = true;
+  Match match;
+  match.Begin(nullptr, {}, true);
   Field field = FromPicture({"....", "....", "..O.", "XXO."}, false);
   field.DropInColumn(3);
   Picture before = ToPicture(field);
@@ -322,7 +324,7 @@ TEST(SearchTest, ASearchLeavesTheFieldAndTheTurnFlagAsTheyWere) {
   EXPECT_FALSE(field.IsPlayersTurn());
   EXPECT_EQ(field.CheckForVictory(), victoryBefore);
   EXPECT_EQ(field.GetPossibleDrops(), dropsBefore);
-  EXPECT_TRUE(MultiplayerController::IsMyTurn);
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
 }
 
 }  // namespace

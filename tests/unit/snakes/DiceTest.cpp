@@ -62,10 +62,10 @@ TEST_F(Die, AOneEndsOnTheFirstFaceAndEntersThePawn) {
 
 TEST_F(Die, TheButtonRollsOnlyWhileTheMatchGoesOn) {
   Game().SetMyTurn();
-  MultiplayerController::IsGameOver = true;
+  MultiplayerController::Instance->CurrentMatch().SetOver(true);
   Game().DiceButton->onClick.CallLater();
   EXPECT_TRUE(Game().DiceButton->interactable);
-  MultiplayerController::IsGameOver = false;
+  MultiplayerController::Instance->CurrentMatch().SetOver(false);
   Game().DiceButton->onClick.CallLater();
   EXPECT_FALSE(Game().DiceButton->interactable);
 }

@@ -52,9 +52,9 @@ TEST_F(Moves, RollsEndWhereTheRulesSay) {
     for (int roll : c.rolls) RollAsMe(roll);
     EXPECT_EQ(SquareOf(Game().MyPlayer), c.square);
     EXPECT_EQ(SquareOf(Game().OpponentPlayer), 0);
-    EXPECT_EQ(MultiplayerController::IsGameOver, c.won);
+    EXPECT_EQ(MultiplayerController::IsGameOver(), c.won);
     // The roller hands the turn over after every roll that does not win.
-    EXPECT_EQ(MultiplayerController::IsMyTurn, c.won);
+    EXPECT_EQ(MultiplayerController::IsMyTurn(), c.won);
     EXPECT_EQ(PlaceOfDie(), c.won ? "MyPlayer" : "OpponentPlayer");
     EXPECT_EQ(User::Coins(), c.won ? 1100 : 1000);
     std::vector<std::string> logs;
@@ -75,7 +75,7 @@ TEST_F(Moves, TheOpponentsRollsMoveTheOpponentsPawn) {
   EXPECT_EQ(SquareOf(Game().OpponentPlayer), 6);
   EXPECT_EQ(SquareOf(Game().MyPlayer), 0);
   // Only the roller hands the turn over; here it waits for the opponent's.
-  EXPECT_FALSE(MultiplayerController::IsMyTurn);
+  EXPECT_FALSE(MultiplayerController::IsMyTurn());
 }
 
 TEST_F(Moves, EachSquareTakesAQuarterSecondWithATapAndAShortcutWaitsThenGlides) {
@@ -110,10 +110,10 @@ TEST_F(Moves, EachSquareTakesAQuarterSecondWithATapAndAShortcutWaitsThenGlides) 
     Frames(15);
     Engine::Vec3 halfway = from + (to - from) * 0.5f;
     EXPECT_NEAR((pawn->Position() - halfway).Length(), 0, 0.01f);
-    EXPECT_TRUE(MultiplayerController::IsMyTurn);
+    EXPECT_TRUE(MultiplayerController::IsMyTurn());
     Frames(15);
     EXPECT_EQ(SquareOf(Game().MyPlayer), c.end);
-    EXPECT_FALSE(MultiplayerController::IsMyTurn);
+    EXPECT_FALSE(MultiplayerController::IsMyTurn());
     TearDown();
   }
 }
@@ -125,11 +125,11 @@ TEST_F(Moves, ARollAfterTheEndThroughTheFrameStillWalksToItsEnd) {
   Game().SetMyTurn();
   Game().MakeMyMove(2);
   Frames(10);
-  Game().multiplayer->ShowGameOverPanel(false, false);
+  MultiplayerController::Instance->ShowGameOverPanel(false, false);
   Frames(60);
   EXPECT_EQ(SquareOf(Game().MyPlayer), 100);
   // The match had already ended: the walk's own end changes nothing more.
-  EXPECT_EQ(Game().multiplayer->GameoverTitle->sprite, Game().multiplayer->LoserSprite);
+  EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->LoserSprite);
   EXPECT_EQ(User::Coins(), 1000);
 }
 

@@ -54,11 +54,11 @@ void BoardFixture::Tap(int board, int number) {
 }
 
 void BoardFixture::OpponentPlays(int board, int number) {
-  Game().OnEvent(TicTacToe::GameManager::MOVE, MatchEvents::Join({board, static_cast<int>(opponent), number}), 2);
+  Game().match->Receive(TicTacToe::GameManager::MOVE, MatchEvents::Join({board, static_cast<int>(opponent), number}));
 }
 
 void BoardFixture::OpponentDecides(int board, BlockStatus result) {
-  Game().OnEvent(TicTacToe::GameManager::BOARD_RESULT, MatchEvents::Join({board, static_cast<int>(result)}), 2);
+  Game().match->Receive(TicTacToe::GameManager::BOARD_RESULT, MatchEvents::Join({board, static_cast<int>(result)}));
 }
 
 void BoardFixture::Play(int board, const std::string& moves) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/match/MultiplayerController.h"
 #include "games/tictactoe/GameManager.h"
 
 namespace TicTacToeTests {

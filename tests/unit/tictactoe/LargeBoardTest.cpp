@@ -36,8 +36,8 @@ TEST_P(LargeBoardTest, EndsTheMatchOnlyOnALineOrOnNineDecidedBoards) {
     Play(board, c.results[board] == 'X' ? WIN_BY_LOCAL : DRAW_BY_X);
   }
   std::vector<std::string> log = TakeLog();
-  EXPECT_EQ(MultiplayerController::IsGameOver, c.over);
-  MultiplayerController& frame = *Game().multiplayer;
+  EXPECT_EQ(MultiplayerController::IsGameOver(), c.over);
+  MultiplayerController& frame = *MultiplayerController::Instance;
   EXPECT_EQ(frame.GameoverPanel->IsActiveSelf(), c.over);
   if (c.over) {
     // The player who decided the last board is the winner, whatever the count.
@@ -45,7 +45,7 @@ TEST_P(LargeBoardTest, EndsTheMatchOnlyOnALineOrOnNineDecidedBoards) {
     EXPECT_EQ(User::Coins(), 1100);
     EXPECT_THAT(log, Contains(c.logLine));
   } else {
-    EXPECT_FALSE(MultiplayerController::IsMyTurn);  // the turn passed
+    EXPECT_FALSE(MultiplayerController::IsMyTurn());  // the turn passed
     EXPECT_THAT(log, Not(Contains("X Winner")));
     EXPECT_EQ(User::Coins(), 1000);
   }

@@ -43,7 +43,7 @@ TEST_P(SmallBoardTest, DecidesTheBoardOnlyWhereTheRuleSays) {
   }
   bool drawn = c.decided && c.value == BlockStatus::None;
   EXPECT_EQ(grid.WinningBlock->Get<Engine::Image>()->color == (Engine::Color{1, 0, 0, 1}), drawn);
-  EXPECT_FALSE(MultiplayerController::IsGameOver);
+  EXPECT_FALSE(MultiplayerController::IsGameOver());
 }
 
 // The deciding device sends a board's result before the move that decided

@@ -1,0 +1,59 @@
+#include "app/match/Match.h"
+
+#include "app/network/MatchEvents.h"
+
+namespace {
+
+Match* current = nullptr;
+
+}  // namespace
+
+Match::Match() { current = this; }
+
+Match::~Match() {
+  if (current == this) current = nullptr;
+}
+
+Match* Match::Current() { return current; }
+
+void Match::Begin(Link* matchLink, Frame matchFrame, bool first) {
+  link = matchLink;
+  frame = std::move(matchFrame);
+  myTurn = first;
+  movesFirst = first;
+  over = false;
+  ended = false;
+}
+
+void Match::BeginMyTurn() {
+  myTurn = true;
+  RestartTimer();
+}
+
+void Match::PassTurn() {
+  myTurn = false;
+  RestartTimer();
+}
+
+void Match::RestartTimer() {
+  if (frame.restartTimer) frame.restartTimer();
+}
+
+void Match::End(bool isWinner) {
+  // A match ends once: a later ending (an end event after a time-out, a walk
+  // that finishes after a quit) neither changes the panel nor pays again.
+  if (ended) return;
+  ended = true;
+  over = true;
+  if (frame.showGameOver) frame.showGameOver(isWinner);
+}
+
+void Match::Send(int code, const Net::Value& payload, bool toAll) {
+  if (link) link->Send(code, payload, toAll);
+}
+
+void Match::SendNumbers(int code, const std::vector<int>& numbers) { Send(code, MatchEvents::Join(numbers)); }
+
+void Match::Receive(int code, const Net::Value& payload) {
+  if (inbox) inbox(code, payload);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/Value.h"
+
+/// One match on this device, and the one owner of its state: whose turn it
+/// is, whether it is over, the turn change, the one way it ends, and the
+/// match events both ways. The match frame creates it with the screen and
+/// hands it to the game's board builder; a game reaches the match through
+/// it alone.
+///
+/// The opponent stands behind a Link: the network today. A computer
+/// opponent or a replay of a recorded match can stand there instead, and
+/// the game does not know which.
+class Match {
+ public:
+  /// The other side of the match: takes this device's events and delivers
+  /// the opponent's to Receive.
+  class Link {
+   public:
+    virtual ~Link() = default;
+    /// `toAll`: the event comes back to this device too (the die rolls).
+    virtual void Send(int code, const Net::Value& payload, bool toAll) = 0;
+  };
+
+  /// What the match frame does for the match: the turn timer and the panel.
+  struct Frame {
+    /// Restarts the turn timer for the side whose turn it is.
+    std::function<void()> restartTimer;
+    /// Shows the game-over panel and pays the winner.
+    std::function<void(bool isWinner)> showGameOver;
+  };
+
+  /// A game's events (codes 10 and up, and the die rolls), one at a time, in
+  /// the order they arrived.
+  using Inbox = std::function<void(int code, const Net::Value& payload)>;
+
+  Match();
+  ~Match();
+  Match(const Match&) = delete;
+  Match& operator=(const Match&) = delete;
+
+  /// The match being played, or null between matches.
+  static Match* Current();
+
+  /// Starts the match: nobody's turn, not over; the first move goes to this
+  /// device when `movesFirst`.
+  void Begin(Link* link, Frame frame, bool movesFirst);
+
+  bool IsMyTurn() const { return myTurn; }
+  bool IsOver() const { return over; }
+  /// This device moved first (the room's master): its side is red.
+  bool MovesFirst() const { return movesFirst; }
+
+  /// The local player's turn begins: the timer restarts for this side.
+  void BeginMyTurn();
+  /// The turn passes to the opponent: the timer restarts for that side.
+  void PassTurn();
+  /// Whose turn it is, with the timer left as it runs. Drop four switches
+  /// sides when a drop lands, after its timer restarted at the click.
+  void SetMyTurn(bool mine) { myTurn = mine; }
+  /// Restarts the turn timer for the side whose turn it is.
+  void RestartTimer();
+
+  /// Ends the match on this device: the panel shows and a winner is paid.
+  /// Only the first ending counts; later ones change nothing.
+  void End(bool isWinner);
+  /// Marks the match over without a panel (a game's own end check, ahead
+  /// of its call to End).
+  void SetOver(bool value) { over = value; }
+
+  /// Sends a match event to the opponent (and back to this device when
+  /// `toAll`); outside a match it reaches nobody.
+  void Send(int code, const Net::Value& payload, bool toAll = false);
+  /// Sends numbers as one text payload: {4, 1, 7} travels as "4-1-7".
+  void SendNumbers(int code, const std::vector<int>& numbers);
+
+  /// The opponent's name as they typed it, once the frame has set up the
+  /// players.
+  const std::string& OpponentName() const { return opponentName; }
+  void SetOpponentName(const std::string& name) { opponentName = name; }
+
+  /// The game's one inbox; a later call replaces it.
+  void SetInbox(Inbox inbox) { this->inbox = std::move(inbox); }
+  /// An event of the game from the link; goes to the inbox.
+  void Receive(int code, const Net::Value& payload);
+
+ private:
+  Link* link = nullptr;
+  Frame frame;
+  Inbox inbox;
+  std::string opponentName;
+  bool myTurn = false;
+  bool over = false;
+  bool ended = false;
+  bool movesFirst = false;
+};
