@@ -84,4 +84,47 @@ std::optional<Failure> CheckRoomOptions(const std::string& name, const pb::RoomO
   return std::nullopt;
 }
 
+std::optional<Failure> CheckRoomUpdate(const pb::UpdateRoom& update, bool fromMaster, const PropertyMap& current,
+                                       const ServerLimits& limits) {
+  if (!fromMaster && (update.has_open() || update.has_visible() || update.has_player_ttl_ms())) {
+    return Failure{ErrorCode::NotMaster, "only the master may change whether the room is open or visible, and its "
+                                         "player time-to-live"};
+  }
+  return CheckProperties("room", update.properties(), current, limits.MaxRoomProperties, limits);
+}
+
+std::optional<Failure> CheckEvent(const pb::SendEvent& event) {
+  if (event.code() > static_cast<std::uint64_t>(MAX_EVENT_CODE)) {
+    return Failure{ErrorCode::ReservedEventCode,
+                   fmt::format("event code {} is reserved; codes go up to {}", event.code(), MAX_EVENT_CODE)};
+  }
+  if (event.payload().kind_case() == pb::Value::KIND_NOT_SET) {
+    return Failure{ErrorCode::InvalidRequest, fmt::format("event {} has no payload", event.code())};
+  }
+  return std::nullopt;
+}
+
+std::optional<Failure> CheckRoomCreation(RoomTally& connection, RoomTally& address, const ServerLimits& limits,
+                                         RateLimiter::Clock::time_point now) {
+  if (connection.Rooms >= limits.MaxRoomsPerConnection) {
+    return Failure{ErrorCode::TooManyRooms,
+                   fmt::format("a connection may have created at most {} rooms that still exist",
+                               limits.MaxRoomsPerConnection)};
+  }
+  if (address.Rooms >= limits.MaxRoomsPerAddress) {
+    return Failure{ErrorCode::TooManyRooms,
+                   fmt::format("the connections from one address may have created at most {} rooms that still exist",
+                               limits.MaxRoomsPerAddress)};
+  }
+  if (!connection.Creations.Take(now)) {
+    return Failure{ErrorCode::TooManyRooms,
+                   fmt::format("a connection may create {} rooms a minute", limits.MaxRoomCreationsPerMinute)};
+  }
+  if (!address.Creations.Take(now)) {
+    return Failure{ErrorCode::TooManyRooms, fmt::format("the connections from one address may create {} rooms a minute",
+                                                        limits.MaxRoomCreationsPerMinutePerAddress)};
+  }
+  return std::nullopt;
+}
+
 }  // namespace Net

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include <algorithm>
+
 #include <spdlog/spdlog.h>
 
 #include "net/server/Checks.h"
@@ -30,10 +32,18 @@ const Failure DRAINING{ErrorCode::ServerShutdown, "the server is shutting down a
 
 }  // namespace
 
-Hub::Hub(boost::asio::io_context& io, const ServerSettings& settings) : io(io), settings(settings) {}
+Hub::Hub(boost::asio::io_context& io, const ServerSettings& settings, ServerCounters& counters)
+    : io(io), settings(settings), counters(counters) {}
 
 void Hub::Enter(Session& session) {
   sessions.insert(&session);
+  std::weak_ptr<RoomTally>& atAddress = addresses[session.Host()];
+  session.Client.AddressRooms = atAddress.lock();
+  if (!session.Client.AddressRooms) {
+    session.Client.AddressRooms = std::make_shared<RoomTally>(settings.Limits.MaxRoomCreationsPerMinutePerAddress,
+                                                              RateLimiter::Clock::now());
+    atAddress = session.Client.AddressRooms;
+  }
   if (shuttingDown || draining) {
     session.Close(ErrorCode::ServerShutdown, "the server is shutting down");
   }
@@ -83,6 +93,10 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
 
 void Hub::Exit(Session& session) {
   sessions.erase(&session);
+  // The address is forgotten once neither a connection nor a room holds it.
+  if (std::exchange(session.Client.AddressRooms, nullptr).use_count() == 1) {
+    addresses.erase(session.Host());
+  }
   if (Room* room = session.Client.CurrentRoom) {
     room->Drop(session);
   }
@@ -201,7 +215,15 @@ void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::Room
     return Refuse(session, FAILED, {ErrorCode::RoomExists, "room " + Quote(name) + " already exists"});
   }
   spdlog::debug("{} created room {}", session.Address(), Quote(name));
-  world.Create(name, options).Admit(session, true);
+  if (auto refusal = CheckRoomCreation(*session.Client.OwnRooms, *session.Client.AddressRooms, settings.Limits,
+                                       RateLimiter::Clock::now())) {
+    ServerCounters::Add(counters.RoomRefusals);
+    return Refuse(session, FAILED, *refusal);
+  }
+  pb::RoomOptions capped = options;
+  capped.set_player_ttl_ms(std::min(options.player_ttl_ms(), settings.Limits.MaxPlayerTtlMs));
+  world.Create(name, capped, settings.Limits.MaxEmptyRoomMs, {session.Client.OwnRooms, session.Client.AddressRooms})
+      .Admit(session, true);
 }
 
 void Hub::OnJoinRoom(Session& session, const std::string& name) {
@@ -245,25 +267,37 @@ void Hub::OnUpdateRoom(Session& session, const pb::UpdateRoom& request) {
   if (!room) {
     return Error(session, {ErrorCode::NotInRoom, "room update: not in a room"});
   }
-  if (auto failure = CheckProperties("room", request.properties(), room->Properties(),
-                                     settings.Limits.MaxRoomProperties, settings.Limits)) {
+  if (auto failure = CheckRoomUpdate(request, room->IsMaster(session), room->Properties(), settings.Limits)) {
     return Error(session, *failure);
   }
-  room->Update(request);
+  pb::UpdateRoom capped = request;
+  if (capped.has_player_ttl_ms()) {
+    capped.set_player_ttl_ms(std::min(capped.player_ttl_ms(), settings.Limits.MaxPlayerTtlMs));
+  }
+  room->Update(capped);
 }
 
 void Hub::OnSendEvent(Session& session, const pb::SendEvent& request) {
-  if (request.code() > static_cast<std::uint32_t>(MAX_EVENT_CODE)) {
-    return Error(session, {ErrorCode::ReservedEventCode,
-                           fmt::format("event code {} is reserved; codes go up to {}", request.code(), MAX_EVENT_CODE)});
+  if (auto failure = CheckEvent(request)) {
+    return Error(session, *failure);
   }
-  if (request.payload().kind_case() == pb::Value::KIND_NOT_SET) {
-    return Error(session, {ErrorCode::InvalidRequest, fmt::format("event {} has no payload", request.code())});
-  }
-  if (!session.Client.Events.Take(RateLimiter::Clock::now())) {
-    return Error(session, {ErrorCode::EventRateLimited,
-                           fmt::format("more than {} events a second; event {} was dropped",
-                                       settings.Limits.MaxEventsPerSecond, request.code())});
+  switch (session.Client.Events.Take(RateLimiter::Clock::now())) {
+    case EventGate::Verdict::Pass:
+      break;
+    case EventGate::Verdict::Refuse:
+      ServerCounters::Add(counters.EventRefusals);
+      ServerCounters::Add(counters.EventsDropped);
+      return Error(session, {ErrorCode::EventRateLimited,
+                             fmt::format("more than {} events a second; event {} and the rest of this burst are dropped",
+                                         settings.Limits.MaxEventsPerSecond, request.code())});
+    case EventGate::Verdict::Drop:
+      ServerCounters::Add(counters.EventsDropped);
+      return;
+    case EventGate::Verdict::Flood:
+      ServerCounters::Add(counters.EventsDropped);
+      return session.Close(ErrorCode::EventFlood,
+                           fmt::format("events kept coming after a refusal; more than {} a second were dropped",
+                                       settings.Limits.MaxDroppedEventsPerSecond));
   }
   // An event raised outside a room reaches nobody, and the sender is not told.
   Metrics::Add(Stats.EventsIn);

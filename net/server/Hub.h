@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -9,6 +10,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "net/server/Metrics.h"
+#include "net/server/Counters.h"
 #include "net/server/ServerSettings.h"
 #include "net/server/World.h"
 #include "proto/zentoro.pb.h"
@@ -21,9 +23,10 @@ class Session;
 /// kept apart by application id, version and region. Answers every request.
 class Hub {
  public:
-  Hub(boost::asio::io_context& io, const ServerSettings& settings);
+  Hub(boost::asio::io_context& io, const ServerSettings& settings, ServerCounters& counters);
 
   const ServerSettings& Settings() const { return settings; }
+  ServerCounters& Counters() { return counters; }
 
   /// A session finished its handshake.
   void Enter(Session& session);
@@ -55,7 +58,10 @@ class Hub {
 
   boost::asio::io_context& io;
   const ServerSettings& settings;
+  ServerCounters& counters;
   std::map<WorldKey, std::unique_ptr<World>> worlds;
+  // The rooms of each address that has a connection or a room on the server.
+  std::unordered_map<std::string, std::weak_ptr<RoomTally>> addresses;
   std::unordered_set<Session*> sessions;
   std::function<void()> onDrained;
   bool shuttingDown = false;

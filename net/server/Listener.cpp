@@ -1,5 +1,10 @@
 #include "net/server/Listener.h"
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <spdlog/spdlog.h>
 
 #include "net/server/Hub.h"
@@ -7,7 +12,7 @@
 namespace Net {
 
 Listener::Listener(boost::asio::io_context& io, Hub& hub, HttpRoutes routes)
-    : io(io), acceptor(io), hub(hub), routes(routes) {}
+    : io(io), acceptor(io), pause(io), hub(hub), routes(routes) {}
 
 boost::system::error_code Listener::Open(const boost::asio::ip::tcp::endpoint& endpoint) {
   boost::system::error_code ec;
@@ -38,6 +43,21 @@ void Listener::Accept() {
 void Listener::Stop() {
   boost::system::error_code ignored;
   acceptor.close(ignored);
+  pause.cancel();
+}
+
+void Listener::RaiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) {
+    return;
+  }
+  rlim_t soft = limit.rlim_cur;
+  limit.rlim_cur = limit.rlim_max;
+  if (setrlimit(RLIMIT_NOFILE, &limit) == 0) {
+    spdlog::info("open descriptor limit raised from {} to {}", soft, limit.rlim_max);
+  } else {
+    spdlog::warn("open descriptor limit stays at {}: {}", soft, std::strerror(errno));
+  }
 }
 
 void Listener::OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket) {
@@ -45,11 +65,31 @@ void Listener::OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::sock
     return;
   }
   if (ec) {
-    spdlog::warn("accepting a connection failed: {}", ec.message());
-  } else {
-    std::make_shared<HttpRouter>(std::move(socket), hub, routes)->Run();
+    return Pause(ec);
   }
+  std::make_shared<HttpRouter>(std::move(socket), hub, routes)->Run();
   Accept();
+}
+
+void Listener::Pause(boost::system::error_code ec) {
+  ServerCounters& counters = hub.Counters();
+  ServerCounters::Add(counters.AcceptFailures);
+  ServerCounters::Add(counters.AcceptPauses);
+  ++unlogged;
+  const ServerSettings& settings = hub.Settings();
+  auto now = std::chrono::steady_clock::now();
+  if (!lastLog || now - *lastLog >= std::chrono::milliseconds(settings.AcceptLogIntervalMs)) {
+    spdlog::warn("accepting a connection failed ({}), {} time(s) since the last report; accepts pause for {} ms",
+                 ec.message(), unlogged, settings.AcceptPauseMs);
+    unlogged = 0;
+    lastLog = now;
+  }
+  pause.expires_after(std::chrono::milliseconds(settings.AcceptPauseMs));
+  pause.async_wait([self = shared_from_this()](boost::system::error_code waited) {
+    if (!waited) {
+      self->Accept();
+    }
+  });
 }
 
 }  // namespace Net

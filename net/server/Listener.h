@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include "net/server/Http.h"
 
@@ -24,11 +27,20 @@ class Listener : public std::enable_shared_from_this<Listener> {
   void Accept();
   void Stop();
 
+  /// Raises this process's soft limit of open descriptors to the hard one,
+  /// so that the server holds as many connections as it is allowed.
+  static void RaiseDescriptorLimit();
+
  private:
   void OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::socket socket);
+  // After a failed accept: waits before the next, logging at most once per interval.
+  void Pause(boost::system::error_code ec);
 
   boost::asio::io_context& io;
   boost::asio::ip::tcp::acceptor acceptor;
+  boost::asio::steady_timer pause;
+  std::uint64_t unlogged = 0;
+  std::optional<std::chrono::steady_clock::time_point> lastLog;
   Hub& hub;
   HttpRoutes routes;
 };

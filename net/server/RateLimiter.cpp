@@ -4,12 +4,13 @@
 
 namespace Net {
 
-RateLimiter::RateLimiter(std::uint32_t perSecond) : rate(perSecond), tokens(perSecond), last(Clock::now()) {}
+RateLimiter::RateLimiter(double perSecond, double burst, Clock::time_point start)
+    : rate(perSecond), burst(burst), tokens(burst), last(start) {}
 
 bool RateLimiter::Take(Clock::time_point now) {
   std::chrono::duration<double> elapsed = now - last;
-  last = now;
-  tokens = std::min(rate, tokens + elapsed.count() * rate);
+  last = std::max(last, now);
+  tokens = std::min(burst, tokens + std::max(elapsed.count(), 0.0) * rate);
   if (tokens < 1.0) {
     return false;
   }

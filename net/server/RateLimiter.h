@@ -5,19 +5,20 @@
 
 namespace Net {
 
-/// A token bucket: `perSecond` actions a second on average, bursts of up to
-/// `perSecond` at once.
+/// A token bucket: `perSecond` actions a second on average, in bursts of up
+/// to `burst` at once. It starts full.
 class RateLimiter {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit RateLimiter(std::uint32_t perSecond);
+  RateLimiter(double perSecond, double burst, Clock::time_point start);
 
   /// Whether one more action is allowed at `now`; if so it is counted.
   bool Take(Clock::time_point now);
 
  private:
   double rate;
+  double burst;
   double tokens;
   Clock::time_point last;
 };

@@ -11,7 +11,8 @@ namespace Net {
 
 namespace pb = zentoro::proto;
 
-Room::Room(World& world, boost::asio::io_context& io, std::string name, const pb::RoomOptions& options)
+Room::Room(World& world, boost::asio::io_context& io, std::string name, const pb::RoomOptions& options,
+           std::uint32_t emptyRoomMs, std::vector<std::shared_ptr<RoomTally>> creators)
     : world(world),
       io(io),
       name(std::move(name)),
@@ -20,7 +21,20 @@ Room::Room(World& world, boost::asio::io_context& io, std::string name, const pb
       maxPlayers(options.max_players()),
       playerTtlMs(options.player_ttl_ms()),
       properties(Wire::FromWire(options.properties())),
-      lobbyProperties(options.lobby_properties().begin(), options.lobby_properties().end()) {}
+      lobbyProperties(options.lobby_properties().begin(), options.lobby_properties().end()),
+      emptyRoomMs(emptyRoomMs),
+      emptyExpiry(io),
+      creators(std::move(creators)) {
+  for (const auto& tally : this->creators) {
+    ++tally->Rooms;
+  }
+}
+
+Room::~Room() {
+  for (const auto& tally : creators) {
+    --tally->Rooms;
+  }
+}
 
 bool Room::Matches(const PropertyMap& expected, std::uint32_t expectedMaxPlayers) const {
   if (!open || !visible || IsFull() || (expectedMaxPlayers != 0 && expectedMaxPlayers != maxPlayers)) {
@@ -31,6 +45,12 @@ bool Room::Matches(const PropertyMap& expected, std::uint32_t expectedMaxPlayers
     bool listed = std::find(lobbyProperties.begin(), lobbyProperties.end(), wanted.first) != lobbyProperties.end();
     return listed && property != properties.end() && property->second == wanted.second;
   });
+}
+
+bool Room::IsMaster(const Session& session) const {
+  return masterNumber != 0 && std::any_of(players.begin(), players.end(), [&](const Player& p) {
+           return p.Connection == &session && p.Number == masterNumber;
+         });
 }
 
 std::optional<Failure> Room::RefusalOfJoin() const {
@@ -50,6 +70,7 @@ void Room::Admit(Session& session, bool created) {
   if (masterNumber == 0) {
     masterNumber = player.Number;
   }
+  emptyExpiry.cancel();
   session.Client.CurrentRoom = this;
   session.Client.Number = player.Number;
   spdlog::debug("{} entered room \"{}\" as player {}", session.Address(), name, player.Number);
@@ -113,6 +134,16 @@ void Room::Depart(Player& player, bool keepInactive) {
   if (players.empty()) {
     spdlog::debug("room \"{}\" is empty and removed", name);
     world.Release(*this);
+  } else if (masterNumber == 0) {
+    // Nobody active is left; the inactive players may come back, but the
+    // room waits for them only so long, whatever their time-to-live.
+    emptyExpiry.expires_after(std::chrono::milliseconds(emptyRoomMs));
+    emptyExpiry.async_wait([this](boost::system::error_code ec) {
+      if (!ec) {
+        spdlog::debug("room \"{}\" had no active player for {} ms and is removed", name, emptyRoomMs);
+        world.Release(*this);
+      }
+    });
   }
 }
 
@@ -172,7 +203,7 @@ void Room::UpdatePlayer(Session& session, const std::optional<std::string>& nick
 std::size_t Room::Raise(Session& sender, const pb::SendEvent& event) {
   pb::ServerMessage message;
   pb::Event* report = message.mutable_event();
-  report->set_code(event.code());
+  report->set_code(static_cast<std::uint32_t>(event.code()));
   *report->mutable_payload() = event.payload();
   report->set_sender(sender.Client.Number);
   return Broadcast(message, event.receivers() == pb::RECEIVERS_ALL ? nullptr : &sender);

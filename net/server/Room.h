@@ -12,6 +12,7 @@
 #include "net/Value.h"
 #include "net/proto/Wire.h"
 #include "net/server/Checks.h"
+#include "net/server/Peer.h"
 #include "proto/zentoro.pb.h"
 
 namespace Net {
@@ -25,7 +26,13 @@ class World;
 /// Calls marked "may release" can destroy the room: nothing may touch it after.
 class Room {
  public:
-  Room(World& world, boost::asio::io_context& io, std::string name, const zentoro::proto::RoomOptions& options);
+  /// `creators` count the room among their rooms while it exists. Once no
+  /// player is active, the room is removed after `emptyRoomMs` at most.
+  Room(World& world, boost::asio::io_context& io, std::string name, const zentoro::proto::RoomOptions& options,
+       std::uint32_t emptyRoomMs, std::vector<std::shared_ptr<RoomTally>> creators);
+  ~Room();
+  Room(const Room&) = delete;
+  Room& operator=(const Room&) = delete;
 
   const std::string& Name() const { return name; }
   const PropertyMap& Properties() const { return properties; }
@@ -33,6 +40,7 @@ class Room {
   bool Matches(const PropertyMap& expected, std::uint32_t maxPlayers) const;
   /// Why a join by name is refused, if it is.
   std::optional<Failure> RefusalOfJoin() const;
+  bool IsMaster(const Session& session) const;
 
   void Admit(Session& session, bool created);
   /// The player asked to leave. May release.
@@ -78,6 +86,9 @@ class Room {
   std::uint32_t masterNumber = 0;
   std::uint32_t nextNumber = 1;
   std::vector<Player> players;  // by number
+  std::uint32_t emptyRoomMs;
+  boost::asio::steady_timer emptyExpiry;
+  std::vector<std::shared_ptr<RoomTally>> creators;
 };
 
 }  // namespace Net

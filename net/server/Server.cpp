@@ -17,9 +17,9 @@ namespace Net {
 // go before the I/O context that they use.
 class Server::Runtime {
  public:
-  explicit Runtime(const ServerSettings& settings)
+  Runtime(const ServerSettings& settings, ServerCounters& counters)
       : grace(io),
-        hub(io, settings),
+        hub(io, settings, counters),
         listener(std::make_shared<Listener>(io, hub, HttpRoutes{true, !settings.MetricsPort})) {
     if (settings.MetricsPort) {
       metricsListener = std::make_shared<Listener>(io, hub, HttpRoutes{false, true});
@@ -57,7 +57,8 @@ std::uint16_t Server::Start() {
     spdlog::error("cannot listen: \"{}\" is not an IP address", settings.BindAddress);
     return 0;
   }
-  auto starting = std::make_unique<Runtime>(settings);
+  Listener::RaiseDescriptorLimit();
+  auto starting = std::make_unique<Runtime>(settings, counters);
   if (ec = starting->listener->Open({address, settings.Port}); ec) {
     spdlog::error("cannot listen on {}:{}: {}", settings.BindAddress, settings.Port, ec.message());
     return 0;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "net/server/Counters.h"
 #include "net/server/ServerSettings.h"
 
 namespace Net {
@@ -36,12 +37,17 @@ class Server {
   /// The port of the metrics-only listener, or 0 if there is none.
   std::uint16_t MetricsPort() const { return metricsPort; }
 
+  /// What the server refused or cut off since it was made; kept across
+  /// restarts of the same Server.
+  const ServerCounters& Counters() const { return counters; }
+
   static constexpr int SHUTDOWN_GRACE_MS = 1000;
 
  private:
   class Runtime;
 
   ServerSettings settings;
+  ServerCounters counters;
   std::unique_ptr<Runtime> runtime;
   std::uint16_t port = 0;
   std::uint16_t metricsPort = 0;

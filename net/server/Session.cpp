@@ -1,5 +1,6 @@
 #include "net/server/Session.h"
 
+#include <spdlog/fmt/fmt.h>
 #include <spdlog/spdlog.h>
 
 #include "net/proto/Wire.h"
@@ -16,6 +17,12 @@ namespace {
 // A close frame's reason must fit in a control frame.
 constexpr std::size_t MAX_CLOSE_REASON = 120;
 
+std::string HostOf(const boost::asio::ip::tcp::socket& socket) {
+  boost::system::error_code ec;
+  auto endpoint = socket.remote_endpoint(ec);
+  return ec ? std::string("unknown peer") : endpoint.address().to_string();
+}
+
 std::string AddressOf(const boost::asio::ip::tcp::socket& socket) {
   boost::system::error_code ec;
   auto endpoint = socket.remote_endpoint(ec);
@@ -25,8 +32,13 @@ std::string AddressOf(const boost::asio::ip::tcp::socket& socket) {
 }  // namespace
 
 Session::Session(boost::asio::ip::tcp::socket socket, Hub& hub)
-    : Client(hub.Settings().Limits.MaxEventsPerSecond), ws(std::move(socket)), hub(hub) {
+    : Client(hub.Settings().Limits),
+      ws(hub.Settings().Limits.MaxFramesPerMessage, std::move(socket)),
+      hub(hub),
+      messageDeadline(ws.get_executor()),
+      closeDeadline(ws.get_executor()) {
   address = AddressOf(beast::get_lowest_layer(ws).socket());
+  host = HostOf(beast::get_lowest_layer(ws).socket());
   // Reports are small frames written one at a time; held back until the
   // previous one is acknowledged, they wait for the client's delayed ack.
   boost::system::error_code ignored;
@@ -40,6 +52,8 @@ void Session::Run(const beast::http::request<beast::http::empty_body>& upgrade) 
   ws.set_option(websocket::stream_base::timeout{keepAlive, keepAlive, true});
   ws.read_message_max(settings.Limits.MaxMessageBytes);
   ws.binary(true);
+  // The meter calls back only from a read that holds the session.
+  ws.next_layer().OnObserved = [this] { OnObserved(); };
   ws.async_accept(upgrade, beast::bind_front_handler(&Session::OnAccept, shared_from_this()));
 }
 
@@ -81,10 +95,45 @@ void Session::OnRead(beast::error_code ec, std::size_t bytes) {
   Read();
 }
 
+void Session::OnObserved() {
+  if (closing || ended) {
+    return;
+  }
+  const FrameMeter& meter = ws.next_layer().Meter;
+  const ServerLimits& limits = hub.Settings().Limits;
+  if (meter.TooManyFrames()) {
+    return Close(ErrorCode::TooManyFrames,
+                 fmt::format("a message took more than {} frames", limits.MaxFramesPerMessage));
+  }
+  if (!meter.InMessage()) {
+    if (std::exchange(timedMessage, 0) != 0) {
+      messageDeadline.cancel();
+    }
+    return;
+  }
+  if (meter.MessagesBegun() == timedMessage) {
+    return;
+  }
+  timedMessage = meter.MessagesBegun();
+  messageDeadline.expires_after(std::chrono::milliseconds(limits.MessageDeadlineMs));
+  messageDeadline.async_wait([self = shared_from_this(), message = timedMessage](beast::error_code ec) {
+    if (!ec && self->timedMessage == message) {
+      self->Close(ErrorCode::MessageTimeout, fmt::format("a message was not complete {} ms after it began",
+                                                         self->hub.Settings().Limits.MessageDeadlineMs));
+    }
+  });
+}
+
 void Session::Send(std::shared_ptr<const std::string> frame) {
   if (closing || ended) {
     return;
   }
+  const ServerLimits& limits = hub.Settings().Limits;
+  if (!overflowed &&
+      (queue.size() >= limits.MaxQueuedFrames || queuedBytes + frame->size() > limits.MaxQueuedBytes)) {
+    return Overflow();
+  }
+  queuedBytes += frame->size();
   queue.push_back(std::move(frame));
   if (queue.size() == 1) {
     Write();
@@ -106,6 +155,7 @@ void Session::OnWrite(beast::error_code ec, std::size_t bytes) {
   }
   Metrics::Add(hub.Stats.FramesOut);
   Metrics::Add(hub.Stats.BytesOut, bytes);
+  queuedBytes -= queue.front()->size();
   queue.pop_front();
   if (!queue.empty()) {
     Write();
@@ -118,6 +168,20 @@ void Session::OnWrite(beast::error_code ec, std::size_t bytes) {
   }
 }
 
+void Session::Overflow() {
+  overflowed = true;
+  ServerCounters::Add(hub.Counters().SendQueueOverflows);
+  // The frame on its way stays, the rest goes: the goodbye is next in line.
+  while (queue.size() > 1) {
+    queuedBytes -= queue.back()->size();
+    queue.pop_back();
+  }
+  const ServerLimits& limits = hub.Settings().Limits;
+  Close(ErrorCode::SendQueueFull,
+        fmt::format("the client does not read what is sent to it: over {} frames or {} bytes were waiting",
+                    limits.MaxQueuedFrames, limits.MaxQueuedBytes));
+}
+
 void Session::Close(ErrorCode code, const std::string& message) {
   if (closing || ended) {
     return;
@@ -128,6 +192,14 @@ void Session::Close(ErrorCode code, const std::string& message) {
   goodbye.mutable_goodbye()->set_message(message);
   Send(goodbye);
   closing = true;
+  hub.Counters().CountClose(code);
+  // A client that does not read never takes its goodbye; it is cut instead.
+  closeDeadline.expires_after(std::chrono::milliseconds(hub.Settings().CloseGraceMs));
+  closeDeadline.async_wait([self = shared_from_this()](beast::error_code ec) {
+    if (!ec) {
+      self->Fail(boost::asio::error::timed_out, "closing");
+    }
+  });
   closeReason = websocket::close_reason(
       code == ErrorCode::ServerShutdown ? websocket::close_code::going_away : websocket::close_code::policy_error,
       message.substr(0, MAX_CLOSE_REASON));
@@ -138,6 +210,8 @@ void Session::Fail(beast::error_code ec, const char* what) {
     return;
   }
   ended = true;
+  messageDeadline.cancel();
+  closeDeadline.cancel();
   LogEnding(ec, what);
   beast::error_code ignored;
   beast::get_lowest_layer(ws).socket().close(ignored);

@@ -4,11 +4,13 @@
 #include <memory>
 #include <string>
 
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
 
 #include "net/ErrorCode.h"
+#include "net/server/MeteredStream.h"
 #include "net/server/Peer.h"
 #include "proto/zentoro.pb.h"
 
@@ -25,7 +27,8 @@ class Session : public std::enable_shared_from_this<Session> {
 
   /// Answers the client's upgrade request and starts the read loop.
   void Run(const boost::beast::http::request<boost::beast::http::empty_body>& upgrade);
-  /// Queues a frame; the same frame may be queued on many sessions.
+  /// Queues a frame; the same frame may be queued on many sessions. A client
+  /// whose queue would go over the limits is closed instead.
   void Send(std::shared_ptr<const std::string> frame);
   void Send(const zentoro::proto::ServerMessage& message);
   /// Sends a goodbye with the reason, then closes the connection. Requests
@@ -33,6 +36,8 @@ class Session : public std::enable_shared_from_this<Session> {
   void Close(ErrorCode code, const std::string& message);
 
   const std::string& Address() const { return address; }
+  /// The client's IP address alone.
+  const std::string& Host() const { return host; }
 
   Peer Client;
 
@@ -43,13 +48,23 @@ class Session : public std::enable_shared_from_this<Session> {
   void Write();
   void OnWrite(boost::beast::error_code ec, std::size_t bytes);
   void Fail(boost::beast::error_code ec, const char* what);
+  void Overflow();
+  // After each read from the socket: a message over its frames or its time.
+  void OnObserved();
   void LogEnding(boost::beast::error_code ec, const char* what);
 
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws;
+  boost::beast::websocket::stream<MeteredStream<boost::beast::tcp_stream>> ws;
   boost::beast::flat_buffer buffer;
   std::deque<std::shared_ptr<const std::string>> queue;
   Hub& hub;
   std::string address;
+  std::string host;
+  std::size_t queuedBytes = 0;
+  boost::asio::steady_timer messageDeadline;
+  boost::asio::steady_timer closeDeadline;
+  // The message the deadline runs for, as counted by the meter; 0 for none.
+  std::uint64_t timedMessage = 0;
+  bool overflowed = false;
   boost::beast::websocket::close_reason closeReason;
   bool entered = false;
   bool closing = false;

@@ -21,8 +21,9 @@ Room* World::FindRandom(const PropertyMap& expected, std::uint32_t maxPlayers) {
   return it == rooms.end() ? nullptr : it->get();
 }
 
-Room& World::Create(const std::string& name, const zentoro::proto::RoomOptions& options) {
-  return *rooms.emplace_back(std::make_unique<Room>(*this, io, name, options));
+Room& World::Create(const std::string& name, const zentoro::proto::RoomOptions& options, std::uint32_t emptyRoomMs,
+                    std::vector<std::shared_ptr<RoomTally>> creators) {
+  return *rooms.emplace_back(std::make_unique<Room>(*this, io, name, options, emptyRoomMs, std::move(creators)));
 }
 
 void World::Release(Room& room) {

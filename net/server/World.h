@@ -14,6 +14,7 @@
 namespace Net {
 
 class Room;
+struct RoomTally;
 
 /// Application id, application version and region: clients that differ in
 /// any of them never meet.
@@ -29,7 +30,8 @@ class World {
   Room* Find(const std::string& name);
   /// The oldest room that a random join with these expectations may enter.
   Room* FindRandom(const PropertyMap& expected, std::uint32_t maxPlayers);
-  Room& Create(const std::string& name, const zentoro::proto::RoomOptions& options);
+  Room& Create(const std::string& name, const zentoro::proto::RoomOptions& options, std::uint32_t emptyRoomMs,
+               std::vector<std::shared_ptr<RoomTally>> creators);
   /// Destroys a room that has no player left.
   void Release(Room& room);
   /// Destroys every room at once, for a server that stops.

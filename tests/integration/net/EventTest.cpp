@@ -84,7 +84,7 @@ TEST_F(EventTest, LaterEntrantsDoNotGetEarlierEvents) {
   EXPECT_EQ(late->All(Kind::Event).size(), 1u);
 }
 
-TEST_F(EventTest, ReservedCodesAndBurstsBeyondTheRateAreRefused) {
+TEST_F(EventTest, ReservedCodesAreRefusedAndABurstBeyondTheRateGetsOneRefusal) {
   Net::ServerSettings settings;
   settings.Limits.MaxEventsPerSecond = 5;
   Enter(2, settings);
@@ -94,12 +94,15 @@ TEST_F(EventTest, ReservedCodesAndBurstsBeyondTheRateAreRefused) {
   sender.Client.SendEvent(200, 1);
   EXPECT_EQ(sender.WaitFor(Kind::Error).Code, ErrorCode::ReservedEventCode);
 
-  constexpr int BURST = 40;
+  // Five pass; the three beyond the rate get one refusal between them.
+  constexpr int BURST = 8;
   for (int i = 0; i < BURST; ++i) {
     sender.Client.SendEvent(i, i, Receivers::All);
   }
-  sender.WaitUntil([&] { return sender.All(Kind::Event).size() + sender.All(Kind::Error).size() == BURST + 1; });
-  EXPECT_GE(sender.All(Kind::Error).size(), 2u);
+  sender.Client.JoinLobby();
+  sender.WaitFor(Kind::LobbyJoined);
+  EXPECT_EQ(sender.All(Kind::Event).size(), 5u);
+  ASSERT_EQ(sender.All(Kind::Error).size(), 2u);
   EXPECT_EQ(sender.All(Kind::Error).back().Code, ErrorCode::EventRateLimited);
 
   // What got through reached the others in order, and nothing reserved did.

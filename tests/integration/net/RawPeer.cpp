@@ -9,8 +9,13 @@ namespace NetTest {
 namespace beast = boost::beast;
 namespace pb = zentoro::proto;
 
-RawPeer::RawPeer(std::uint16_t port) : ws(io) {
-  beast::get_lowest_layer(ws).connect({boost::asio::ip::make_address("127.0.0.1"), port});
+RawPeer::RawPeer(std::uint16_t port, int receiveBuffer) : ws(io) {
+  auto& socket = beast::get_lowest_layer(ws).socket();
+  socket.open(boost::asio::ip::tcp::v4());
+  if (receiveBuffer > 0) {
+    socket.set_option(boost::asio::socket_base::receive_buffer_size(receiveBuffer));
+  }
+  socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
   ws.handshake("127.0.0.1", "/");
 }
 
@@ -19,6 +24,27 @@ void RawPeer::Send(const pb::ClientMessage& message) { SendBytes(message.Seriali
 void RawPeer::SendBytes(const std::string& bytes, bool binary) {
   ws.binary(binary);
   ws.write(boost::asio::buffer(bytes));
+}
+
+bool RawPeer::SendRaw(const std::string& bytes) {
+  beast::error_code ec;
+  boost::asio::write(beast::get_lowest_layer(ws).socket(), boost::asio::buffer(bytes), ec);
+  return !ec;
+}
+
+std::string RawPeer::Frame(int opcode, bool fin, const std::string& payload) {
+  std::string frame;
+  frame += static_cast<char>((fin ? 0x80 : 0x00) | opcode);
+  // The mask bit is set and the key is zero, so the payload goes as it is.
+  if (payload.size() < 126) {
+    frame += static_cast<char>(0x80 | payload.size());
+  } else {
+    frame += static_cast<char>(0x80 | 126);
+    frame += static_cast<char>(payload.size() >> 8);
+    frame += static_cast<char>(payload.size() & 0xff);
+  }
+  frame += std::string(4, '\0');
+  return frame + payload;
 }
 
 std::optional<pb::ServerMessage> RawPeer::Receive() {

@@ -17,10 +17,18 @@ namespace NetTest {
 /// silence.
 class RawPeer {
  public:
-  explicit RawPeer(std::uint16_t port);
+  /// A receive buffer of `receiveBuffer` bytes (0: the system's) makes a
+  /// peer that does not read fill up sooner.
+  explicit RawPeer(std::uint16_t port, int receiveBuffer = 0);
 
   void Send(const zentoro::proto::ClientMessage& message);
   void SendBytes(const std::string& bytes, bool binary = true);
+  /// Bytes straight onto the TCP connection, below the WebSocket layer: for
+  /// frames the WebSocket layer would never write. False once the server
+  /// has cut the connection.
+  bool SendRaw(const std::string& bytes);
+  /// One client frame (masked, as a client's must be) with this opcode.
+  static std::string Frame(int opcode, bool fin, const std::string& payload);
   /// The next message; nothing once the server has closed the connection
   /// (CloseCode then tells how) or if none came in time.
   std::optional<zentoro::proto::ServerMessage> Receive();

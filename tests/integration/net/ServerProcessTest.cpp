@@ -1,8 +1,15 @@
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +48,83 @@ TEST(ServerProcessTest, TakesSettingsFromAConfigFileUnlessGivenAsFlags) {
   server.Signal(SIGINT);
   EXPECT_EQ(server.Wait(), 0);
   std::filesystem::remove(config);
+}
+
+// The zentoro-server this test process started, found by its parent.
+pid_t ChildServer() {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name, state;
+    pid_t parent = 0;
+    if (stat >> pid >> name >> state >> parent && parent == getpid() && name == "(zentoro-server)") {
+      return static_cast<pid_t>(std::stol(pid));
+    }
+  }
+  return 0;
+}
+
+// The soft and hard "Max open files" of a process.
+std::pair<std::string, std::string> DescriptorLimits(pid_t pid) {
+  const std::string label = "Max open files";
+  std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+  for (std::string line; std::getline(limits, line);) {
+    if (line.starts_with(label)) {
+      std::istringstream fields(line.substr(label.size()));
+      std::string soft, hard;
+      fields >> soft >> hard;
+      return {soft, hard};
+    }
+  }
+  return {};
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(ServerProcessTest, RaisesItsDescriptorLimitAndRidesOutExhaustion) {
+  rlimit own{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+  rlimit low{std::min<rlim_t>(256, own.rlim_max), own.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  AppProcess server(AppProcess::ServerPath(), {"--port", "0"});
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &own), 0);
+  auto port = static_cast<std::uint16_t>(server.ListeningPort());
+  ASSERT_NE(port, 0);
+  pid_t pid = ChildServer();
+  ASSERT_NE(pid, 0);
+  auto [soft, hard] = DescriptorLimits(pid);
+  EXPECT_EQ(soft, hard);
+
+  // Squeezed to a few descriptors, the server meets many more connections.
+  rlimit tight{32, 32};
+  ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &tight, nullptr), 0);
+  {
+    boost::asio::io_context io;
+    std::vector<boost::asio::ip::tcp::socket> crowd;
+    for (int i = 0; i < 64; ++i) {
+      crowd.emplace_back(io).connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    }
+    const std::string exhausted = "Too many open files";
+    auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    while (server.ErrorOutput().find(exhausted) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Time enough for a spinning accept loop to write thousands of lines.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::size_t lines = Occurrences(server.ErrorOutput(), exhausted);
+    EXPECT_GE(lines, 1u);
+    EXPECT_LE(lines, 2u) << server.ErrorOutput().substr(0, 2000);
+  }
+  // The crowd is gone; the server accepts again by itself.
+  auto client = Connected(Settings(port));
+  Create(*client, "room", {});
+  server.Signal(SIGTERM);
+  EXPECT_EQ(server.Wait(), 0);
 }
 
 TEST(ServerProcessTest, WrongFlagsOrConfigurationExitWithUsageError) {
