@@ -1,14 +1,6 @@
 #include "games/dropfour/Field.h"
 
-#include <cmath>
-
-#include "app/match/Match.h"
-#include "engine/Physics.h"
-
 namespace DropFour {
-
-Field::Field(int numRows, int numColumns, int numPiecesToWin, bool allowDiagonally)
-    : Field(numRows, numColumns, numPiecesToWin, allowDiagonally, Match::Current() && Match::Current()->IsMyTurn(), 0, {}) {}
 
 Field::Field(int numRows, int numColumns, int numPiecesToWin, bool allowDiagonally, bool isPlayersTurn,
              int piecesNumber, const std::vector<std::vector<int>>& field)
@@ -72,11 +64,6 @@ int Field::GetRandomMove() const {
   return GetRandomMove(r);
 }
 
-void Field::SwitchPlayer() {
-  isPlayersTurn = !isPlayersTurn;
-  if (Match* match = Match::Current()) match->SetMyTurn(isPlayersTurn);
-}
-
 // Counting outward from the last drop until the run breaks, the vertical run
 // downward only.
 bool Field::LineInWords(int bit) const {
@@ -92,31 +79,6 @@ bool Field::LineInWords(int bit) const {
   };
   if (reaches(1, false) || reaches(numRows + 1, true)) return true;
   return allowDiagonally && (reaches(numRows + 2, true) || reaches(numRows, true));
-}
-
-bool Field::CheckForWinner() const {
-  int mine = isPlayersTurn ? Blue : Red;
-  int mask = Engine::Physics::LayerMask(isPlayersTurn ? 8 : 9);
-  float d = static_cast<float>(numPiecesToWin - 1);
-  float diagonal = std::sqrt(2 * d * d);
-  struct Cast {
-    Engine::Vec2 direction;
-    float length;
-    bool diagonal;
-  };
-  const Cast casts[] = {{{1, 0}, d, false}, {{0, 1}, d, false}, {{-1, 1}, diagonal, true}, {{1, 1}, diagonal, true}};
-  for (int c = 0; c < numColumns; ++c) {
-    for (int r = 0; r < numRows; ++r) {
-      if (Cell(c, r) != mine) continue;
-      Engine::Vec2 from{static_cast<float>(c), static_cast<float>(-r)};
-      for (const Cast& cast : casts) {
-        if (cast.diagonal && !allowDiagonally) continue;
-        auto hits = Engine::Physics::RaycastAll(from, cast.direction, cast.length, mask);
-        if (static_cast<float>(hits.size()) == d) return true;
-      }
-    }
-  }
-  return false;
 }
 
 Field Field::Clone() const {

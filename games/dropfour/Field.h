@@ -25,6 +25,9 @@ class Field {
   enum Piece : int { Empty = 0, Blue = 1, Red = 2 };
 
   // An empty field whose side to move is the current match's turn now.
+  // This constructor, SwitchPlayer and CheckForWinner read the match's shared
+  // turn flag or its pieces on screen: they come with the game's library
+  // (FieldOnScreen.cpp), not with the rules.
   Field(int numRows, int numColumns, int numPiecesToWin, bool allowDiagonally);
   // A field with these values; the cells, given as [column][row], are copied.
   Field(int numRows, int numColumns, int numPiecesToWin, bool allowDiagonally, bool isPlayersTurn,
@@ -34,6 +37,8 @@ class Field {
   int NumColumns() const { return numColumns; }
   bool IsPlayersTurn() const { return isPlayersTurn; }
   int PiecesNumber() const { return piecesNumber; }
+  int NumPiecesToWin() const { return numPiecesToWin; }
+  bool AllowsDiagonals() const { return allowDiagonally; }
   int Cell(int column, int row) const { return PieceAt(Bit(column, row)); }
 
   // For every column with an empty cell, in ascending order, its lowest empty row.
@@ -44,6 +49,11 @@ class Field {
   int PossibleDropCount() const { return openColumns; }
   // The columns GetPossibleDrops lists, without a copy; changed by a drop.
   std::span<const int> OpenColumns() const { return {OpenList(), static_cast<size_t>(openColumns)}; }
+  int OpenColumn(int k) const { return OpenList()[k]; }
+  // A side's pieces as one word, column by column from the bottom row up
+  // with an always-empty bit above each column, on fields of up to 64 bits
+  // (0 on larger ones).
+  std::uint64_t Pieces(bool players) const { return words == 1 ? sides[players ? 0 : 1] : 0; }
   // A possible drop drawn with a new generator, or −1 if there is none.
   int GetRandomMove() const;
   // A possible drop drawn with `r`, or −1 if there is none.
@@ -149,10 +159,10 @@ class Field {
   }
   // The same for boards of more than one word, cell by cell.
   bool LineInWords(int bit) const;
-  // PlayOut for a size fixed at compile time, lines of four, on local
-  // copies of the bitsets and columns.
-  template <int ROWS, int COLUMNS, bool DIAGONALS>
-  bool PlayOutSized(Random& r);
+  // PlayOut on a one-word Board of this field's size: false, changing
+  // nothing, if the field does not fit it; else `result` is the playout's.
+  template <class Board>
+  bool PlayOutOn(Random& r, bool& result);
 
   int numRows;
   int numColumns;

@@ -13,6 +13,7 @@
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ThreadPool.h"
 #include "engine/Time.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
@@ -31,25 +32,14 @@ std::string Indexed(const std::string& name, int column, int row) {
 
 }  // namespace
 
-void GameManager::ExpandTree(MonteCarloSearchTree& t) {
+void GameManager::ExpandTree(MonteCarloSearchTree& t, Engine::DoneSignal& doneEvent) {
   // Set on every way out, so the waiting thread never waits for ever.
   struct SetOnExit {
     Engine::DoneSignal& event;
     ~SetOnExit() { event.Set(); }
-  } done{t.doneEvent};
+  } done{doneEvent};
   try {
-    // Each iteration adds at most one node.
-    t.nodes.Reserve(static_cast<size_t>(std::max(0, t.nbIteration)) + 1);
-    t.simulatedStateField.emplace(t.currentStateField.Clone());
-    Field& simulated = *t.simulatedStateField;
-    t.rootNode = t.nodes.New(simulated.IsPlayersTurn(), nullptr);
-    Random r = t.seed ? Random(*t.seed) : Random::Fresh();
-    for (int i = 0; i < t.nbIteration; ++i) {
-      t.currentStateField.CloneInto(simulated);
-      Node* leaf = t.rootNode->SelectNodeToExpand(t.rootNode->Plays(), simulated);
-      Node* child = leaf->Expand(simulated, r);
-      child->BackPropagate(child->Simulate(simulated, r));
-    }
+    t.Grow();
   } catch (const std::exception& e) {
     t.rootNode = nullptr;
     Engine::Log::Error("Drop4: a search tree failed and counts nothing: {}", e.what());
@@ -63,12 +53,12 @@ int GameManager::SearchColumn(const Field& field, int trees, int iterations) {
   std::vector<MonteCarloSearchTree*> grown;
   for (int k = 0; k < trees; ++k) {
     events.push_back(std::make_unique<Engine::DoneSignal>());
-    forest.push_back(std::make_unique<MonteCarloSearchTree>(field, *events.back(), iterations));
+    forest.push_back(std::make_unique<MonteCarloSearchTree>(field, iterations));
     waits.push_back(events.back().get());
     grown.push_back(forest.back().get());
   }
   Engine::ThreadPool& pool = Engine::ThreadPool::Shared();
-  for (MonteCarloSearchTree* tree : grown) pool.Queue([tree] { ExpandTree(*tree); });
+  for (int k = 0; k < trees; ++k) pool.Queue([tree = grown[k], done = waits[k]] { ExpandTree(*tree, *done); });
   pool.HelpUntilSet(waits);
   return MonteCarloSearchTree::MergedMove(grown);
 }

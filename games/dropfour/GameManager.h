@@ -11,6 +11,10 @@
 
 class Match;
 
+namespace Engine {
+class DoneSignal;
+}
+
 namespace DropFour {
 
 class MonteCarloSearchTree;
@@ -47,8 +51,9 @@ class GameManager : public Engine::Component {
   /// The screen's match: the turn, the ending and the events.
   Match* match = nullptr;
 
-  // The work item of one search tree, run on the thread pool.
-  static void ExpandTree(MonteCarloSearchTree& t);
+  // The work item of one search tree, run on the thread pool: grows it,
+  // then sets `doneEvent`.
+  static void ExpandTree(MonteCarloSearchTree& t, Engine::DoneSignal& doneEvent);
   // A search of `trees` trees of `iterations` iterations each over `field`
   // on the program's thread pool; the calling thread waits for all of them.
   // Returns the column for the side to move, or −1.

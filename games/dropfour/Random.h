@@ -7,7 +7,8 @@ namespace DropFour {
 
 // A small, fast pseudo-random generator (SplitMix64: an addition and two
 // multiply-xorshift rounds per number). Each search tree owns one, so trees
-// on different threads never share a state.
+// on different threads never share a state. A draw from a range takes half
+// a number: the high half first, then the low half of the same number.
 class Random {
  public:
   explicit Random(std::uint64_t seed) : state(seed) {}
@@ -31,15 +32,15 @@ class Random {
   }
 
   // Uniform from 0 to count − 1 (count above 0), without the bias of a
-  // plain remainder: multiply into 64 bits and reject the uneven tail.
+  // plain remainder: multiply 32 bits into 64 and reject the uneven tail.
   int Below(int count) {
     auto n = static_cast<std::uint32_t>(count);
-    std::uint64_t m = (Next() >> 32) * n;
+    std::uint64_t m = std::uint64_t{Half()} * n;
     auto low = static_cast<std::uint32_t>(m);
     if (low < n) {
       std::uint32_t threshold = (0u - n) % n;
       while (low < threshold) {
-        m = (Next() >> 32) * n;
+        m = std::uint64_t{Half()} * n;
         low = static_cast<std::uint32_t>(m);
       }
     }
@@ -47,7 +48,22 @@ class Random {
   }
 
  private:
+  // The next 32 bits: the high half of a new number, keeping the low half
+  // for the call after.
+  std::uint32_t Half() {
+    if (halfLeft) {
+      halfLeft = false;
+      return spare;
+    }
+    std::uint64_t z = Next();
+    spare = static_cast<std::uint32_t>(z);
+    halfLeft = true;
+    return static_cast<std::uint32_t>(z >> 32);
+  }
+
   std::uint64_t state;
+  std::uint32_t spare = 0;
+  bool halfLeft = false;
 };
 
 }  // namespace DropFour

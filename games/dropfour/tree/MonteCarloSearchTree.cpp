@@ -2,15 +2,72 @@
 
 #include <algorithm>
 
+#include "games/dropfour/Random.h"
+#include "games/dropfour/tree/Bitboard.h"
+#include "games/dropfour/tree/Iteration.h"
+
 namespace DropFour {
+namespace {
+
+// A fresh copy of the root position for the next iteration.
+void Refresh(Field& into, const Field& from) { from.CloneInto(into); }
+template <class Board>
+void Refresh(Board& into, const Board& from) {
+  into = from;
+}
+
+template <class Position>
+void Iterate(Node* root, const Position& start, Position& position, int iterations, Random& r) {
+  for (int i = 0; i < iterations; ++i) {
+    Refresh(position, start);
+    Node* leaf = root->SelectOn(root->Plays(), position);
+    Node* child = leaf->ExpandOn(position, r);
+    child->BackPropagate(child->SimulateOn(position, r));
+  }
+}
+
+// Grows the tree on a one-word board of this size if the field fits one.
+template <int ROWS, int COLUMNS, bool DIAGONALS>
+bool IterateOnBoard(Node* root, const Field& field, int iterations, Random& r) {
+  if (field.NumRows() != ROWS || field.NumColumns() != COLUMNS || field.AllowsDiagonals() != DIAGONALS ||
+      field.NumPiecesToWin() != 4)
+    return false;
+  using Board = Bitboard<ROWS, COLUMNS, DIAGONALS>;
+  auto start = Board::From(field.Pieces(true), field.Pieces(false), field.IsPlayersTurn());
+  if (!start || start->PiecesNumber() != field.PiecesNumber()) return false;
+  Board position = *start;
+  Iterate(root, *start, position, iterations, r);
+  return true;
+}
+
+}  // namespace
+
+void MonteCarloSearchTree::Grow() {
+  // Each iteration adds at most one node; on the usual boards a family
+  // comes with every three or four of them.
+  nodes.Reserve(static_cast<size_t>(std::max(0, nbIteration)) / 3 * NodePool::FamilyBytes(currentStateField.NumColumns()) +
+                NodePool::FamilyBytes(1));
+  simulatedStateField.emplace(currentStateField.Clone());
+  Field& simulated = *simulatedStateField;
+  rootNode = nodes.New(simulated.IsPlayersTurn());
+  Random r = seed ? Random(*seed) : Random::Fresh();
+  // The common sizes play their iterations on one-word copies of the
+  // position, which make the same moves as copies of the field.
+  if (IterateOnBoard<4, 4, true>(rootNode, currentStateField, nbIteration, r) ||
+      IterateOnBoard<6, 7, true>(rootNode, currentStateField, nbIteration, r) ||
+      IterateOnBoard<4, 4, false>(rootNode, currentStateField, nbIteration, r) ||
+      IterateOnBoard<6, 7, false>(rootNode, currentStateField, nbIteration, r))
+    return;
+  Iterate(rootNode, currentStateField, simulated, nbIteration, r);
+}
 
 int MonteCarloSearchTree::MergedMove(const std::vector<MonteCarloSearchTree*>& trees) {
   if (trees.empty()) return -1;
   // Every first move of every tree is a column of the shared field: the
-  // merged root and a block of that many children.
+  // merged root and a family of that many children.
   int columns = trees.front()->currentStateField.NumColumns();
-  NodePool pool(static_cast<size_t>(std::max(columns, 1)) + 1);
-  Node* merged = pool.New(false, nullptr);
+  NodePool pool(NodePool::FamilyBytes(1) + NodePool::FamilyBytes(columns));
+  Node* merged = pool.New(false);
   std::vector<std::pair<Node*, int>> firstMoves;
   for (const MonteCarloSearchTree* tree : trees) {
     if (!tree->rootNode) continue;

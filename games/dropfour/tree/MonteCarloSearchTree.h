@@ -4,18 +4,17 @@
 #include <optional>
 #include <vector>
 
-#include "engine/ThreadPool.h"
 #include "games/dropfour/Field.h"
 #include "games/dropfour/tree/Node.h"
 
 namespace DropFour {
 
-// One tree of a search: grown from the match's field by its own work item
-// on the thread pool, then read by the merge once its event is set.
+// One tree of a search: grown from the match's field by its own work item,
+// then read by the merge once the work item is done. Whoever runs the work
+// item (the match, on its thread pool) also says when it is done.
 class alignas(64) MonteCarloSearchTree {
  public:
-  MonteCarloSearchTree(const Field& field, Engine::DoneSignal& _doneEvent, int _nbIteration)
-      : currentStateField(field), nbIteration(_nbIteration), doneEvent(_doneEvent) {}
+  MonteCarloSearchTree(const Field& field, int _nbIteration) : currentStateField(field), nbIteration(_nbIteration) {}
 
   // The position to search from, shared by all trees of a search and never
   // changed by it.
@@ -23,15 +22,16 @@ class alignas(64) MonteCarloSearchTree {
   // The tree's working copy, made afresh for every iteration.
   std::optional<Field> simulatedStateField;
   int nbIteration;
-  // Set by the work item as its last step.
-  Engine::DoneSignal& doneEvent;
-  // Made by the work item; none if growing the tree failed.
+  // Made by Grow; none before, or if growing the tree failed.
   Node* rootNode = nullptr;
   NodePool nodes;
-  // The generator's seed; without one the work item draws a fresh seed, so
-  // that the trees of a search differ. A seeded tree grows the same every
-  // time.
+  // The generator's seed; without one Grow draws a fresh seed, so that the
+  // trees of a search differ. A seeded tree grows the same every time.
   std::optional<std::uint64_t> seed;
+
+  // Makes the root and runs nbIteration iterations: select, expand, play
+  // out, count back up. Throws what running out of memory throws.
+  void Grow();
 
   // Adds up the first moves of the trees, each tree's in ascending columns,
   // and returns the column with the best summed win ratio, or −1.

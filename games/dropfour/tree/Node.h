@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <limits>
 #include <memory>
 #include <new>
 #include <utility>
@@ -14,16 +13,22 @@ namespace DropFour {
 class Field;
 class NodePool;
 class Random;
+struct Family;
 
 // One position of a search tree, reached from the root by a sequence of
 // drops, with the playouts counted through it. `wins` counts the playouts
 // won by the side that made the move into it.
-class alignas(64) Node {
+//
+// A node's counts live with those of its siblings: the children of a node
+// are one family (tree/Family.h), a block made when the first child is
+// added, with room for every drop possible there. It starts with what
+// selection compares, the children's play counts side by side and then
+// their win counts, followed by the Node objects, which hold only where
+// their own counts and their own children are.
+class Node {
  public:
   // The children with the column of the drop that leads to each, in the
-  // order they were added. They sit side by side in one block, made when
-  // the first one is added with room for every drop possible at the node,
-  // so that selection reads them in one sweep.
+  // order they were added.
   class Children {
    public:
     class Iterator {
@@ -34,45 +39,39 @@ class alignas(64) Node {
       using pointer = void;
       using reference = value_type;
 
-      explicit Iterator(Node* at = nullptr) : at(at) {}
-      value_type operator*() const { return {at, at->column}; }
+      Iterator() = default;
+      Iterator(const Family* family, int slot) : family(family), slot(slot) {}
+      value_type operator*() const;
       Iterator& operator++() {
-        ++at;
+        ++slot;
         return *this;
       }
       bool operator==(const Iterator&) const = default;
 
      private:
-      Node* at;
+      const Family* family = nullptr;
+      int slot = 0;
     };
 
-    Iterator begin() const { return Iterator(first); }
-    Iterator end() const { return Iterator(first + count); }
-    int size() const { return count; }
-    bool empty() const { return count == 0; }
+    Iterator begin() const { return {family, 0}; }
+    Iterator end() const { return {family, size()}; }
+    int size() const;
+    bool empty() const { return size() == 0; }
     // The child under `column`, or nullptr.
     Node* Find(int column) const;
 
    private:
     friend class Node;
-    Node* first = nullptr;
-    int count = 0;
-    int capacity = 0;
+    Family* family = nullptr;
   };
 
-  Node(bool isPlayerTurn, Node* parentNode, NodePool* pool)
-      : parent(parentNode), pool(pool), isPlayersTurn(isPlayerTurn) {}
+  Node(const Node&) = delete;
+  Node& operator=(const Node&) = delete;
 
-  int Wins() const { return wins; }
-  void SetWins(int value) {
-    wins = value;
-    Recount();
-  }
-  int Plays() const { return plays; }
-  void SetPlays(int value) {
-    plays = value;
-    Recount();
-  }
+  int Wins() const;
+  void SetWins(int value);
+  int Plays() const;
+  void SetPlays(int value);
 
   // Walks down by the best selection value while every possible drop has a
   // child, dropping the chosen moves into `simulatedField`.
@@ -89,73 +88,72 @@ class alignas(64) Node {
   Node* selectBestChild(int nbSimulation);
   // The column of the first child with the greatest win ratio, or −1.
   int MostSelectedMove() const;
-  // Adds a child for the drop into column `line`, made by the side to move
-  // here as `isPlayerTurn` says, and returns it. The first child makes the
-  // block for `siblings` children in all, the drops possible here; a child
-  // beyond them throws std::length_error.
+  // Adds a child for the drop into column `line` (0 to 65535), made by the
+  // side to move here as `isPlayerTurn` says, and returns it. The first
+  // child makes the family for `siblings` children in all, the drops
+  // possible here. A child beyond them throws std::length_error, one made
+  // by the other side than its siblings std::invalid_argument, and a column
+  // out of range std::out_of_range.
   Node* addChild(int line, bool isPlayerTurn, int siblings);
-  int getChildAction(const Node* node) const { return node->column; }
+  int getChildAction(const Node* node) const;
   int getChildrenNumber() const { return children.size(); }
 
- private:
-  Node* BestChild(double logOfSimulations) const;
-  // The same, scoring every child in double precision.
-  Node* BestChildExactly(double logOfSimulations) const;
-  void Recount();
-  // Whether a child stands under `column`: a bit test below 64 columns.
-  bool HasChildUnder(int column) const {
-    return column < 64 ? ((triedColumns >> column) & 1) != 0 : children.Find(column) != nullptr;
-  }
+  // The same three steps on any position that moves as a Field does: a
+  // Field, or the one-word Bitboard that the tree plays on where it can
+  // (tree/Iteration.h).
+  template <class Position>
+  Node* SelectOn(int nbSimulation, Position& position);
+  template <class Position>
+  Node* ExpandOn(Position& position, Random& r);
+  template <class Position>
+  bool SimulateOn(Position& position, Random& r);
 
-  // The counts come first, with what selection reads of every child at
-  // every depth: estimates of the win ratio and of 1 / √plays in single
-  // precision, from which it picks the best child in most walks without a
-  // division or a square root. They change only on the walk back up. A
-  // node takes one cache line.
-  int wins = 0;
-  int plays = 0;
-  float ratioEstimate = std::numeric_limits<float>::quiet_NaN();
-  float inverseRootEstimate = std::numeric_limits<float>::infinity();
-
- public:
   Children children;
 
  private:
-  // Bit c is set when column c (below 64) has a child, so that expansion
-  // finds the untried columns without reading the children.
-  std::uint64_t triedColumns = 0;
-  Node* parent;
-  NodePool* pool;  // that made this node, and makes its children
-  int column = -1;  // under which the parent holds this node
-  bool isPlayersTurn;
+  friend class NodePool;
+  Node() = default;
+
+  int Slot() const;
+  Node* BestChild(double logOfSimulations) const;
+  // The same, scoring every child in double precision.
+  Node* BestChildExactly(double logOfSimulations) const;
+  static double LogOf(int n);
+
+  // The family that holds this node's counts, its parent's children (or a
+  // root's family of one).
+  Family* in = nullptr;
 };
 
-// Storage for the nodes of one tree.
-// Nodes never move and live as long as the pool; once it holds as many
-// nodes as a tree grows, making one is a pointer bump.
+// Storage for the families of one tree. Families never move and live as
+// long as the pool; once it holds as much as a tree grows, making one is a
+// pointer bump.
 class NodePool {
  public:
-  explicit NodePool(size_t capacity = 0) { Reserve(capacity); }
+  explicit NodePool(size_t bytes = 0) { Reserve(bytes); }
   NodePool(const NodePool&) = delete;
   NodePool& operator=(const NodePool&) = delete;
 
-  // Makes room for `capacity` more nodes in one block.
-  void Reserve(size_t capacity);
-  // A node of its own, such as a root.
-  Node* New(bool isPlayerTurn, Node* parent);
-  // Room for `count` nodes side by side, made when they are added.
-  Node* Block(int count);
-  // How many nodes the handed-out blocks hold, counting their unused room.
-  size_t Slots() const;
+  // Makes room for `bytes` more in one block.
+  void Reserve(size_t bytes);
+  // A root: a node of its own, whose side to move is `isPlayerTurn`.
+  Node* New(bool isPlayerTurn);
+  // The family of `siblings` children for the node whose counts are at
+  // `slot` of `parent`, made by the side `isPlayerTurn` names.
+  Family* NewFamily(int siblings, bool isPlayerTurn, Family* parent, int slot);
+  // The bytes of storage a family of `siblings` children takes.
+  static size_t FamilyBytes(int siblings);
+  // The bytes handed out so far.
+  size_t Bytes() const;
 
  private:
-  static constexpr size_t GROWTH = 1024;
+  static constexpr size_t GROWTH = 64 * 1024;
   // Each block's storage and how much of it is handed out.
   struct Chunk {
     struct Free {
-      void operator()(Node* nodes) const { ::operator delete(nodes, std::align_val_t{alignof(Node)}); }
+      void operator()(std::byte* bytes) const { ::operator delete(bytes, std::align_val_t{64}); }
     };
-    std::unique_ptr<Node, Free> storage;
+    std::unique_ptr<std::byte, Free> storage;
     size_t capacity = 0;
     size_t used = 0;
   };

@@ -7,8 +7,6 @@
 #include <set>
 #include <string>
 
-#include "app/match/Match.h"
-#include "app/match/MultiplayerController.h"
 #include "games/dropfour/Random.h"
 #include "tests/unit/dropfour/Boards.h"
 
@@ -19,9 +17,7 @@ using DropFour::Field;
 using DropFour::Random;
 
 TEST(FieldTest, DropsLandFromTheBottomRowUpAndAFullColumnChangesNothing) {
-  Match match;
-  match.Begin(nullptr, {}, true);
-  Field field(4, 4, 4, true);
+  Field field(4, 4, 4, true, true, 0, {});
   EXPECT_TRUE(field.IsPlayersTurn());
   for (int expected : {3, 2, 1, 0}) EXPECT_EQ(field.DropInColumn(1), expected);
   // Four of one side in column 1, the last drop on top of them.
@@ -32,25 +28,6 @@ TEST(FieldTest, DropsLandFromTheBottomRowUpAndAFullColumnChangesNothing) {
   EXPECT_EQ(field.PiecesNumber(), 4);
   EXPECT_TRUE(field.IsPlayersTurn());
   EXPECT_TRUE(field.CheckForVictory()) << "the last drop is still the one in row 0";
-}
-
-TEST(FieldTest, OnlySwitchPlayerChangesTheSideAndItSetsTheSharedFlag) {
-  Match match;
-  match.Begin(nullptr, {}, false);
-  Field field(4, 4, 4, true);
-  EXPECT_FALSE(field.IsPlayersTurn());
-  field.DropInColumn(0);
-  field.DropInColumn(2);
-  EXPECT_EQ(field.Cell(0, 3), Field::Red);
-  EXPECT_EQ(field.Cell(2, 3), Field::Red);
-  field.SwitchPlayer();
-  EXPECT_TRUE(MultiplayerController::IsMyTurn());
-  field.DropInColumn(0);
-  EXPECT_EQ(field.Cell(0, 2), Field::Blue);
-  // A working copy's switch leaves the flag alone.
-  field.SwitchSide();
-  EXPECT_FALSE(field.IsPlayersTurn());
-  EXPECT_TRUE(MultiplayerController::IsMyTurn());
 }
 
 TEST(FieldTest, PossibleMovesAreTheOpenColumnsInAscendingOrder) {

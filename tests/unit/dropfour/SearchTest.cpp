@@ -1,5 +1,6 @@
 // The tree search: the selection value and its ties, the move by win ratio,
-// the merge of several trees, and whole searches on the thread pool.
+// the merge of several trees, and whole trees against the rules written out
+// plainly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,10 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/match/Match.h"
-#include "app/match/MultiplayerController.h"
-#include "engine/ThreadPool.h"
-#include "games/dropfour/GameManager.h"
 #include "games/dropfour/tree/MonteCarloSearchTree.h"
 #include "tests/unit/dropfour/Boards.h"
 
@@ -19,7 +16,6 @@ namespace DropFourTests {
 namespace {
 
 using DropFour::Field;
-using DropFour::GameManager;
 using DropFour::MonteCarloSearchTree;
 using DropFour::Node;
 using DropFour::NodePool;
@@ -57,12 +53,12 @@ TEST(SearchTest, SelectionTakesTheFirstChildWithTheGreatestValue) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NodePool pool;
-    Node* root = pool.New(true, nullptr);
+    Node* root = pool.New(true);
     AddChildren(root, c.children);
     EXPECT_EQ(root->getChildAction(root->selectBestChild(c.nbSimulation)), c.chosen);
   }
   NodePool pool;
-  EXPECT_EQ(pool.New(true, nullptr)->selectBestChild(10), nullptr) << "no children, no choice";
+  EXPECT_EQ(pool.New(true)->selectBestChild(10), nullptr) << "no children, no choice";
 }
 
 TEST(SearchTest, SelectionDecidesNearTiesAsTheDoubleValuesDo) {
@@ -92,7 +88,7 @@ TEST(SearchTest, SelectionDecidesNearTiesAsTheDoubleValuesDo) {
         const Counts& first = swapped ? b : a;
         const Counts& second = swapped ? a : b;
         NodePool pool;
-        Node* root = pool.New(true, nullptr);
+        Node* root = pool.New(true);
         // Another child first, so the close pair does not simply start the list.
         std::vector<Stats> children = {{0, 0, 60}, {1, first.wins, first.plays}, {2, second.wins, second.plays}};
         AddChildren(root, children);
@@ -126,7 +122,7 @@ TEST(SearchTest, TheMoveIsTheFirstChildWithTheBestWinRatio) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NodePool pool;
-    Node* root = pool.New(true, nullptr);
+    Node* root = pool.New(true);
     AddChildren(root, c.children);
     EXPECT_EQ(root->MostSelectedMove(), c.move);
   }
@@ -146,15 +142,13 @@ TEST(SearchTest, TheMergeSumsEachColumnAndOrdersByTreeThenColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Field field(4, 4, 4, true);
-    std::vector<std::unique_ptr<Engine::DoneSignal>> events;
+    Field field(4, 4, 4, true, true, 0, {});
     std::vector<std::unique_ptr<MonteCarloSearchTree>> trees;
     std::vector<MonteCarloSearchTree*> all;
     for (const auto& children : c.trees) {
-      events.push_back(std::make_unique<Engine::DoneSignal>());
-      trees.push_back(std::make_unique<MonteCarloSearchTree>(field, *events.back(), 0));
+      trees.push_back(std::make_unique<MonteCarloSearchTree>(field, 0));
       MonteCarloSearchTree& tree = *trees.back();
-      tree.rootNode = tree.nodes.New(false, nullptr);
+      tree.rootNode = tree.nodes.New(false);
       AddChildren(tree.rootNode, children);
       all.push_back(&tree);
     }
@@ -258,10 +252,9 @@ TEST(SearchTest, ASeededTreeIsTheTreeThePlainRulesGrow) {
     SCOPED_TRACE(c.name);
     for (std::uint64_t seed : {7u, 2026u}) {
       Field field = FromPicture(c.picture, c.playersSide, 4, c.allowDiagonally);
-      Engine::DoneSignal done;
-      MonteCarloSearchTree tree(field, done, c.iterations);
+      MonteCarloSearchTree tree(field, c.iterations);
       tree.seed = seed;
-      GameManager::ExpandTree(tree);
+      tree.Grow();
       ASSERT_NE(tree.rootNode, nullptr);
       PlainNode plain{field.IsPlayersTurn(), nullptr};
       Random r(seed);
@@ -286,10 +279,8 @@ TEST(SearchTest, AnImmediateWinGetsAWinRatioOfOneForEitherSide) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Field field = FromPicture(c.picture, c.playersSide);
-    Engine::DoneSignal done;
-    MonteCarloSearchTree tree(field, done, 200);
-    GameManager::ExpandTree(tree);
-    ASSERT_TRUE(done.IsSet());
+    MonteCarloSearchTree tree(field, 200);
+    tree.Grow();
     ASSERT_NE(tree.rootNode, nullptr);
     EXPECT_EQ(tree.rootNode->getChildrenNumber(), 4);
     Node* win = tree.rootNode->children.Find(c.winningColumn);
@@ -297,34 +288,10 @@ TEST(SearchTest, AnImmediateWinGetsAWinRatioOfOneForEitherSide) {
     EXPECT_GT(win->Plays(), 0);
     EXPECT_EQ(win->Wins(), win->Plays());
     EXPECT_EQ(tree.rootNode->Plays(), 200);
-    EXPECT_EQ(GameManager::SearchColumn(field, 2, 1000), c.winningColumn);
+    MonteCarloSearchTree other(field, 1000);
+    other.Grow();
+    EXPECT_EQ(MonteCarloSearchTree::MergedMove({&tree, &other}), c.winningColumn);
   }
-}
-
-TEST(SearchTest, ASearchPlaysTheOnlyPossibleColumnAndFindsNothingWithoutIterations) {
-  Field oneColumn = FromPicture({"XO.X", "OX.O", "XO.X", "OXOX"}, false);
-  EXPECT_EQ(GameManager::SearchColumn(oneColumn, 2, 100), 2);
-  EXPECT_EQ(GameManager::SearchColumn(oneColumn, 2, 0), -1);
-  EXPECT_EQ(GameManager::SearchColumn(oneColumn, 0, 100), -1);
-}
-
-TEST(SearchTest, ASearchLeavesTheFieldAndTheTurnFlagAsTheyWere) {
-  Match match;
-  match.Begin(nullptr, {}, true);
-  Field field = FromPicture({"....", "....", "..O.", "XXO."}, false);
-  field.DropInColumn(3);
-  Picture before = ToPicture(field);
-  bool victoryBefore = field.CheckForVictory();
-  std::vector<int> dropsBefore = field.GetPossibleDrops();
-  int column = GameManager::SearchColumn(field, 4, 500);
-  EXPECT_GE(column, 0);
-  EXPECT_LT(column, 4);
-  EXPECT_EQ(ToPicture(field), before);
-  EXPECT_EQ(field.PiecesNumber(), 5);
-  EXPECT_FALSE(field.IsPlayersTurn());
-  EXPECT_EQ(field.CheckForVictory(), victoryBefore);
-  EXPECT_EQ(field.GetPossibleDrops(), dropsBefore);
-  EXPECT_TRUE(MultiplayerController::IsMyTurn());
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
-// The physical line test: ray casts from the pieces of the side to move
-// over the colliders of the pieces on screen.
+// The field's members that belong to the match on screen: the physical line
+// test, ray casts from the pieces of the side to move over the colliders of
+// the pieces on screen, and the shared turn flag.
 #include <gtest/gtest.h>
 
+#include "app/match/Match.h"
+#include "app/match/MultiplayerController.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
 #include "tests/unit/dropfour/Boards.h"
@@ -69,6 +72,25 @@ TEST_F(WinnerTest, CountsOnlyCollidersOnTheSidesLayer) {
   // field's cell is empty: the test reads the pieces on screen.
   PlaceCollider(2, 3, 8);
   EXPECT_TRUE(FromPicture(gap, true).CheckForWinner());
+}
+
+TEST_F(WinnerTest, OnlySwitchPlayerChangesTheSideAndItSetsTheSharedFlag) {
+  Match match;
+  match.Begin(nullptr, {}, false);
+  Field field(4, 4, 4, true);
+  EXPECT_FALSE(field.IsPlayersTurn());
+  field.DropInColumn(0);
+  field.DropInColumn(2);
+  EXPECT_EQ(field.Cell(0, 3), Field::Red);
+  EXPECT_EQ(field.Cell(2, 3), Field::Red);
+  field.SwitchPlayer();
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
+  field.DropInColumn(0);
+  EXPECT_EQ(field.Cell(0, 2), Field::Blue);
+  // A working copy's switch leaves the flag alone.
+  field.SwitchSide();
+  EXPECT_FALSE(field.IsPlayersTurn());
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());
 }
 
 }  // namespace

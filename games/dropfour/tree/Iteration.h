@@ -1,0 +1,75 @@
+#pragma once
+
+// The steps of one iteration of a tree, for any position that moves as a
+// Field does: DropInColumn, SwitchSide, IsPlayersTurn, ContainsEmptyCell,
+// CheckForVictory, PossibleDropCount, OpenColumn(k) (ascending) and PlayOut.
+#include <cstdint>
+
+#include "games/dropfour/Random.h"
+#include "games/dropfour/tree/Family.h"
+#include "games/dropfour/tree/Node.h"
+
+namespace DropFour {
+
+template <class Position>
+Node* Node::SelectOn(int nbSimulation, Position& f) {
+  // Every depth compares children by the root's play count, so its
+  // logarithm is taken once for the whole walk.
+  double logOfSimulations = LogOf(nbSimulation);
+  Node* current = this;
+  for (;;) {
+    // A node is expanded only where the game goes on, and every walk that
+    // reaches it brings the field to the same position, so a node with
+    // children is never final; one without is returned either way.
+    const Family* kids = current->children.family;
+    if (!kids) return current;
+    // The whole family at once, its counts and its Node objects, which
+    // selection reads last: deep in a large tree, each line is a miss.
+    for (size_t line = 64; line < 256; line += 64) __builtin_prefetch(reinterpret_cast<const char*>(kids) + line);
+    if (kids->count != f.PossibleDropCount()) return current;
+    Node* best = current->BestChild(logOfSimulations);
+    if (!best) return current;
+    f.DropInColumn(kids->Columns()[best - kids->Nodes()]);
+    f.SwitchSide();
+    current = best;
+  }
+}
+
+template <class Position>
+Node* Node::ExpandOn(Position& f, Random& r) {
+  if (!f.ContainsEmptyCell() || f.CheckForVictory()) return this;
+  int open = f.PossibleDropCount();
+  int untried = open - getChildrenNumber();
+  if (untried <= 0) return this;
+  // The columns below 64 that have a child, as bits.
+  std::uint64_t tried = 0;
+  for (int i = 0; i < getChildrenNumber(); ++i) {
+    int column = children.family->Columns()[i];
+    if (column < 64) tried |= std::uint64_t{1} << column;
+  }
+  // The index-th possible drop, in ascending columns, that has no child yet.
+  int index = r.Below(untried);
+  int line = -1;
+  for (int k = 0; k < open; ++k) {
+    int column = f.OpenColumn(k);
+    bool hasChild = column < 64 ? ((tried >> column) & 1) != 0 : children.Find(column) != nullptr;
+    if (!hasChild && index-- == 0) {
+      line = column;
+      break;
+    }
+  }
+  if (line < 0) return this;
+  Node* child = addChild(line, f.IsPlayersTurn(), open);
+  f.DropInColumn(line);
+  f.SwitchSide();
+  return child;
+}
+
+template <class Position>
+bool Node::SimulateOn(Position& f, Random& r) {
+  // The side was switched after the last drop: the one before made it.
+  if (f.CheckForVictory()) return !f.IsPlayersTurn();
+  return f.PlayOut(r);
+}
+
+}  // namespace DropFour
