@@ -116,14 +116,16 @@ std::optional<Failure> CheckRoomCreation(RoomTally& connection, RoomTally& addre
                    fmt::format("the connections from one address may have created at most {} rooms that still exist",
                                limits.MaxRoomsPerAddress)};
   }
-  if (!connection.Creations.Take(now)) {
+  if (!connection.Creations.Ready(now)) {
     return Failure{ErrorCode::TooManyRooms,
                    fmt::format("a connection may create {} rooms a minute", limits.MaxRoomCreationsPerMinute)};
   }
-  if (!address.Creations.Take(now)) {
+  if (!address.Creations.Ready(now)) {
     return Failure{ErrorCode::TooManyRooms, fmt::format("the connections from one address may create {} rooms a minute",
                                                         limits.MaxRoomCreationsPerMinutePerAddress)};
   }
+  connection.Creations.Take(now);
+  address.Creations.Take(now);
   return std::nullopt;
 }
 

@@ -15,10 +15,15 @@ class RateLimiter {
 
   /// Whether one more action is allowed at `now`; if so it is counted.
   bool Take(Clock::time_point now);
+  /// Whether Take would allow one at `now`, counting nothing.
+  bool Ready(Clock::time_point now) const;
 
  private:
   double rate;
   double burst;
+  // Tokens at `at`, had nothing been taken since the last Take.
+  double TokensAt(Clock::time_point at) const;
+
   double tokens;
   Clock::time_point last;
 };
