@@ -17,9 +17,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/zentoro.desktop DESTINATION share/
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/zentoro.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${ZENTORO_ASSET_DIR}/images/app_icon.svg DESTINATION share/icons/hicolor/scalable/apps
         RENAME zentoro.svg)
-# The server's systemd unit, when the tree has one; installed, not enabled.
+# The server's systemd unit and the operator's guide it names as its
+# documentation, when the tree has them; the unit is installed, not enabled.
 if(EXISTS ${PROJECT_SOURCE_DIR}/packaging/zentoro-server.service)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/zentoro-server.service DESTINATION lib/systemd/system)
+endif()
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/operations.md)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/operations.md DESTINATION share/doc/zentoro)
 endif()
 
 # The Debian package: both programs in one package, zentoro_<version>_<arch>.deb.
