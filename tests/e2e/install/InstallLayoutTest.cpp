@@ -69,10 +69,12 @@ TEST_F(InstalledTree, HoldsTheProgramsAssetsAndDesktopFiles) {
       << "the metainfo's releases lack this version";
 }
 
-TEST_F(InstalledTree, AppPrintsItsVersion) {
-  AppProcess app((prefix / "bin/zentoro").string(), {"--version"});
-  EXPECT_EQ(app.ReadAll(30000), "zentoro " ZENTORO_VERSION "\n");
-  EXPECT_EQ(app.Wait(), 0);
+TEST_F(InstalledTree, ProgramsPrintTheirVersion) {
+  for (const char* program : {"zentoro", "zentoro-server"}) {
+    AppProcess run((prefix / "bin" / program).string(), {"--version"});
+    EXPECT_EQ(run.ReadAll(30000), std::string(program) + " " ZENTORO_VERSION "\n");
+    EXPECT_EQ(run.Wait(), 0) << program;
+  }
 }
 
 // Logs in on the installed app, driven by the installed server, and draws the
