@@ -219,7 +219,9 @@ Engine::Routine MultiplayerConnection::StartGame() {
     if (room && !full) SetUpAfterJoiningRoom();
     co_return;
   }
-  Client().SetRoomPlayerTimeToLive(PLAYER_TTL_MS);
+  // Only the master may change the room's settings; the other device's
+  // request would be refused.
+  if (Client().IsMaster()) Client().SetRoomPlayerTimeToLive(PLAYER_TTL_MS);
   Engine::Runtime::Get().LoadScreen(screen);
   if (UserProfileManager::Instance) UserProfileManager::Instance->UpdateCoins(-amount);
 }

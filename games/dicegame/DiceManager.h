@@ -1,12 +1,12 @@
 #pragma once
 
-#include "games/snakes/DiceManager.h"
+#include "games/die/RollingDie.h"
 
 namespace DiceGame {
 
-/// The dice race's die: the snakes-and-ladders die, sending its rolls to the
-/// race and handing each animated roll to the token.
-class DiceManager : public SnakeAndLadders::DiceManager {
+/// The dice race's die: its rolls go to the race, and each animated roll
+/// moves the token.
+class DiceManager : public Die::RollingDie {
  public:
   static inline DiceManager* Instance = nullptr;
 

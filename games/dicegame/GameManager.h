@@ -5,7 +5,7 @@
 #include "engine/Transform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "games/snakes/RollHandOver.h"
+#include "games/die/RollHandOver.h"
 #include "net/Value.h"
 
 namespace DiceGame {
@@ -17,8 +17,8 @@ class GameManager : public Engine::Component {
  public:
   static inline GameManager* Instance = nullptr;
 
-  static constexpr int ROLL = SnakeAndLadders::RollHandOver::ROLL;
-  static constexpr int TURN = SnakeAndLadders::RollHandOver::TURN;
+  static constexpr int ROLL = Die::RollHandOver::ROLL;
+  static constexpr int TURN = Die::RollHandOver::TURN;
   static constexpr float GOAL = 11;
   static constexpr float STEP_SECONDS = 0.25f;
 
@@ -52,7 +52,7 @@ class GameManager : public Engine::Component {
 
   int myDiceValue = 0;
   int counter = 0;
-  SnakeAndLadders::RollHandOver handOver;
+  Die::RollHandOver handOver;
 };
 
 }  // namespace DiceGame

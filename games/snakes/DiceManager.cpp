@@ -1,48 +1,11 @@
 #include "games/snakes/DiceManager.h"
 
-#include "app/match/Match.h"
-#include "engine/ScreenObject.h"
 #include "games/snakes/GameManager.h"
 
 namespace SnakeAndLadders {
-namespace {
-
-// The die grows and shrinks back over the four rolling pictures.
-constexpr float SCALES[] = {1.5f, 2.0f, 1.5f, 1.0f};
-
-}  // namespace
-
-void DiceManager::RollDice() {
-  if (!match || match->IsOver()) return;
-  SendRoll(std::uniform_int_distribution<int>(1, 6)(rolls));
-}
 
 void DiceManager::SendRoll(int value) { GameManager::Instance->CallDice(value); }
 
 void DiceManager::MoveRoll(int value) { GameManager::Instance->MakeMyMove(value); }
-
-void DiceManager::RollingDice(int value) { StartRoutine(PlayDice(value)); }
-
-Engine::Routine DiceManager::PlayDice(int value) {
-  co_await Engine::WaitGameSeconds(PICTURE_SECONDS);
-  if (counter == ROLLING_PICTURES) {
-    counter = 0;
-    Dice->sprite = AllDice[value - 1];
-    co_await Engine::WaitGameSeconds(FACE_SECONDS);
-    MoveRoll(value);
-    co_return;
-  }
-  Dice->sprite = AnimationDice[std::uniform_int_distribution<int>(0, ROLLING_PICTURES - 1)(pictures)];
-  float s = SCALES[counter++];
-  Dice->transform().localScale = {s, s, 0};
-  StartRoutine(PlayDice(value));
-}
-
-void DiceManager::SetMyDice(Engine::Transform* diceParent) {
-  Engine::Transform& die = Dice->transform();
-  die.SetParent(diceParent);
-  die.localPosition = {0, 0, 0};
-  die.localScale = {1, 1, 0};
-}
 
 }  // namespace SnakeAndLadders

@@ -1,66 +1,22 @@
 #pragma once
 
-#include <cstdint>
-#include <random>
-#include <vector>
-
-#include "engine/Component.h"
-#include "engine/Routine.h"
-#include "engine/ui/Graphic.h"
-
-class Match;
+#include "games/die/RollingDie.h"
 
 namespace SnakeAndLadders {
 
-/// The screen's one die: rolls 1 to 6, plays the rolling pictures on the die
-/// picture, shows the rolled face and hands the value to the match one
-/// second after the roll began. The die picture moves to the place of
-/// whoever is to roll.
-class DiceManager : public Engine::Component {
+/// The snakes-and-ladders die: its rolls go to the match, and each animated
+/// roll walks the pawn whose turn it is.
+class DiceManager : public Die::RollingDie {
  public:
   static inline DiceManager* Instance = nullptr;
-
-  // The animation picks among the first four rolling pictures.
-  std::vector<Engine::Sprite> AnimationDice;
-  // AllDice[v - 1] shows the value v.
-  std::vector<Engine::Sprite> AllDice;
-  Engine::Image* Dice = nullptr;
-  /// The screen's match; no roll once it is over.
-  Match* match = nullptr;
-
-  void RollDice();
-  void RollingDice(int value);
-  void SetMyDice(Engine::Transform* diceParent);
-
-  // For tests: the same seed gives the same rolls and rolling pictures.
-  void Seed(std::uint32_t seed) {
-    rolls.seed(seed);
-    pictures.seed(seed);
-  }
 
  protected:
   void OnCreate() override { Instance = this; }
   void OnDestroyed() override {
     if (Instance == this) Instance = nullptr;
   }
-
-  // Where a roll goes: the snakes match here; the dice race's die sends
-  // its rolls to its own match.
-  virtual void SendRoll(int value);
-  virtual void MoveRoll(int value);
-
- private:
-  static constexpr int ROLLING_PICTURES = 4;
-  static constexpr float PICTURE_SECONDS = 0.1f;
-  static constexpr float FACE_SECONDS = 0.5f;
-
-  Engine::Routine PlayDice(int value);
-
-  int counter = 0;
-  // Separate draws, so the rolled values do not depend on how many rolls
-  // this device has animated.
-  std::mt19937 rolls{std::random_device{}()};
-  std::mt19937 pictures{std::random_device{}()};
+  void SendRoll(int value) override;
+  void MoveRoll(int value) override;
 };
 
 }  // namespace SnakeAndLadders

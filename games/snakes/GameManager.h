@@ -4,7 +4,7 @@
 #include "engine/Component.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
-#include "games/snakes/RollHandOver.h"
+#include "games/die/RollHandOver.h"
 #include "net/Value.h"
 
 namespace SnakeAndLadders {
@@ -18,8 +18,8 @@ class GameManager : public Engine::Component {
  public:
   static inline GameManager* Instance = nullptr;
 
-  static constexpr int ROLL = SnakeAndLadders::RollHandOver::ROLL;
-  static constexpr int TURN = SnakeAndLadders::RollHandOver::TURN;
+  static constexpr int ROLL = Die::RollHandOver::ROLL;
+  static constexpr int TURN = Die::RollHandOver::TURN;
 
   PlayerController* MyPlayer = nullptr;
   PlayerController* OpponentPlayer = nullptr;
@@ -48,7 +48,7 @@ class GameManager : public Engine::Component {
   }
 
  private:
-  RollHandOver handOver;
+  Die::RollHandOver handOver;
 };
 
 }  // namespace SnakeAndLadders

@@ -109,7 +109,6 @@ TEST_F(MatchmakingTest, JoinsTheWaitingRoomOfTheSameGameAndStartsAfterTheCountdo
   EXPECT_EQ(Runtime::Get().ActiveScreen(), "TicTacToe");
   EXPECT_EQ(User::Coins(), 0);
   EXPECT_EQ(Engine::PreferenceStore::GetString("Login"), R"({"username":"Ann","avatarId":2,"coins":0})");
-  ASSERT_TRUE(Settle([&] { return peer->Client.CurrentRoom()->PlayerTimeToLive == 60000; }));
 }
 
 TEST_F(MatchmakingTest, AloneItCreatesARoomOfItsGameAndWaits) {
@@ -129,6 +128,10 @@ TEST_F(MatchmakingTest, AloneItCreatesARoomOfItsGameAndWaits) {
   EXPECT_EQ(TextOf("OpponentName"), "Bob");
   // The master hides the full room at once.
   ASSERT_TRUE(Settle([&] { return !AppRoom()->IsOpen && !AppRoom()->IsVisible; }));
+  // and keeps a dropped player's place for a minute once the game starts.
+  Advance(3);
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "TicTacToe");
+  ASSERT_TRUE(Settle([&] { return peer->Client.CurrentRoom()->PlayerTimeToLive == 60000; }));
 }
 
 TEST_F(MatchmakingTest, TheLobbyShowsThePlayerAsTheProfileLastSavedThem) {

@@ -7,7 +7,7 @@
 
 #include "app/services/SoundManager.h"
 #include "engine/Application.h"
-#include "games/snakes/RollHandOver.h"
+#include "games/die/RollHandOver.h"
 #include "tests/integration/match/MatchFixture.h"
 
 class DieMatch : public MatchFixture {
@@ -30,8 +30,8 @@ class DieMatch : public MatchFixture {
   }
 
   void PeerRolls(int value, bool thenHandsOver = false) {
-    peer->Client.SendEvent(SnakeAndLadders::RollHandOver::ROLL, std::int32_t{value}, Net::Receivers::All);
-    if (thenHandsOver) peer->Client.SendEvent(SnakeAndLadders::RollHandOver::TURN, true);
+    peer->Client.SendEvent(Die::RollHandOver::ROLL, std::int32_t{value}, Net::Receivers::All);
+    if (thenHandsOver) peer->Client.SendEvent(Die::RollHandOver::TURN, true);
     ASSERT_TRUE(RollArrived());
     if (thenHandsOver) Drain();
   }

@@ -1,12 +1,12 @@
-#include "games/snakes/RollHandOver.h"
+#include "games/die/RollHandOver.h"
 
 #include "app/network/MatchEvents.h"
 #include "app/services/SoundManager.h"
-#include "games/snakes/DiceManager.h"
+#include "games/die/RollingDie.h"
 
-namespace SnakeAndLadders {
+namespace Die {
 
-void RollHandOver::OnEvent(int code, const Net::Value& payload, DiceManager* die,
+void RollHandOver::OnEvent(int code, const Net::Value& payload, RollingDie* die,
                            const std::function<void()>& onTurn) {
   if (code == ROLL) {
     auto value = MatchEvents::ReadInt(payload);
@@ -29,4 +29,4 @@ void RollHandOver::WalkEnded(const std::function<void()>& onTurn) {
   onTurn();
 }
 
-}  // namespace SnakeAndLadders
+}  // namespace Die

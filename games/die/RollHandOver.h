@@ -4,9 +4,9 @@
 
 #include "net/Value.h"
 
-namespace SnakeAndLadders {
+namespace Die {
 
-class DiceManager;
+class RollingDie;
 
 /// The turn events of a die game, shared by snakes and ladders and the dice
 /// race: code 10 brings a roll (1 to 6) to every player, code 11 hands the
@@ -21,7 +21,7 @@ class RollHandOver {
   /// Reads one event: a roll is animated on `die` with the die-roll sound,
   /// a hand-over goes to `onTurn` at once or when the walk ends. Unreadable
   /// payloads change nothing.
-  void OnEvent(int code, const Net::Value& payload, DiceManager* die, const std::function<void()>& onTurn);
+  void OnEvent(int code, const Net::Value& payload, RollingDie* die, const std::function<void()>& onTurn);
   /// The local walk of the last roll has ended; a held hand-over happens now.
   void WalkEnded(const std::function<void()>& onTurn);
 
@@ -30,4 +30,4 @@ class RollHandOver {
   bool turnHeld = false;
 };
 
-}  // namespace SnakeAndLadders
+}  // namespace Die
