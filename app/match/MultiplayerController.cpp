@@ -63,15 +63,21 @@ void MultiplayerController::BeginMatch() {
   match.Begin(&link, {[this] { ResetTimer(); }, [this](bool isWinner) { ShowPanel(isWinner); }}, Client().IsMaster());
 }
 
+void MultiplayerController::Show(Engine::Text* name, Engine::Image* avatar, const Seat& seat) {
+  if (name) {
+    // A typed name is shown as typed, markup and all.
+    name->richText = false;
+    name->text = seat.name;
+  }
+  if (avatar && !seat.avatar.name.empty()) avatar->sprite = seat.avatar;
+}
+
 void MultiplayerController::SetPlayers() {
   bool master = match.MovesFirst();
   Paint(OpponentTimer, WHITE);
   Paint(MyTimer, WHITE);
-  if (MyPlayerName) {
-    MyPlayerName->richText = false;
-    MyPlayerName->text = User::Username();
-  }
-  if (MyAvatar) MyAvatar->sprite = Ui::AvatarAt(Avatars, User::AvatarID());
+  me = {User::Username(), Ui::AvatarAt(Avatars, User::AvatarID())};
+  Show(MyPlayerName, MyAvatar, me);
   if (master) {
     Client().SetRoomOpen(false);
     Client().SetRoomVisible(false);
@@ -86,15 +92,10 @@ void MultiplayerController::SetPlayers() {
     Paint(OpponentTimer, GREEN);
   }
   for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer())) {
-    if (OpponentAvatar) {
-      OpponentAvatar->object().SetActive(true);
-      OpponentAvatar->sprite = Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(*player));
-    }
-    if (OpponentPlayerName) {
-      OpponentPlayerName->richText = false;
-      OpponentPlayerName->text = RoomPlayers::TypedName(player->Nickname);
-    }
-    match.SetOpponentName(RoomPlayers::TypedName(player->Nickname));
+    opponent = {RoomPlayers::TypedName(player->Nickname), Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(*player))};
+    if (OpponentAvatar) OpponentAvatar->object().SetActive(true);
+    Show(OpponentPlayerName, OpponentAvatar, opponent);
+    match.SetOpponentName(opponent.name);
   }
   StartTimer();
 }
@@ -235,28 +236,14 @@ void MultiplayerController::ShowPanel(bool isWinner) {
   CancelCall(timerCall);
   StopRoutines();
   if (GameoverPanel) GameoverPanel->SetActive(true);
-  auto copyText = [](Engine::Text* to, const Engine::Text* from) {
-    if (!to || !from) return;
-    to->richText = false;
-    to->text = from->text;
-  };
-  auto copySprite = [](Engine::Image* to, const Engine::Image* from) {
-    if (to && from) to->sprite = from->sprite;
-  };
+  Show(WinnerName, WinnerAvatar, isWinner ? me : opponent);
+  Show(LoserName, LoserAvatar, isWinner ? opponent : me);
   if (isWinner) {
     if (GameoverTitle) GameoverTitle->sprite = WinnerSprite;
-    copyText(WinnerName, MyPlayerName);
-    copySprite(WinnerAvatar, MyAvatar);
-    copyText(LoserName, OpponentPlayerName);
-    copySprite(LoserAvatar, OpponentAvatar);
     User::AddCoins(WIN_COINS);
     if (SoundManager::Instance) SoundManager::Instance->PlayWinnerSound();
   } else {
     if (GameoverTitle) GameoverTitle->sprite = LoserSprite;
-    copyText(WinnerName, OpponentPlayerName);
-    copySprite(WinnerAvatar, OpponentAvatar);
-    copyText(LoserName, MyPlayerName);
-    copySprite(LoserAvatar, MyAvatar);
     if (SoundManager::Instance) SoundManager::Instance->PlayLoserSound();
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/match/Match.h"
@@ -83,7 +84,14 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
     void Send(int code, const Net::Value& payload, bool toAll) override;
   };
 
+  /// A player as the frame shows them: the name as typed and the avatar.
+  struct Seat {
+    std::string name;
+    Engine::Sprite avatar;
+  };
+
   void SetPlayers();
+  static void Show(Engine::Text* name, Engine::Image* avatar, const Seat& seat);
   void ShowPanel(bool isWinner);
   void InitChatPanel();
   void SendChat(int id);
@@ -97,6 +105,8 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
 
   Match match;
   NetworkLink link;
+  Seat me;
+  Seat opponent;
   float timer = TURN_SECONDS;
   int timerCall = 0;
 };
