@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   nlohmann-json3-dev libspdlog-dev libcli11-dev
-  protobuf-compiler libprotobuf-dev libboost-dev
+  protobuf-compiler libprotobuf-dev libboost-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   file  # cpack reads the programs' type with it to list the .deb's dependencies
   xvfb xauth

@@ -64,22 +64,6 @@ void RegisterScreens() {
   RegisterBlockMoveScreen();
 }
 
-// HOST:PORT, the port from 1 to 65535.
-bool ParseServer(const std::string& text, Net::ConnectionSettings& settings) {
-  auto colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  try {
-    size_t used = 0;
-    int port = std::stoi(text.substr(colon + 1), &used);
-    if (used != text.size() - colon - 1 || port < 1 || port > 65535) return false;
-    settings.Host = text.substr(0, colon);
-    settings.Port = static_cast<std::uint16_t>(port);
-    return true;
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,7 +84,8 @@ int main(int argc, char** argv) {
   std::string server;
   Net::ConnectionSettings network;
   cli.add_option("--server", server,
-                 "Multiplayer server as HOST:PORT (default: the local one on port " +
+                 "Multiplayer server as HOST:PORT, or wss://HOST[:PORT][/PATH] behind a TLS proxy (default: the "
+                 "local one on port " +
                      std::to_string(Net::DEFAULT_PORT) + ", started inside the app when none listens)");
   cli.add_option("--app-id", network.AppId, "Application id presented to the server (default: " +
                                                 std::string(Net::DEFAULT_APP_ID) + ")");
@@ -115,8 +100,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (!server.empty() && !ParseServer(server, network)) {
-    std::cerr << "zentoro: --server takes HOST:PORT with a port from 1 to 65535, not '" << server << "'\n";
+  if (!server.empty() && !Net::ParseServerAddress(server, network)) {
+    std::cerr << "zentoro: --server takes HOST:PORT, ws://HOST:PORT or wss://HOST[:PORT][/PATH] with a port from 1 "
+                 "to 65535, not '"
+              << server << "'\n";
     return 2;
   }
   options.manualClock = clock == "manual";

@@ -1,7 +1,10 @@
 #include "net/client/Connection.h"
 
+#include <openssl/ssl.h>
+
 #include <boost/asio/connect.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/ssl/host_name_verification.hpp>
 
 #include "net/proto/Wire.h"
 
@@ -24,10 +27,37 @@ DisconnectCause CauseOfGoodbye(pb::ErrorCode code) {
   }
 }
 
+bool IsAddress(const std::string& host) {
+  boost::system::error_code ec;
+  boost::asio::ip::make_address(host, ec);
+  return !ec;
+}
+
 }  // namespace
 
 Connection::Connection(const ConnectionSettings& settings)
-    : settings(settings), resolver(io), ws(io) {
+    : settings(settings),
+      resolver(io),
+      tls(boost::asio::ssl::context::tls_client),
+      ws(settings.Secure ? std::variant<PlainStream, TlsStream>(std::in_place_type<TlsStream>, io, tls)
+                         : std::variant<PlainStream, TlsStream>(std::in_place_type<PlainStream>, io)) {
+  if (settings.Secure) {
+    boost::system::error_code ec;
+    if (settings.TrustedCertificates.empty()) {
+      tls.set_default_verify_paths(ec);
+    } else {
+      tls.load_verify_file(settings.TrustedCertificates, ec);
+    }
+    if (ec) {
+      Finish(DisconnectCause::ConnectFailed, "cannot load the trusted certificates" +
+                                                 (settings.TrustedCertificates.empty()
+                                                      ? std::string()
+                                                      : " from " + settings.TrustedCertificates) +
+                                                 ": " + ec.message());
+      finished = true;
+      return;
+    }
+  }
   pb::ClientMessage hello;
   hello.mutable_hello()->set_app_id(settings.AppId);
   hello.mutable_hello()->set_app_version(settings.AppVersion);
@@ -43,7 +73,9 @@ Connection::Connection(const ConnectionSettings& settings)
 
 Connection::~Connection() {
   io.stop();
-  thread.join();
+  if (thread.joinable()) {
+    thread.join();
+  }
 }
 
 void Connection::Send(const pb::ClientMessage& message) {
@@ -82,8 +114,10 @@ void Connection::OnResolve(beast::error_code ec, boost::asio::ip::tcp::resolver:
   if (ec) {
     return Finish(DisconnectCause::ConnectFailed, "cannot resolve " + settings.Host + ": " + ec.message());
   }
-  beast::get_lowest_layer(ws).expires_after(std::chrono::milliseconds(settings.KeepAliveMs));
-  beast::get_lowest_layer(ws).async_connect(results, beast::bind_front_handler(&Connection::OnConnect, this));
+  WithStream([&](auto& stream) {
+    beast::get_lowest_layer(stream).expires_after(std::chrono::milliseconds(settings.KeepAliveMs));
+    beast::get_lowest_layer(stream).async_connect(results, beast::bind_front_handler(&Connection::OnConnect, this));
+  });
 }
 
 void Connection::OnConnect(beast::error_code ec, boost::asio::ip::tcp::endpoint) {
@@ -91,14 +125,48 @@ void Connection::OnConnect(beast::error_code ec, boost::asio::ip::tcp::endpoint)
     return Finish(DisconnectCause::ConnectFailed, "cannot connect to " + settings.Host + ":" +
                                                       std::to_string(settings.Port) + ": " + ec.message());
   }
-  beast::get_lowest_layer(ws).expires_never();
   // A move is one small frame; it must not wait for the server's delayed ack.
-  beast::error_code ignored;
-  beast::get_lowest_layer(ws).socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
-  auto keepAlive = std::chrono::milliseconds(settings.KeepAliveMs);
-  ws.set_option(websocket::stream_base::timeout{keepAlive, keepAlive, true});
-  ws.binary(true);
-  ws.async_handshake(settings.Host, "/", beast::bind_front_handler(&Connection::OnHandshake, this));
+  WithStream([](auto& stream) {
+    beast::error_code ignored;
+    beast::get_lowest_layer(stream).socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+  });
+  auto* secure = std::get_if<TlsStream>(&ws);
+  if (!secure) {
+    return Handshake();
+  }
+  auto& tlsStream = secure->next_layer();
+  // Servers that host many names pick the certificate by this one; an address is never sent as a name.
+  if (!IsAddress(settings.Host)) {
+    SSL_set_tlsext_host_name(tlsStream.native_handle(), settings.Host.c_str());
+  }
+  // The server's certificate must come from a trusted authority and name the host.
+  tlsStream.set_verify_mode(boost::asio::ssl::verify_peer);
+  tlsStream.set_verify_callback(boost::asio::ssl::host_name_verification(settings.Host));
+  tlsStream.async_handshake(boost::asio::ssl::stream_base::client,
+                            beast::bind_front_handler(&Connection::OnTlsHandshake, this));
+}
+
+void Connection::OnTlsHandshake(beast::error_code ec) {
+  if (ec) {
+    return Finish(DisconnectCause::ConnectFailed, "TLS handshake with " + settings.Host + ":" +
+                                                      std::to_string(settings.Port) + " failed: " + ec.message());
+  }
+  Handshake();
+}
+
+void Connection::Handshake() {
+  bool defaultPort = settings.Port == (settings.Secure ? 443 : 80);
+  std::string host = settings.Host.find(':') != std::string::npos ? "[" + settings.Host + "]" : settings.Host;
+  if (!defaultPort) {
+    host += ":" + std::to_string(settings.Port);
+  }
+  WithStream([&](auto& stream) {
+    beast::get_lowest_layer(stream).expires_never();
+    auto keepAlive = std::chrono::milliseconds(settings.KeepAliveMs);
+    stream.set_option(websocket::stream_base::timeout{keepAlive, keepAlive, true});
+    stream.binary(true);
+    stream.async_handshake(host, settings.Path, beast::bind_front_handler(&Connection::OnHandshake, this));
+  });
 }
 
 void Connection::OnHandshake(beast::error_code ec) {
@@ -111,14 +179,18 @@ void Connection::OnHandshake(beast::error_code ec) {
   Read();
 }
 
-void Connection::Read() { ws.async_read(buffer, beast::bind_front_handler(&Connection::OnRead, this)); }
+void Connection::Read() {
+  WithStream([this](auto& stream) { stream.async_read(buffer, beast::bind_front_handler(&Connection::OnRead, this)); });
+}
 
 void Connection::OnRead(beast::error_code ec, std::size_t bytes) {
   if (ec) {
     return Fail(ec);
   }
   pb::ServerMessage message;
-  if (!ws.got_binary() || !message.ParseFromArray(buffer.data().data(), static_cast<int>(bytes)) ||
+  bool binary = true;
+  WithStream([&](auto& stream) { binary = stream.got_binary(); });
+  if (!binary || !message.ParseFromArray(buffer.data().data(), static_cast<int>(bytes)) ||
       message.report_case() == pb::ServerMessage::REPORT_NOT_SET) {
     return Finish(DisconnectCause::ProtocolError, "the server sent a frame that is not a server message");
   }
@@ -132,7 +204,9 @@ void Connection::OnRead(beast::error_code ec, std::size_t bytes) {
 }
 
 void Connection::Write() {
-  ws.async_write(boost::asio::buffer(queue.front()), beast::bind_front_handler(&Connection::OnWrite, this));
+  WithStream([this](auto& stream) {
+    stream.async_write(boost::asio::buffer(queue.front()), beast::bind_front_handler(&Connection::OnWrite, this));
+  });
 }
 
 void Connection::OnWrite(beast::error_code ec, std::size_t) {
@@ -148,10 +222,12 @@ void Connection::OnWrite(beast::error_code ec, std::size_t) {
 }
 
 void Connection::CloseNow() {
-  ws.async_close(websocket::close_code::normal, [this](beast::error_code ec) {
-    if (ec) {
-      Fail(ec);
-    }
+  WithStream([this](auto& stream) {
+    stream.async_close(websocket::close_code::normal, [this](beast::error_code ec) {
+      if (ec) {
+        Fail(ec);
+      }
+    });
   });
 }
 
@@ -163,7 +239,8 @@ void Connection::Fail(beast::error_code ec) {
     return Finish(DisconnectCause::ClientRequest, "disconnected by the app");
   }
   if (ec == websocket::error::closed) {
-    const websocket::close_reason& reason = ws.reason();
+    websocket::close_reason reason;
+    WithStream([&](auto& stream) { reason = stream.reason(); });
     std::string text = "the server closed the connection (code " + std::to_string(reason.code) +
                        (reason.reason.empty() ? std::string(")") : ": " + std::string(reason.reason.data(), reason.reason.size()) + ")");
     if (reason.code == websocket::close_code::too_big) {
@@ -186,8 +263,10 @@ void Connection::Finish(DisconnectCause cause, std::string message) {
     return;
   }
   ended = true;
-  beast::error_code ignored;
-  beast::get_lowest_layer(ws).socket().close(ignored);
+  WithStream([](auto& stream) {
+    beast::error_code ignored;
+    beast::get_lowest_layer(stream).socket().close(ignored);
+  });
   Collect(Ended{cause, std::move(message)});
 }
 

@@ -11,17 +11,21 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
+#include <boost/beast/websocket/ssl.hpp>
 
 #include "net/client/ServiceClient.h"
 #include "proto/zentoro.pb.h"
 
 namespace Net {
 
-/// One connection to the server with its own I/O thread: connects, says
-/// hello, writes queued requests, answers pings and collects what arrives
-/// until the owner takes it. The last item it collects is always an Ended.
+/// One connection to the server with its own I/O thread: connects (over TLS
+/// when the settings ask for it), says hello, writes queued requests,
+/// answers pings and collects what arrives until the owner takes it. The
+/// last item it collects is always an Ended.
 class Connection {
  public:
   struct Ended {
@@ -46,6 +50,8 @@ class Connection {
  private:
   void OnResolve(boost::beast::error_code ec, boost::asio::ip::tcp::resolver::results_type results);
   void OnConnect(boost::beast::error_code ec, boost::asio::ip::tcp::endpoint endpoint);
+  void OnTlsHandshake(boost::beast::error_code ec);
+  void Handshake();
   void OnHandshake(boost::beast::error_code ec);
   void Read();
   void OnRead(boost::beast::error_code ec, std::size_t bytes);
@@ -55,11 +61,20 @@ class Connection {
   void Fail(boost::beast::error_code ec);
   void Finish(DisconnectCause cause, std::string message);
   void Collect(Incoming incoming);
+  /// Calls `work` with the WebSocket stream, plain or over TLS.
+  template <typename Work>
+  void WithStream(Work work) {
+    std::visit(work, ws);
+  }
+
+  using PlainStream = boost::beast::websocket::stream<boost::beast::tcp_stream>;
+  using TlsStream = boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
   ConnectionSettings settings;
   boost::asio::io_context io;
   boost::asio::ip::tcp::resolver resolver;
-  boost::beast::websocket::stream<boost::beast::tcp_stream> ws;
+  boost::asio::ssl::context tls;
+  std::variant<PlainStream, TlsStream> ws;
   boost::beast::flat_buffer buffer;
   // Touched on the I/O thread only.
   std::deque<std::string> queue;

@@ -26,6 +26,14 @@ class Connection;
 struct ConnectionSettings {
   std::string Host = DEFAULT_HOST;
   std::uint16_t Port = DEFAULT_PORT;
+  /// TLS (wss://), as to a proxy that terminates it in front of the server.
+  /// The server's certificate must be valid for Host.
+  bool Secure = false;
+  /// The path of the WebSocket handshake; a proxy may route by it.
+  std::string Path = "/";
+  /// With Secure: a PEM file of the authorities that may sign the server's
+  /// certificate, in place of the system's; empty: the system's.
+  std::string TrustedCertificates;
   std::string AppId = DEFAULT_APP_ID;
   std::string AppVersion;
   std::string Region;
@@ -33,6 +41,12 @@ struct ConnectionSettings {
   /// it is pinged after half of it.
   std::uint32_t KeepAliveMs = DEFAULT_KEEP_ALIVE_MS;
 };
+
+/// Reads a server address into `settings`: HOST:PORT, ws://HOST:PORT[/PATH]
+/// or wss://HOST[:PORT][/PATH], port 443 for wss:// and 80 for ws:// when
+/// left out. HOST is a name, an IPv4 address or an IPv6 address in brackets.
+/// False, and nothing changed, for anything else.
+bool ParseServerAddress(const std::string& text, ConnectionSettings& settings);
 
 enum class Receivers {
   /// Everyone in the room but the sender.

@@ -67,7 +67,7 @@ void HttpRouter::OnRead(beast::error_code ec) {
     Answer(census.Draining ? http::status::service_unavailable : http::status::ok, "application/json",
            RenderHealth(census));
   } else {
-    Answer(http::status::ok, "text/plain; version=0.0.4; charset=utf-8", RenderMetrics(hub.Stats, nullptr, census));
+    Answer(http::status::ok, "text/plain; version=0.0.4; charset=utf-8", RenderMetrics(hub.Stats, hub.Counters(), census));
   }
 }
 

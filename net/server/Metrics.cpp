@@ -67,11 +67,6 @@ void Metrics::CountSent(const pb::ServerMessage& message) {
     case pb::ServerMessage::kJoinRoomFailed:
       failure = &message.join_room_failed();
       break;
-    case pb::ServerMessage::kGoodbye:
-      if (static_cast<std::size_t>(message.goodbye().code()) < GoodbyesByCode.size()) {
-        Add(GoodbyesByCode[static_cast<std::size_t>(message.goodbye().code())]);
-      }
-      return;
     default:
       return;
   }
@@ -91,7 +86,7 @@ void Metrics::ObserveRelay(std::chrono::nanoseconds took) {
   Add(RelayNanoseconds, static_cast<std::uint64_t>(took.count()));
 }
 
-std::string RenderMetrics(const Metrics& m, const ServerCounters* counters, const Census& census) {
+std::string RenderMetrics(const Metrics& m, const ServerCounters& counters, const Census& census) {
   std::string out;
   One(out, "zentoro_draining", "gauge", "1 while the server drains after SIGTERM, else 0.", census.Draining ? 1 : 0);
   One(out, "zentoro_connections", "gauge", "Open client connections.", census.Connections);
@@ -108,22 +103,15 @@ std::string RenderMetrics(const Metrics& m, const ServerCounters* counters, cons
     fmt::format_to(std::back_inserter(out), "zentoro_connections_closed_total{{how=\"{}\"}} {}\n", ENDINGS[i],
                    Read(m.Endings[i]));
   }
-  constexpr const char* GOODBYES = "Connections the server closed with a goodbye, by its code.";
-  if (counters) {
-    ByCode(out, "zentoro_goodbyes_total", GOODBYES, counters->ClosesByCode);
-  } else {
-    ByCode(out, "zentoro_goodbyes_total", GOODBYES, m.GoodbyesByCode);
-  }
+  ByCode(out, "zentoro_goodbyes_total", "Connections the server closed with a goodbye, by its code.",
+         counters.ClosesByCode);
   ByCode(out, "zentoro_refusals_total", "Error and failure reports sent, by code.", m.RefusalsByCode);
-  if (counters) {
-    One(out, "zentoro_send_queue_overflows_total", "counter",
-        "Connections closed because they did not read what the server sent them.",
-        Read(counters->SendQueueOverflows));
-    One(out, "zentoro_events_dropped_total", "counter", "Events dropped without a report during a flood.",
-        Read(counters->EventsDropped));
-    One(out, "zentoro_accept_failures_total", "counter", "Accepts that failed, most often at the descriptor limit.",
-        Read(counters->AcceptFailures));
-  }
+  One(out, "zentoro_send_queue_overflows_total", "counter",
+      "Connections closed because they did not read what the server sent them.", Read(counters.SendQueueOverflows));
+  One(out, "zentoro_events_dropped_total", "counter", "Events dropped without a report during a flood.",
+      Read(counters.EventsDropped));
+  One(out, "zentoro_accept_failures_total", "counter", "Accepts that failed, most often at the descriptor limit.",
+      Read(counters.AcceptFailures));
 
   Head(out, "zentoro_http_requests_total", "counter", "Plain HTTP requests, by path.");
   fmt::format_to(std::back_inserter(out),

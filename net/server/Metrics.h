@@ -54,8 +54,6 @@ struct Metrics {
   Counter EventsOut{0};
   /// Players who entered a room that someone else had made.
   Counter Pairings{0};
-  /// Goodbyes sent, by code, while the shared counters are not at hand.
-  std::array<Counter, static_cast<std::size_t>(ErrorCode::Last) + 1> GoodbyesByCode{};
   /// Error and failure reports sent, by code (the index is the ErrorCode's number).
   std::array<Counter, static_cast<std::size_t>(ErrorCode::Last) + 1> RefusalsByCode{};
   /// Time from reading an event's frame to having it queued for every
@@ -70,9 +68,9 @@ struct Metrics {
   void ObserveRelay(std::chrono::nanoseconds took);
 };
 
-/// Metrics, the hub's census, the shared counters (if any) and the
-/// process's descriptors in the Prometheus text exposition format.
-std::string RenderMetrics(const Metrics& metrics, const ServerCounters* counters, const Census& census);
+/// Metrics, the hub's census, the shared counters and the process's
+/// descriptors in the Prometheus text exposition format.
+std::string RenderMetrics(const Metrics& metrics, const ServerCounters& counters, const Census& census);
 
 /// Ready or draining, as a small JSON object.
 std::string RenderHealth(const Census& census);

@@ -90,6 +90,15 @@ TEST(HttpEndpointsTest, MetricsCountAMatchItsEventsRefusalsAndCloses) {
   MetricsOnceEqual(server.Port, "zentoro_connections_closed_total{how=\"client_close\"}", 1);
   text = MetricsOnceEqual(server.Port, "zentoro_connections", 2);
   EXPECT_EQ(Sample(text, "zentoro_connections_closed_total{how=\"lost\"}"), 0);
+
+  NetTest::TestClient stranger;
+  Net::ConnectionSettings wrong = settings;
+  wrong.AppId = "another-app";
+  stranger.Client.Connect(wrong);
+  EXPECT_EQ(stranger.WaitFor(Kind::Disconnected).Cause, Net::DisconnectCause::Refused);
+  MetricsOnceEqual(server.Port, "zentoro_connections_closed_total{how=\"server_close\"}", 1);
+  text = MetricsOnceEqual(server.Port, "zentoro_goodbyes_total{code=\"INVALID_APP_ID\"}", 1);
+  EXPECT_EQ(Sample(text, "zentoro_goodbyes_total{code=\"PROTOCOL_VIOLATION\"}"), 0);
 }
 
 TEST(HttpEndpointsTest, PlainRequestsAreAnsweredAndNotTakenForClients) {
