@@ -93,9 +93,14 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
 
 void Hub::Exit(Session& session) {
   sessions.erase(&session);
-  // The address is forgotten once neither a connection nor a room holds it.
+  // An address is forgotten once neither a connection nor a room holds it;
+  // those whose last room went after their last connection are swept up
+  // now and then.
   if (std::exchange(session.Client.AddressRooms, nullptr).use_count() == 1) {
     addresses.erase(session.Host());
+  }
+  if (addresses.size() > 2 * sessions.size() + 64) {
+    std::erase_if(addresses, [](const auto& entry) { return entry.second.expired(); });
   }
   if (Room* room = session.Client.CurrentRoom) {
     room->Drop(session);

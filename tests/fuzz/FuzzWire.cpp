@@ -1,8 +1,9 @@
 // The server's decoder under arbitrary bytes: a received frame is decoded as
 // a client message the way a session does, then its request is checked,
 // converted and quoted in refusals the way the hub does before anything is
-// stored. A fault shows as a sanitizer report or as one of the broken
-// promises below.
+// stored. The same bytes also go through the frame meter that watches the
+// WebSocket frames under a session. A fault shows as a sanitizer report or
+// as one of the broken promises below.
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include "net/proto/Wire.h"
 #include "net/server/Checks.h"
+#include "net/server/FrameMeter.h"
 #include "net/server/ServerSettings.h"
 
 namespace {
@@ -151,6 +153,44 @@ void FuzzName(std::string_view what, const std::string& name, const ServerLimits
   Require(failure.has_value() == (name.size() > limits.MaxNameBytes), "a name is refused iff it is too long");
 }
 
+// Only the master changes the room's settings; anyone's properties are
+// checked as any property list is.
+void FuzzRoomUpdate(const pb::UpdateRoom& update, const ServerLimits& limits) {
+  bool settings = update.has_open() || update.has_visible() || update.has_player_ttl_ms();
+  auto fromMember = Net::CheckRoomUpdate(update, false, HELD, limits);
+  ExpectRefusal(fromMember);
+  Require(!settings || (fromMember && fromMember->Code == Net::ErrorCode::NotMaster),
+          "a member's change of the room's settings is refused");
+  auto fromMaster = Net::CheckRoomUpdate(update, true, HELD, limits);
+  ExpectRefusal(fromMaster);
+  Require(fromMaster.has_value() ==
+              Net::CheckProperties("room", update.properties(), HELD, limits.MaxRoomProperties, limits).has_value(),
+          "the master's change is refused only for its properties");
+}
+
+void FuzzEvent(const pb::SendEvent& event) {
+  ExpectValue(event.payload());
+  auto failure = Net::CheckEvent(event);
+  ExpectRefusal(failure);
+  bool valid = event.code() <= static_cast<std::uint64_t>(Net::MAX_EVENT_CODE) &&
+               event.payload().kind_case() != pb::Value::KIND_NOT_SET;
+  Require(failure.has_value() != valid, "an event is refused iff its code is reserved or it has no payload");
+}
+
+// However the bytes are cut into reads, the meter ends in the same state.
+void FuzzFrames(const std::uint8_t* data, std::size_t size) {
+  constexpr std::uint32_t MAX_FRAMES = 4;
+  Net::FrameMeter whole(MAX_FRAMES);
+  whole.Observe(data, size);
+  Net::FrameMeter cut(MAX_FRAMES);
+  std::size_t at = size == 0 ? 0 : data[0] % (size + 1);
+  cut.Observe(data, at);
+  cut.Observe(data + at, size - at);
+  Require(whole.InMessage() == cut.InMessage() && whole.MessagesBegun() == cut.MessagesBegun() &&
+              whole.Frames() == cut.Frames() && whole.TooManyFrames() == cut.TooManyFrames(),
+          "the frame meter does not depend on how the bytes are cut");
+}
+
 void FuzzRequest(const pb::ClientMessage& message, const ServerLimits& limits) {
   switch (message.request_case()) {
     case pb::ClientMessage::kHello:
@@ -170,9 +210,10 @@ void FuzzRequest(const pb::ClientMessage& message, const ServerLimits& limits) {
     case pb::ClientMessage::kEnterRoom:
       return FuzzRoom(message.enter_room().name(), message.enter_room().options(), limits);
     case pb::ClientMessage::kUpdateRoom:
+      FuzzRoomUpdate(message.update_room(), limits);
       return FuzzProperties("room", message.update_room().properties(), limits.MaxRoomProperties, limits);
     case pb::ClientMessage::kSendEvent:
-      return ExpectValue(message.send_event().payload());
+      return FuzzEvent(message.send_event());
     case pb::ClientMessage::kJoinRoom:
       return ExpectQuoted(message.join_room().name());
     case pb::ClientMessage::kJoinLobby:
@@ -193,6 +234,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzFrames(data, size);
   pb::ClientMessage message;
   // As a session takes a frame: it must decode and hold a request.
   if (size > LIMITS[0].MaxMessageBytes || !message.ParseFromArray(data, static_cast<int>(size)) ||
