@@ -7,11 +7,11 @@
 
 #include "engine/Application.h"
 #include "engine/Camera.h"
-#include "engine/ScreenObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

@@ -1,7 +1,7 @@
 #include "engine/Camera.h"
 
-#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 
 namespace Engine {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/Time.h"
 
 namespace Engine {

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 
 namespace Engine {
 

@@ -1,8 +1,8 @@
 #include "engine/Toast.h"
 
-#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"

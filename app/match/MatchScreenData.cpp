@@ -1,10 +1,10 @@
 #include "app/match/MatchScreenData.h"
 
-#include "app/ui/Ui.h"
 #include "app/core/Games.h"
 #include "app/core/StringConstants.h"
 #include "app/match/MultiplayerController.h"
 #include "app/services/SoundSetup.h"
+#include "app/ui/Ui.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 

@@ -8,10 +8,10 @@
 #include <string_view>
 
 #include "app/core/Games.h"
-#include "app/ui/AutoSlider.h"
-#include "app/ui/Ui.h"
 #include "app/menu/GameDetailsUI.h"
 #include "app/menu/MainMenuManager.h"
+#include "app/ui/AutoSlider.h"
+#include "app/ui/Ui.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"

@@ -6,9 +6,9 @@
 #include "app/core/StringConstants.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MultiplayerConnection.h"
-#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 
 namespace {
 

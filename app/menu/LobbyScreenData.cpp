@@ -1,8 +1,8 @@
 #include "app/ui/Ui.h"
 #include "app/menu/MainMenuManager.h"
-#include "app/menu/UserProfileManager.h"
 #include "app/menu/MenuPanels.h"
 #include "app/menu/MultiplayerConnection.h"
+#include "app/menu/UserProfileManager.h"
 
 using namespace Engine;
 using namespace Ui;

@@ -1,8 +1,8 @@
 #include "app/ui/Ui.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
-#include "app/profile/SettingController.h"
 #include "app/menu/UserProfileManager.h"
+#include "app/profile/SettingController.h"
 #include "engine/ui/Canvas.h"
 
 #include <functional>

@@ -1,14 +1,14 @@
 #include "app/menu/MenuScreen.h"
 
-#include "app/ui/Ui.h"
 #include "app/core/StringConstants.h"
 #include "app/menu/CatalogueScreenData.h"
 #include "app/menu/GameDetailsUI.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
+#include "app/menu/MultiplayerConnection.h"
 #include "app/menu/UserProfileManager.h"
 #include "app/menu/WheelPanel.h"
-#include "app/menu/MultiplayerConnection.h"
+#include "app/ui/Ui.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 

@@ -4,15 +4,15 @@
 #include "app/core/StringConstants.h"
 #include "app/core/Utils.h"
 #include "app/menu/MainMenuManager.h"
-#include "app/profile/User.h"
 #include "app/menu/UserProfileManager.h"
 #include "app/network/MatchEvents.h"
 #include "app/network/Network.h"
 #include "app/network/RoomPlayers.h"
+#include "app/profile/User.h"
 #include "engine/Application.h"
-#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 
 using Engine::Log;
 

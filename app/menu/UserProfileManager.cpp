@@ -1,15 +1,15 @@
 #include "app/menu/UserProfileManager.h"
 
-#include "app/ui/Ui.h"
 #include "app/core/StringConstants.h"
 #include "app/core/Utils.h"
-#include "app/profile/UserDetails.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/profile/User.h"
-#include "engine/ScreenObject.h"
+#include "app/profile/UserDetails.h"
+#include "app/ui/Ui.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 
 void UserProfileManager::OnStartUp() {
   InitializeUser();

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "app/ui/Ui.h"
 #include "app/menu/FortuneWheelManager.h"
+#include "app/ui/Ui.h"
 
 using namespace Engine;
 using namespace Ui;

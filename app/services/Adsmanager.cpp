@@ -1,8 +1,8 @@
 #include "app/services/Adsmanager.h"
 
-#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/ads/Ads.h"
 
 void Adsmanager::OnCreate() {

@@ -4,8 +4,8 @@
 
 #include "app/core/StringConstants.h"
 #include "app/core/Utils.h"
-#include "app/profile/UserDetails.h"
 #include "app/profile/User.h"
+#include "app/profile/UserDetails.h"
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"

@@ -1,11 +1,11 @@
 #include "app/splash/SplashScreen.h"
 
-#include "app/ui/Ui.h"
 #include "app/core/StringConstants.h"
-#include "app/splash/LoadingController.h"
-#include "app/ui/LoadingRotation.h"
 #include "app/services/Adsmanager.h"
+#include "app/splash/LoadingController.h"
 #include "app/splash/SplashManager.h"
+#include "app/ui/LoadingRotation.h"
+#include "app/ui/Ui.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/ScreenObject.h"
 #include "engine/Math.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Build.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"

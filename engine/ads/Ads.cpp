@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/Time.h"
 #include "engine/ads/AdsView.h"
 #include "engine/ui/Button.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/ScreenObject.h"
 #include "engine/Math.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Graphic.h"
 
 namespace Engine {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/Camera.h"
-#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 
 namespace Engine {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/ScreenObject.h"
 #include "engine/Input.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DrawList.h"
 #include "engine/ui/InputField.h"

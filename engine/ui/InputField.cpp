@@ -1,7 +1,7 @@
 #include "engine/ui/InputField.h"
 
-#include "engine/ScreenObject.h"
 #include "engine/Input.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/EventSystem.h"
 
 namespace Engine {

@@ -3,9 +3,9 @@
 #include <array>
 #include <string>
 
-#include "app/ui/Ui.h"
 #include "app/core/StringConstants.h"
 #include "app/match/MatchScreenData.h"
+#include "app/ui/Ui.h"
 #include "engine/ui/Button.h"
 #include "games/bingo/GameManager.h"
 #include "games/bingo/ItemBlock.h"

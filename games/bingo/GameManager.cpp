@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/core/SideColors.h"
-#include "app/profile/User.h"
-#include "app/network/MatchEvents.h"
 #include "app/match/Match.h"
+#include "app/network/MatchEvents.h"
+#include "app/profile/User.h"
 #include "app/services/SoundManager.h"
 #include "engine/Log.h"
 #include "games/bingo/ItemBlock.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Component.h"
-#include "engine/ScreenObject.h"
 #include "engine/Math.h"
+#include "engine/ScreenObject.h"
 #include "engine/Template.h"
 #include "engine/ui/Graphic.h"
 #include "games/bingo/BingoBoard.h"

@@ -5,13 +5,13 @@
 #include <tuple>
 
 #include "app/ui/Ui.h"
-#include "games/blockmove/Tokens.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
 #include "games/blockmove/GameManager.h"
 #include "games/blockmove/ItemToken.h"
 #include "games/blockmove/PlayerController.h"
 #include "games/blockmove/TokenController.h"
+#include "games/blockmove/Tokens.h"
 
 using namespace Engine;
 using namespace Ui;

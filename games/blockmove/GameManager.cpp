@@ -1,15 +1,14 @@
 #include "games/blockmove/GameManager.h"
 
-#include <array>
 #include <string>
 
 #include "app/core/SideColors.h"
-#include "games/blockmove/Tokens.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "games/blockmove/ItemToken.h"
 #include "games/blockmove/PlayerController.h"
 #include "games/blockmove/TokenController.h"
+#include "games/blockmove/Tokens.h"
 
 namespace BlockMove {
 
@@ -18,30 +17,11 @@ namespace {
 using SideColors::RED;
 using SideColors::YELLOW;
 
-// The places joined to each place, by place number (index 0 unused).
-const std::array<std::vector<int>, GameManager::PLACES + 1> NEIGHBOURS = {{
-    {},
-    {2, 3, 4, 7},
-    {1, 3, 5, 7},
-    {1, 2, 4, 5},
-    {1, 3, 5, 6},
-    {2, 3, 4, 6},
-    {4, 5},
-    {1, 2},
-}};
-
 std::string SideName(const PlayerController& player) { return player.PlayerType == Players::Red ? "Red" : "Yellow"; }
 
 Engine::Color SideColor(const PlayerController& player) { return player.PlayerType == Players::Red ? RED : YELLOW; }
 
 }  // namespace
-
-bool GameManager::IsNeighbour(int place, int other) {
-  if (place < 1 || place > PLACES) return false;
-  for (int n : NEIGHBOURS[place])
-    if (n == other) return true;
-  return false;
-}
 
 void GameManager::OnCreate() { Instance = this; }
 

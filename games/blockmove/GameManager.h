@@ -5,6 +5,7 @@
 #include "engine/Component.h"
 #include "engine/ScreenObject.h"
 #include "engine/ui/Graphic.h"
+#include "games/blockmove/Neighbours.h"
 
 namespace BlockMove {
 
@@ -19,7 +20,7 @@ class TokenController;
 class GameManager : public Engine::Component {
  public:
   static inline GameManager* Instance = nullptr;
-  static constexpr int PLACES = 7;
+  static constexpr int PLACES = BlockMove::PLACES;
 
   PlayerController* RedPlayer = nullptr;
   PlayerController* YellowPlayer = nullptr;
@@ -44,7 +45,7 @@ class GameManager : public Engine::Component {
   Engine::Text* ResultText = nullptr;
 
   /// Whether places `place` and `other` are joined by a line of the board.
-  static bool IsNeighbour(int place, int other);
+  static bool IsNeighbour(int place, int other) { return BlockMove::IsNeighbour(place, other); }
 
   void SetInitialTurn();
   /// Passes the turn after a move and ends the game if the side now to

@@ -1,7 +1,7 @@
 #include "games/blockmove/ItemToken.h"
 
-#include "engine/ScreenObject.h"
 #include "engine/Log.h"
+#include "engine/ScreenObject.h"
 #include "games/blockmove/GameManager.h"
 #include "games/blockmove/TokenController.h"
 

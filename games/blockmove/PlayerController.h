@@ -1,7 +1,7 @@
 #pragma once
 
-#include "games/blockmove/Tokens.h"
 #include "engine/Component.h"
+#include "games/blockmove/Tokens.h"
 
 namespace BlockMove {
 

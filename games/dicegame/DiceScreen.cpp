@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "app/ui/Ui.h"
 #include "app/core/StringConstants.h"
 #include "app/match/MatchScreenData.h"
+#include "app/ui/Ui.h"
 #include "engine/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/Runtime.h"
+#include "engine/ui/Canvas.h"
 #include "games/dicegame/DiceManager.h"
 #include "games/dicegame/GameManager.h"
 

@@ -3,8 +3,8 @@
 #include "app/core/SideColors.h"
 #include "app/network/MatchEvents.h"
 #include "app/services/SoundManager.h"
-#include "engine/ScreenObject.h"
 #include "engine/Log.h"
+#include "engine/ScreenObject.h"
 #include "engine/Tween.h"
 #include "games/dicegame/DiceManager.h"
 

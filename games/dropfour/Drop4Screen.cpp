@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "app/ui/Ui.h"
 #include "app/core/StringConstants.h"
-#include "app/match/MatchScreenData.h"
 #include "app/match/Match.h"
+#include "app/match/MatchScreenData.h"
+#include "app/ui/Ui.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/ui/Ui.h"
 #include "app/core/StringConstants.h"
 #include "app/match/MatchScreenData.h"
+#include "app/ui/Ui.h"
 #include "engine/Runtime.h"
 #include "games/snakes/BoardManager.h"
 #include "games/snakes/DiceManager.h"

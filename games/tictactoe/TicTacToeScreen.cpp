@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "app/ui/Ui.h"
 #include "app/core/StringConstants.h"
 #include "app/match/MatchScreenData.h"
+#include "app/ui/Ui.h"
 #include "games/tictactoe/GameManager.h"
 #include "games/tictactoe/StatusBar.h"
 

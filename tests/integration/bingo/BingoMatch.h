@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/match/MultiplayerController.h"
-#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Button.h"
 #include "games/bingo/BingoScreen.h"
 #include "games/bingo/GameManager.h"

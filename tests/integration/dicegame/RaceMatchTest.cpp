@@ -4,8 +4,8 @@
 // waits for it, and the goal ends the match without one.
 #include <gtest/gtest.h>
 
-#include "app/profile/User.h"
 #include "app/match/MultiplayerController.h"
+#include "app/profile/User.h"
 #include "games/dicegame/DiceManager.h"
 #include "games/dicegame/DiceScreen.h"
 #include "games/dicegame/GameManager.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/profile/SettingController.h"
 #include "app/match/MatchScreenData.h"
 #include "app/match/MultiplayerController.h"
+#include "app/profile/SettingController.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"

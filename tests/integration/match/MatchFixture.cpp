@@ -3,15 +3,15 @@
 #include <chrono>
 #include <thread>
 
-#include "app/menu/MenuScreen.h"
-#include "app/profile/User.h"
 #include "app/match/MatchScreenData.h"
+#include "app/menu/MenuScreen.h"
 #include "app/network/Network.h"
-#include "engine/ScreenObject.h"
+#include "app/profile/User.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"

@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "app/core/StringConstants.h"
-#include "app/profile/User.h"
 #include "app/match/MultiplayerController.h"
 #include "app/network/Network.h"
+#include "app/profile/User.h"
 #include "engine/Application.h"
-#include "engine/ScreenObject.h"
-#include "engine/ui/Button.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
+#include "engine/ui/Button.h"
 #include "tests/integration/match/MatchFixture.h"
 
 namespace {

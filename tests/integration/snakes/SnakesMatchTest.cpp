@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "app/profile/User.h"
 #include "app/match/MultiplayerController.h"
+#include "app/profile/User.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "games/snakes/BoardManager.h"

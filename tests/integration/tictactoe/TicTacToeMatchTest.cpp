@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/profile/User.h"
 #include "app/match/MultiplayerController.h"
+#include "app/profile/User.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"

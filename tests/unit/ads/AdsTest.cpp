@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ScreenObject.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/Time.h"
 #include "engine/ads/Ads.h"
 #include "engine/ui/Button.h"

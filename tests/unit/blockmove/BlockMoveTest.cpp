@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ScreenObject.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Button.h"
 #include "games/blockmove/BlockMoveScreen.h"
 #include "games/blockmove/GameManager.h"

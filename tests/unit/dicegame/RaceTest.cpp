@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "app/profile/SettingController.h"
-#include "app/profile/User.h"
 #include "app/match/MultiplayerController.h"
 #include "app/network/Network.h"
+#include "app/profile/SettingController.h"
+#include "app/profile/User.h"
 #include "app/services/SoundManager.h"
 #include "engine/Application.h"
 #include "engine/Easing.h"

@@ -4,8 +4,8 @@
 #include <functional>
 #include <map>
 
-#include "engine/ScreenObject.h"
 #include "engine/Input.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"

@@ -1,7 +1,7 @@
 // The text field: typing while focused, Backspace and the character limit
 // on UTF-8 text, focus by tapping, and the text shown exactly as typed.
-#include "engine/ScreenObject.h"
 #include "engine/Input.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"

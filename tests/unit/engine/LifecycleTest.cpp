@@ -2,8 +2,8 @@
 // happens, what the old and new screens' objects get, and what survives.
 #include <algorithm>
 
-#include "engine/ScreenObject.h"
 #include "engine/Routine.h"
+#include "engine/ScreenObject.h"
 #include "tests/unit/engine/EngineTest.h"
 
 namespace EngineTests {

@@ -2,8 +2,8 @@
 // waits count time, child routines, and the ways a routine ends early.
 #include <cmath>
 
-#include "engine/ScreenObject.h"
 #include "engine/Routine.h"
+#include "engine/ScreenObject.h"
 #include "tests/unit/engine/EngineTest.h"
 
 namespace EngineTests {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ScreenObject.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 
 namespace {
 

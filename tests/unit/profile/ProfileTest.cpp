@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "app/core/StringConstants.h"
-#include "app/profile/UserDetails.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuScreen.h"
+#include "app/menu/UserProfileManager.h"
 #include "app/profile/SettingController.h"
 #include "app/profile/User.h"
-#include "app/menu/UserProfileManager.h"
+#include "app/profile/UserDetails.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/ui/InputField.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "app/splash/LoadingController.h"
-#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/Time.h"
 #include "engine/ui/Graphic.h"
 

@@ -3,9 +3,9 @@
 
 #include <sstream>
 
-#include "app/profile/User.h"
 #include "app/network/MatchEvents.h"
 #include "app/network/Network.h"
+#include "app/profile/User.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"

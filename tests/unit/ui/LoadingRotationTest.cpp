@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "app/ui/LoadingRotation.h"
-#include "engine/ScreenObject.h"
 #include "engine/Runtime.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Canvas.h"
 
 namespace {

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "app/ui/Ui.h"
 #include "app/menu/CatalogueScreenData.h"
 #include "app/menu/GameDetailsUI.h"
 #include "app/menu/MainMenuManager.h"
+#include "app/ui/Ui.h"
 #include "engine/Application.h"
 #include "engine/Input.h"
 #include "engine/Log.h"

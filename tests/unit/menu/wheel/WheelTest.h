@@ -11,12 +11,12 @@
 #include <string>
 
 #include "app/core/StringConstants.h"
-#include "app/ui/Ui.h"
 #include "app/menu/FortuneWheelManager.h"
-#include "app/profile/User.h"
 #include "app/menu/UserProfileManager.h"
 #include "app/menu/WheelPanel.h"
+#include "app/profile/User.h"
 #include "app/services/Adsmanager.h"
+#include "app/ui/Ui.h"
 #include "engine/DateTime.h"
 #include "engine/Input.h"
 #include "engine/Log.h"
