@@ -21,6 +21,7 @@
 
 #include "games/dropfour/Field.h"
 #include "games/dropfour/Random.h"
+#include "games/dropfour/tree/Bitboard.h"
 #include "games/dropfour/tree/MonteCarloSearchTree.h"
 
 namespace {
@@ -162,23 +163,42 @@ BENCHMARK(BM_IterationsPerThread)
     ->Args({6, 7, 100000})
     ->Unit(benchmark::kMillisecond);
 
-// Random playouts from the opening, each on a fresh copy of the field:
-// the part of an iteration that a tree's shape does not change.
+// Random playouts from the opening as the search plays them, each on a
+// fresh copy of the one-word board: the part of an iteration that a tree's
+// shape does not change.
 void BM_PlayOut(benchmark::State& state) {
-  Field opening = Opening(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  Field field = opening;
-  DropFour::Random r(1);
-  long long drops = 0;
-  for (auto _ : state) {
-    opening.CloneInto(field);
-    benchmark::DoNotOptimize(field.PlayOut(r));
-    drops += field.PiecesNumber();
-  }
+  int rows = static_cast<int>(state.range(0)), columns = static_cast<int>(state.range(1));
+  auto play = [&](auto opening) {
+    DropFour::Random r(1);
+    long long drops = 0;
+    for (auto _ : state) {
+      auto board = opening;
+      benchmark::DoNotOptimize(board.PlayOut(r));
+      drops += board.PiecesNumber();
+    }
+    return drops;
+  };
+  long long drops = rows == 4 && columns == 4 ? play(*DropFour::Bitboard<4, 4, true>::From(0, 0, true))
+                              : play(*DropFour::Bitboard<6, 7, true>::From(0, 0, true));
   state.counters["drops_per_playout"] = static_cast<double>(drops) / static_cast<double>(state.iterations());
   state.counters["time_per_drop"] =
       benchmark::Counter(static_cast<double>(drops), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PlayOut)->ArgNames({"rows", "columns"})->Args({4, 4})->Args({6, 7})->Unit(benchmark::kNanosecond);
+
+// The same playouts on copies of the field in its general form, as
+// Node::Simulate plays them on a Field: the copy, the move to a one-word
+// board and back.
+void BM_FieldPlayOut(benchmark::State& state) {
+  Field opening = Opening(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  Field field = opening;
+  DropFour::Random r(1);
+  for (auto _ : state) {
+    opening.CloneInto(field);
+    benchmark::DoNotOptimize(field.PlayOut(r));
+  }
+}
+BENCHMARK(BM_FieldPlayOut)->ArgNames({"rows", "columns"})->Args({4, 4})->Args({6, 7})->Unit(benchmark::kNanosecond);
 
 // The floor for BM_PlayOut: a random playout from the opening written
 // plainly on two bitboards, for this benchmark only. Columns of rows + 1

@@ -48,7 +48,10 @@ class Bitboard {
     for (int c = COLUMNS - 1; c >= 0; --c) {
       std::uint64_t column = (occupied >> (c * ACROSS)) & COLUMN_CELLS;
       if ((column & (column + 1)) != 0) return std::nullopt;
-      if (column != COLUMN_CELLS) board.open = board.open << 4 | static_cast<std::uint64_t>(c), ++board.openCount;
+      if (column == COLUMN_CELLS) continue;
+      board.open = board.open << 4 | static_cast<std::uint64_t>(c);
+      board.openMask |= 1u << c;
+      ++board.openCount;
     }
     board.pieces = CountBits(occupied);
     return board;
@@ -69,9 +72,7 @@ class Bitboard {
 
   // Drops a piece of the side to move into `column`, which must be open.
   void DropInColumn(int column) {
-    int k = 0;
-    while (OpenColumn(k) != column) ++k;
-    Drop(k);
+    if (Place(column)) Close(CountBits(openMask & ((1u << column) - 1)), column);
   }
 
   // Random drops until a line or a full board: true when the local
@@ -85,12 +86,14 @@ class Bitboard {
     std::uint64_t mover = sides[players ? 0 : 1], waiting = sides[players ? 1 : 0];
     std::uint64_t occupied = mover | waiting;
     std::uint64_t list = open;
+    std::uint32_t mask = openMask;
     int count = openCount, placed = pieces;
     std::uint64_t cell = 0;
     bool made = line;
     while (!made && placed < ROWS * COLUMNS) {
       int k = local.Below(count);
-      int base = static_cast<int>((list >> (4 * k)) & 0xF) * ACROSS;
+      int column = static_cast<int>((list >> (4 * k)) & 0xF);
+      int base = column * ACROSS;
       std::uint64_t cells = COLUMN_CELLS << base;
       cell = (occupied + (std::uint64_t{1} << base)) & cells;
       mover |= cell;
@@ -99,6 +102,7 @@ class Bitboard {
       bool full = (occupied & cells) == cells;
       std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
       list = full ? (list & before) | ((list >> 4) & ~before) : list;
+      mask &= full ? ~(1u << column) : ~0u;
       count -= full;
       made = AnyLine(mover);
       if (!made) {
@@ -111,6 +115,7 @@ class Bitboard {
     sides[players ? 1 : 0] = waiting;
     isPlayersTurn = players;
     open = list;
+    openMask = mask;
     openCount = count;
     pieces = placed;
     line = made;
@@ -139,10 +144,9 @@ class Bitboard {
     return found;
   }
 
-  // Drops into the k-th open column: the carry of an add past the column's
-  // run of pieces is the new piece.
-  void Drop(int k) {
-    int column = OpenColumn(k);
+  // Drops into `column`: the carry of an add past the column's run of
+  // pieces is the new piece. True when that fills the column.
+  bool Place(int column) {
     std::uint64_t occupied = sides[0] | sides[1];
     std::uint64_t cells = COLUMN_CELLS << (column * ACROSS);
     std::uint64_t cell = (occupied + (std::uint64_t{1} << (column * ACROSS))) & cells;
@@ -151,16 +155,20 @@ class Bitboard {
     ++pieces;
     lastBit = std::countr_zero(cell);
     line = AnyLine(mover);
-    // The column leaves the list when it fills.
-    if (((occupied | cell) & cells) == cells) {
-      std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
-      open = (open & before) | ((open >> 4) & ~before);
-      --openCount;
-    }
+    return ((occupied | cell) & cells) == cells;
+  }
+
+  // Takes the k-th open column, `column`, off the list.
+  void Close(int k, int column) {
+    std::uint64_t before = (std::uint64_t{1} << (4 * k)) - 1;
+    open = (open & before) | ((open >> 4) & ~before);
+    openMask &= ~(1u << column);
+    --openCount;
   }
 
   std::uint64_t sides[2] = {0, 0};  // the local player's pieces, the opponent's
   std::uint64_t open = 0;           // the open columns, ascending, four bits each
+  std::uint32_t openMask = 0;       // the same as bits
   int openCount = 0;
   int pieces = 0;
   int lastBit = -1;

@@ -23,9 +23,11 @@ Node* Node::SelectOn(int nbSimulation, Position& f) {
     // children is never final; one without is returned either way.
     const Family* kids = current->children.family;
     if (!kids) return current;
-    // The whole family at once, its counts and its Node objects, which
-    // selection reads last: deep in a large tree, each line is a miss.
-    for (size_t line = 64; line < 256; line += 64) __builtin_prefetch(reinterpret_cast<const char*>(kids) + line);
+    // The whole family of up to eight at once, its estimates and its Node
+    // objects, which selection reads last: deep in a large tree, each line
+    // is a miss.
+    for (size_t line = 64; line < Family::Bytes(8); line += 64)
+      __builtin_prefetch(reinterpret_cast<const char*>(kids) + line);
     if (kids->count != f.PossibleDropCount()) return current;
     Node* best = current->BestChild(logOfSimulations);
     if (!best) return current;
