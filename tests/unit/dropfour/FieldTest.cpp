@@ -148,7 +148,8 @@ TEST(FieldTest, APlayOutEndsAsRandomDropsOneByOneEnd) {
       EXPECT_EQ(played.GetPossibleCells(), stepped.GetPossibleCells());
       EXPECT_EQ(played.GetPossibleDrops(), stepped.GetPossibleDrops());
       EXPECT_EQ(played.CheckForVictory(), stepped.CheckForVictory());
-      EXPECT_EQ(r.Next(), s.Next()) << "as many numbers drawn";
+      // As many numbers drawn, and as many of their halves.
+      for (int draw = 0; draw < 2; ++draw) EXPECT_EQ(r.Below(1 << 30), s.Below(1 << 30)) << "draw " << draw;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,91 @@ TEST(SearchTest, ASeededTreeIsTheTreeThePlainRulesGrow) {
       Random r(seed);
       for (int i = 0; i < c.iterations; ++i) PlainIteration(plain, field, r);
       EXPECT_EQ(FirstDifference(*tree.rootNode, plain), "") << "seed " << seed;
+    }
+  }
+}
+
+// The column the plain rules select among `plain`'s children with N plays
+// at the root: the first with the greatest ratio + √(2 ln N / n).
+int PlainSelection(const PlainNode& plain, int nbSimulation) {
+  int column = -1;
+  double bestValue = -1;
+  for (const auto& [c, child] : plain.children) {
+    double value = static_cast<double>(child->wins) / child->plays +
+                   std::sqrt(2 * std::log(static_cast<double>(nbSimulation)) / child->plays);
+    if (value > bestValue) {
+      bestValue = value;
+      column = c;
+    }
+  }
+  return column;
+}
+
+// Walks both trees together; at every node with children, the packed
+// counts of its family must choose as the plain node's children do, by
+// selection at several root play counts and by win ratio. Returns the
+// number of nodes compared.
+int CompareChoices(Node& fast, const PlainNode& plain, const std::string& path) {
+  int compared = 1;
+  if (plain.children.empty()) return compared;
+  SCOPED_TRACE(path);
+  for (int nbSimulation : {1, 2, 10, plain.plays, 5000, 123456}) {
+    Node* chosen = fast.selectBestChild(nbSimulation);
+    if (!chosen) {
+      ADD_FAILURE() << "no child chosen with N = " << nbSimulation;
+      continue;
+    }
+    EXPECT_EQ(fast.getChildAction(chosen), PlainSelection(plain, nbSimulation)) << "N = " << nbSimulation;
+  }
+  int move = -1;
+  double bestRatio = -1;
+  for (const auto& [c, child] : plain.children) {
+    double ratio = static_cast<double>(child->wins) / child->plays;
+    if (ratio > bestRatio) {
+      bestRatio = ratio;
+      move = c;
+    }
+  }
+  EXPECT_EQ(fast.MostSelectedMove(), move);
+  auto child = plain.children.begin();
+  for (auto [node, column] : fast.children) {
+    EXPECT_EQ(node->Plays(), child->second->plays);
+    EXPECT_EQ(node->Wins(), child->second->wins);
+    compared += CompareChoices(*node, *child->second, path + " " + std::to_string(column));
+    ++child;
+  }
+  return compared;
+}
+
+TEST(SearchTest, PackedChildCountsChooseAsThePlainNodesDo) {
+  // Families of four and of seven children (one and two registers), five
+  // on the general field, and ten, past what the registers take.
+  struct Case {
+    const char* name;
+    Picture picture;
+    bool playersSide;
+    int iterations;
+  } cases[] = {
+      {"4x4", Picture(4, "...."), true, 1500},
+      {"6x7", Picture(6, "......."), false, 2500},
+      {"5x5", Picture(5, "....."), true, 1000},
+      {"3x10", Picture(3, ".........."), false, 800},
+  };
+  std::random_device device;
+  for (const Case& c : cases) {
+    for (int search = 0; search < 3; ++search) {
+      std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) | device();
+      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
+      Field field = FromPicture(c.picture, c.playersSide);
+      MonteCarloSearchTree tree(field, c.iterations);
+      tree.seed = seed;
+      tree.Grow();
+      ASSERT_NE(tree.rootNode, nullptr);
+      PlainNode plain{field.IsPlayersTurn(), nullptr};
+      Random r(seed);
+      for (int i = 0; i < c.iterations; ++i) PlainIteration(plain, field, r);
+      ASSERT_EQ(FirstDifference(*tree.rootNode, plain), "");
+      EXPECT_GT(CompareChoices(*tree.rootNode, plain, "root"), c.iterations / 2);
     }
   }
 }
