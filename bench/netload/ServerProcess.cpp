@@ -130,7 +130,8 @@ void ServerProcess::Stop() {
   if (pid <= 0) {
     return;
   }
-  kill(pid, SIGTERM);
+  // SIGINT stops at once; SIGTERM would first let the pairs' matches drain.
+  kill(pid, SIGINT);
   int status = 0;
   waitpid(pid, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
