@@ -64,8 +64,9 @@ class Bitboard {
   int PossibleDropCount() const { return openCount; }
   // The k-th open column, in ascending order.
   int OpenColumn(int k) const { return static_cast<int>((open >> (4 * k)) & 0xF); }
-  // Whether the last drop made a line.
-  bool CheckForVictory() const { return line; }
+  // Whether the last drop made a line: tested when asked, since the walk
+  // down a tree drops many pieces and asks only after the last.
+  bool CheckForVictory() const { return lastBit >= 0 && AnyLine(sides[lastSide]); }
   std::uint64_t Pieces(bool players) const { return sides[players ? 0 : 1]; }
   // The bit of the last drop; −1 before the first.
   int LastBit() const { return lastBit; }
@@ -89,7 +90,7 @@ class Bitboard {
     std::uint32_t mask = openMask;
     int count = openCount, placed = pieces;
     std::uint64_t cell = 0;
-    bool made = line;
+    bool made = CheckForVictory();
     while (!made && placed < ROWS * COLUMNS) {
       int k = local.Below(count);
       int column = static_cast<int>((list >> (4 * k)) & 0xF);
@@ -118,8 +119,10 @@ class Bitboard {
     openMask = mask;
     openCount = count;
     pieces = placed;
-    line = made;
-    if (cell != 0) lastBit = std::countr_zero(cell);
+    if (cell != 0) {
+      lastBit = std::countr_zero(cell);
+      lastSide = players ? 0 : 1;
+    }
     return !made || players;
   }
 
@@ -150,11 +153,10 @@ class Bitboard {
     std::uint64_t occupied = sides[0] | sides[1];
     std::uint64_t cells = COLUMN_CELLS << (column * ACROSS);
     std::uint64_t cell = (occupied + (std::uint64_t{1} << (column * ACROSS))) & cells;
-    std::uint64_t& mover = sides[isPlayersTurn ? 0 : 1];
-    mover |= cell;
+    lastSide = isPlayersTurn ? 0 : 1;
+    sides[lastSide] |= cell;
     ++pieces;
     lastBit = std::countr_zero(cell);
-    line = AnyLine(mover);
     return ((occupied | cell) & cells) == cells;
   }
 
@@ -172,8 +174,8 @@ class Bitboard {
   int openCount = 0;
   int pieces = 0;
   int lastBit = -1;
+  int lastSide = 0;  // which of `sides` made the last drop
   bool isPlayersTurn = true;
-  bool line = false;
 };
 
 }  // namespace DropFour

@@ -53,6 +53,9 @@ struct Family {
   }
 };
 
+static_assert(Family::RootsAt(4) == Family::RatiosAt(4) + 16 && Family::PlaysAt(7) == Family::RatiosAt(7) + 64 &&
+                  Family::WinsAt(7) == Family::PlaysAt(7) + 32,
+              "ratios, roots, plays and wins follow each other, a lane apart");
 static_assert(Family::RootsAt(4) + 16 <= 64, "four children's estimates in the header's line");
 static_assert(Family::RatiosAt(7) == 64 && Family::RootsAt(7) + 32 <= 128, "seven children's in the next line");
 

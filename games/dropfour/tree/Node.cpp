@@ -54,18 +54,22 @@ float InverseRoot(int n) {
   return static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
 }
 
-// Brings the estimates of the child at `slot` up to its counts. Counts
-// outside the bounds of the estimates make the ratio NaN, which sends
-// selection to the exact scores.
-void Recount(Family& family, int slot) {
-  int wins = family.Wins()[slot], plays = family.Plays()[slot];
+// The estimates of a child with these counts. Counts outside the bounds of
+// the estimates make the ratio NaN, which sends selection to the exact
+// scores.
+inline void Estimate(int wins, int plays, float& ratio, float& root) {
   bool usual = plays >= 1 && wins >= 0 && wins <= plays;
   // Below 2^24 the counts are exact in single precision and the quotient is
   // rounded once, as the double quotient rounded to single precision is.
-  float ratio = plays < (1 << 24) ? static_cast<float>(wins) / static_cast<float>(plays)
-                                  : static_cast<float>(static_cast<double>(wins) / plays);
-  family.Ratios()[slot] = usual ? ratio : std::numeric_limits<float>::quiet_NaN();
-  family.Roots()[slot] = usual ? InverseRoot(plays) : 0.0f;
+  float quotient = plays < (1 << 24) ? static_cast<float>(wins) / static_cast<float>(plays)
+                                     : static_cast<float>(static_cast<double>(wins) / plays);
+  ratio = usual ? quotient : std::numeric_limits<float>::quiet_NaN();
+  root = usual ? InverseRoot(plays) : 0.0f;
+}
+
+// Brings the estimates of the child at `slot` up to its counts.
+void Recount(Family& family, int slot) {
+  Estimate(family.Wins()[slot], family.Plays()[slot], family.Ratios()[slot], family.Roots()[slot]);
 }
 
 }  // namespace
@@ -274,9 +278,13 @@ Node* Node::BestChildExactly(double logOfSimulations) const {
 void Node::BackPropagate(bool playersVictory) {
   int slot = Slot();
   for (Family* family = in; family; slot = family->parentSlot, family = family->parent) {
-    ++family->Plays()[slot];
-    family->Wins()[slot] += family->isPlayersTurn == playersVictory;
-    Recount(*family, slot);
+    int lanes = Family::Lanes(family->capacity);
+    float* ratios = family->Ratios();
+    std::int32_t* plays = reinterpret_cast<std::int32_t*>(ratios + 2 * lanes);
+    std::int32_t* wins = plays + lanes;
+    int p = ++plays[slot];
+    int w = wins[slot] += family->isPlayersTurn == playersVictory;
+    Estimate(w, p, ratios[slot], ratios[lanes + slot]);
   }
 }
 
