@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <fmt/format.h>
@@ -77,13 +78,12 @@ void Metrics::CountSent(const pb::ServerMessage& message) {
 }
 
 void Metrics::ObserveRelay(std::chrono::nanoseconds took) {
-  double seconds = std::chrono::duration<double>(took).count();
   std::size_t bucket = 0;
-  while (bucket < RELAY_BUCKETS.size() && seconds > RELAY_BUCKETS[bucket]) {
+  while (bucket < RELAY_BUCKETS.size() && took.count() > RELAY_BUCKETS[bucket]) {
     ++bucket;
   }
   Add(RelayBuckets[bucket]);
-  Add(RelayNanoseconds, static_cast<std::uint64_t>(took.count()));
+  Add(RelayNanoseconds, static_cast<std::uint64_t>(std::max<std::int64_t>(took.count(), 0)));
 }
 
 std::string RenderMetrics(const Metrics& m, const ServerCounters& counters, const Census& census) {
@@ -139,7 +139,9 @@ std::string RenderMetrics(const Metrics& m, const ServerCounters& counters, cons
   std::uint64_t cumulative = 0;
   for (std::size_t i = 0; i < m.RelayBuckets.size(); ++i) {
     cumulative += Read(m.RelayBuckets[i]);
-    std::string bound = i < Metrics::RELAY_BUCKETS.size() ? fmt::format("{}", Metrics::RELAY_BUCKETS[i]) : "+Inf";
+    std::string bound =
+        i < Metrics::RELAY_BUCKETS.size() ? fmt::format("{}", static_cast<double>(Metrics::RELAY_BUCKETS[i]) / 1e9)
+                                          : "+Inf";
     fmt::format_to(std::back_inserter(out), "zentoro_event_relay_seconds_bucket{{le=\"{}\"}} {}\n", bound, cumulative);
   }
   fmt::format_to(std::back_inserter(out), "zentoro_event_relay_seconds_sum {}\nzentoro_event_relay_seconds_count {}\n",

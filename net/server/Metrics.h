@@ -28,17 +28,20 @@ struct Census {
   bool Draining = false;
 };
 
-/// What the server did since it started, for /metrics. The server's thread
-/// counts; any thread may read, one counter at a time.
+/// What the server did since it started, for /metrics. Only the server's
+/// thread counts, so a count is a plain load and store, with no locked
+/// instruction on the path of every event; any thread may read, one counter
+/// at a time.
 struct Metrics {
   using Counter = std::atomic<std::uint64_t>;
 
   /// How a connection that finished its WebSocket handshake ended.
   enum class Ending { ClientClose, ServerClose, Timeout, TooBig, Lost, Count };
 
-  /// Upper bounds, in seconds, of the relay-latency buckets.
-  static constexpr std::array<double, 12> RELAY_BUCKETS = {0.00001, 0.000025, 0.00005, 0.0001, 0.00025, 0.0005,
-                                                           0.001,   0.0025,   0.005,   0.01,   0.05,    0.25};
+  /// Upper bounds, in nanoseconds, of the relay-latency buckets.
+  static constexpr std::array<std::int64_t, 12> RELAY_BUCKETS = {
+      10'000, 25'000, 50'000, 100'000, 250'000, 500'000, 1'000'000, 2'500'000, 5'000'000, 10'000'000, 50'000'000,
+      250'000'000};
 
   Counter ConnectionsAccepted{0};
   std::array<Counter, static_cast<std::size_t>(Ending::Count)> Endings{};
@@ -61,7 +64,9 @@ struct Metrics {
   std::array<Counter, RELAY_BUCKETS.size() + 1> RelayBuckets{};
   Counter RelayNanoseconds{0};
 
-  static void Add(Counter& counter, std::uint64_t amount = 1) { counter.fetch_add(amount, std::memory_order_relaxed); }
+  static void Add(Counter& counter, std::uint64_t amount = 1) {
+    counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
+  }
   void CountEnding(Ending ending) { Add(Endings[static_cast<std::size_t>(ending)]); }
   /// Counts a report that the server sends to one client.
   void CountSent(const zentoro::proto::ServerMessage& message);
