@@ -112,6 +112,8 @@ std::string RenderMetrics(const Metrics& m, const ServerCounters& counters, cons
       Read(counters.EventsDropped));
   One(out, "zentoro_accept_failures_total", "counter", "Accepts that failed, most often at the descriptor limit.",
       Read(counters.AcceptFailures));
+  One(out, "zentoro_accept_pauses_total", "counter", "Pauses the listener took after failed accepts.",
+      Read(counters.AcceptPauses));
 
   Head(out, "zentoro_http_requests_total", "counter", "Plain HTTP requests, by path.");
   fmt::format_to(std::back_inserter(out),
