@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -251,12 +253,15 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // key = value lines.
 std::optional<std::string> ApplyFile(const std::string& path, const std::vector<Setting>& settings,
                                      std::set<std::string>& given) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    return "cannot read the configuration file " + path + (std::filesystem::exists(path, ec) ? ": not a file" : "");
+  }
   std::ifstream in(path, std::ios::binary);
-  std::stringstream content;
-  if (!in || !(content << in.rdbuf())) {
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (!in && !in.eof()) {
     return "cannot read the configuration file " + path;
   }
-  std::string text = content.str();
   bool json = EndsWith(path, ".json") ||
               (!EndsWith(path, ".toml") && !EndsWith(path, ".ini") && Trim(text).rfind('{', 0) == 0);
   return json ? ApplyJson(path, text, settings, given) : ApplyKeyValues(path, text, settings, given);

@@ -98,6 +98,7 @@ TEST_F(ConfigTest, AWrongVariableOrFileLineIsNamedAndStopsTheStart) {
       {{"--log-level", "loud"}, {}, nullptr, "--log-level"},
       {{}, {{"ZENTORO_CONFIG", "/nonexistent/server.toml"}}, nullptr,
        "cannot read the configuration file /nonexistent/server.toml"},
+      {{}, {{"ZENTORO_CONFIG", "/"}}, nullptr, "cannot read the configuration file /: not a file"},
       {{}, {}, "port = 0\n\nprot = 1\n", "server.toml:3: unknown setting \"prot\""},
       {{}, {}, "port = 70000\n", "server.toml:1: \"port\" must be a whole number from 0 to 65535"},
       {{}, {}, "port = 1\nport = 2\n", "server.toml:2: \"port\" is set twice"},
@@ -118,6 +119,16 @@ TEST_F(ConfigTest, AWrongVariableOrFileLineIsNamedAndStopsTheStart) {
     EXPECT_FALSE(outcome.Config);
     EXPECT_EQ(outcome.ExitCode, Net::EXIT_USAGE);
     EXPECT_NE(outcome.Error.find(c.Complaint), std::string::npos) << outcome.Error;
+  }
+}
+
+TEST_F(ConfigTest, AnEmptyFileKeepsTheDefaults) {
+  for (const char* name : {"empty.toml", "empty.ini", "empty.conf"}) {
+    SCOPED_TRACE(name);
+    Net::ConfigOutcome outcome = Read({"--config", File(name, "")});
+    ASSERT_TRUE(outcome.Config) << outcome.Error;
+    EXPECT_EQ(outcome.Config->Settings.Port, Net::DEFAULT_PORT);
+    EXPECT_EQ(outcome.Config->LogLevel, "info");
   }
 }
 
