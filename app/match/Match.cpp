@@ -55,5 +55,9 @@ void Match::Send(int code, const Net::Value& payload, bool toAll) {
 void Match::SendNumbers(int code, const std::vector<int>& numbers) { Send(code, MatchEvents::Join(numbers)); }
 
 void Match::Receive(int code, const Net::Value& payload) {
-  if (inbox) inbox(code, payload);
+  if (code < MatchEvents::FIRST_GAME_CODE) {
+    if (frame.receive) frame.receive(code, payload);
+  } else if (inbox) {
+    inbox(code, payload);
+  }
 }

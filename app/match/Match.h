@@ -32,6 +32,8 @@ class Match {
     std::function<void()> restartTimer;
     /// Shows the game-over panel and pays the winner.
     std::function<void(bool isWinner)> showGameOver;
+    /// The shared events (chat, quit, the timer exchange), codes below 10.
+    std::function<void(int code, const Net::Value& payload)> receive;
   };
 
   /// A game's events (codes 10 and up, and the die rolls), one at a time, in
@@ -85,7 +87,8 @@ class Match {
 
   /// The game's one inbox; a later call replaces it.
   void SetInbox(Inbox inbox) { this->inbox = std::move(inbox); }
-  /// An event of the game from the link; goes to the inbox.
+  /// An event from the link: the shared codes go to the frame, the game's
+  /// (10 and up) to the game's inbox.
   void Receive(int code, const Net::Value& payload);
 
  private:

@@ -1,5 +1,7 @@
 #include "app/match/MultiplayerController.h"
 
+#include <cmath>
+
 #include "app/core/SideColors.h"
 #include "app/core/StringConstants.h"
 #include "app/network/MatchEvents.h"
@@ -60,7 +62,10 @@ void MultiplayerController::OnDestroyed() {
 }
 
 void MultiplayerController::BeginMatch() {
-  match.Begin(&link, {[this] { ResetTimer(); }, [this](bool isWinner) { ShowPanel(isWinner); }}, Client().IsMaster());
+  match.Begin(&link,
+              {[this] { ResetTimer(); }, [this](bool isWinner) { ShowPanel(isWinner); },
+               [this](int code, const Net::Value& payload) { OnSharedEvent(code, payload); }},
+              Client().IsMaster());
 }
 
 void MultiplayerController::Show(Engine::Text* name, Engine::Image* avatar, const Seat& seat) {
@@ -146,7 +151,16 @@ void MultiplayerController::OnFocusChanged(bool hasFocus) {
   if (hasFocus && !match.IsOver()) AskForTime();
 }
 
-void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
+void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) { match.Receive(code, payload); }
+
+std::optional<float> MultiplayerController::ReadTurnTime(const Net::Value& payload) {
+  auto t = MatchEvents::ReadFloat(payload);
+  // A time outside a turn would freeze the timer or end the match at once.
+  if (!t || !std::isfinite(*t) || *t < 0 || *t > TURN_SECONDS) return std::nullopt;
+  return t;
+}
+
+void MultiplayerController::OnSharedEvent(int code, const Net::Value& payload) {
   switch (code) {
     case MatchEvents::CHAT: {
       auto id = MatchEvents::ReadInt(payload);
@@ -160,19 +174,18 @@ void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
       match.End(true);
       break;
     case MatchEvents::ASK_TIME: {
-      auto t = MatchEvents::ReadFloat(payload);
+      auto t = ReadTurnTime(payload);
       if (!t) return;
       if (*t < timer) timer = *t;
       GiveTime(timer);
       break;
     }
     case MatchEvents::GIVE_TIME: {
-      auto t = MatchEvents::ReadFloat(payload);
+      auto t = ReadTurnTime(payload);
       if (t) timer = *t;
       break;
     }
     default:
-      match.Receive(code, payload);
       break;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,10 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
     Engine::Sprite avatar;
   };
 
+  /// Chat, quit and the timer exchange, through the match.
+  void OnSharedEvent(int code, const Net::Value& payload);
+  /// A turn time from the timer exchange, or nothing outside 0 to 59 s.
+  static std::optional<float> ReadTurnTime(const Net::Value& payload);
   void SetPlayers();
   static void Show(Engine::Text* name, Engine::Image* avatar, const Seat& seat);
   void ShowPanel(bool isWinner);

@@ -15,6 +15,8 @@ inline constexpr int CHAT = 2;
 inline constexpr int QUIT = 3;
 inline constexpr int ASK_TIME = 4;
 inline constexpr int GIVE_TIME = 5;
+/// Codes from here on belong to each game.
+inline constexpr int FIRST_GAME_CODE = 10;
 
 /// Sends an event to the other players (or to all, the sender included)
 /// and goes on at once; outside a room it reaches nobody.

@@ -1,4 +1,6 @@
 // The match frame on a game screen of the app against a scripted peer.
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "app/core/StringConstants.h"
@@ -183,6 +185,22 @@ TEST_F(MatchFrameTest, FocusRegainedAsksForTimeOnlyWhileTheMatchRuns) {
   Runtime::Get().SetFocus(true);
   Drain();
   EXPECT_EQ(PeerEvents(4).size(), 1u);
+}
+
+TEST_F(MatchFrameTest, ATimeOutsideATurnIsIgnoredByBothTimeEvents) {
+  EnterMatch(true, "TicTacToe");
+  Advance(10.1);
+  const float mine = Frame().RemainingTime();
+  const float outside[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity(), -1.0f, 59.5f, 1e30f};
+  for (float t : outside) {
+    PeerRaises(4, t);
+    PeerRaises(5, t);
+    EXPECT_FLOAT_EQ(Frame().RemainingTime(), mine) << t;
+  }
+  EXPECT_TRUE(PeerEvents(5).empty()) << "an unusable question gets no answer";
+  Advance(1);
+  EXPECT_FALSE(MultiplayerController::IsGameOver());
 }
 
 TEST_F(MatchFrameTest, TimeExchangeKeepsTheSmallerTime) {
