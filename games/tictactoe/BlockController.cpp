@@ -15,19 +15,26 @@ void BlockController::OnStartUp() {
   if (blockButton) blockButton->onClick.AddListener([this] { OnClick(); });
 }
 
+BlockStatus BlockController::BlockValue() const {
+  const GameManager& manager = *GameManager::Instance;
+  BlockStatus symbol = manager.Board().Cell(CurrentPosition, BlockNumber);
+  return symbol == manager.blockStatus ? symbol : BlockStatus::None;
+}
+
 void BlockController::OnClick() {
   const Match* match = GameManager::Instance->match;
   if (!match || match->IsOver()) return;
-  BlockValue = GameManager::Instance->blockStatus;
-  UpdateBlock(BlockValue);
-  GameManager::Instance->UpdateGridResult(CurrentPosition, BlockValue, BlockNumber);
+  GameManager::Instance->UpdateGridResult(CurrentPosition, BlockNumber);
 }
 
-void BlockController::UpdateBlock(BlockStatus value) {
+void BlockController::UpdateBlock() {
+  const GameManager& manager = *GameManager::Instance;
+  BlockStatus symbol = manager.Board().Cell(CurrentPosition, BlockNumber);
+  if (symbol == BlockStatus::None) return;
   if (blockButton) blockButton->interactable = false;
   if (!IconImage) return;
   IconImage->object().SetActive(true);
-  IconImage->sprite = value == BlockStatus::X ? GameManager::Instance->X_sprite : GameManager::Instance->O_sprite;
+  IconImage->sprite = symbol == BlockStatus::X ? manager.X_sprite : manager.O_sprite;
 }
 
 }  // namespace TicTacToe

@@ -7,21 +7,24 @@
 
 namespace TicTacToe {
 
-/// One cell of a small board. It records only the local player's symbol: a
-/// cell the opponent played shows the opponent's symbol but stays None here,
-/// so this device's line checks find the local player's lines only.
+/// One cell of a small board on the screen, showing what the manager's
+/// board holds there.
 class BlockController : public Engine::Component {
  public:
   BlockPosition CurrentPosition = BlockPosition::TopLeft;
   /// 1 to 9 in reading order: the cell's index in its board's Blocks plus one.
   int BlockNumber = 1;
   Engine::Image* IconImage = nullptr;
-  BlockStatus BlockValue = BlockStatus::None;
+
+  /// The symbol the local player placed here: None while the cell is free
+  /// and for a cell the opponent played, so it holds the local player's
+  /// moves only.
+  BlockStatus BlockValue() const;
 
   /// The local player plays this cell.
   void OnClick();
-  /// Shows `value`'s symbol and takes the cell out of play.
-  void UpdateBlock(BlockStatus value);
+  /// Shows the cell's symbol and takes the cell out of play, once played.
+  void UpdateBlock();
 
  protected:
   void OnStartUp() override;

@@ -1,7 +1,5 @@
 #include "games/tictactoe/GameManager.h"
 
-#include <string>
-
 #include "app/network/MatchEvents.h"
 #include "app/services/SoundManager.h"
 #include "engine/Log.h"
@@ -37,9 +35,9 @@ void GameManager::SetMyTurn() {
   if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
 }
 
-void GameManager::ChangeTurn() {
+void GameManager::ChangeTurn(const Move& move) {
   if (match && match->IsMyTurn()) {
-    match->SendNumbers(MOVE, {gridNumber, gridValue, blockNumber});
+    match->SendNumbers(MOVE, {static_cast<int>(move.board), static_cast<int>(move.symbol), move.cell});
     if (HideUI) HideUI->SetActive(true);
     match->PassTurn();
   } else if (match) {
@@ -48,45 +46,48 @@ void GameManager::ChangeTurn() {
   if (SoundManager::Instance) SoundManager::Instance->PlayTapSound();
 }
 
-void GameManager::UpdateGridResult(BlockPosition bp, BlockStatus value, int number) {
-  gridNumber = static_cast<int>(bp);
-  gridValue = static_cast<int>(value);
-  blockNumber = number;
+void GameManager::UpdateGridResult(BlockPosition bp, int number) {
+  const Move move{bp, number, blockStatus};
+  const Played played = board.Play(move);
+  if (played.outcome == Outcome::Refused) return;
   MarkLastMove(nullptr);
-  if (GridController* grid = GridAt(bp)) grid->CheckResult(value);
+  GridController* grid = GridAt(bp);
+  if (grid) grid->UpdateBlockOfThisGrid(number);
+  if (played.outcome == Outcome::Taken) {
+    ChangeTurn(move);
+    return;
+  }
+  if (grid) grid->UpdateGrid();
+  CheckGameOver(move, played);
 }
 
 void GameManager::UpdateGrid(BlockPosition bp, BlockStatus value) {
   if (match) match->SendNumbers(BOARD_RESULT, {static_cast<int>(bp), static_cast<int>(value)});
 }
 
-void GameManager::UpdateBlockFromOpponent(BlockPosition bp, BlockStatus value, int number) {
-  GridController* grid = GridAt(bp);
+void GameManager::UpdateBlockFromOpponent(const Move& move) {
+  // A move in this device's own symbol comes from a confused peer: taking it
+  // would hand the local player a cell it never played.
+  if (move.symbol == blockStatus || !board.Apply(move)) return;
+  GridController* grid = GridAt(move.board);
   if (!grid) return;
-  grid->UpdateBlockOfThisGrid(value, number);
-  if (number >= 1 && number <= PLACES) MarkLastMove(grid->Blocks[number - 1]);
+  grid->UpdateBlockOfThisGrid(move.cell);
+  MarkLastMove(grid->Blocks[move.cell - 1]);
 }
 
-void GameManager::UpdateGridFromOpponent(BlockPosition bp, BlockStatus value) {
-  GridController* grid = GridAt(bp);
-  if (!grid) return;
-  ++counter;
-  grid->UpdateGrid(value);
+void GameManager::UpdateGridFromOpponent(const BoardResult& result) {
+  if (!board.Apply(result)) return;
+  if (GridController* grid = GridAt(result.board)) grid->UpdateGrid();
 }
 
-void GameManager::CheckGameOver(BlockStatus pValue) {
-  UpdateGrid(static_cast<BlockPosition>(gridNumber), pValue);
-  ++counter;
-  std::array<BlockStatus, PLACES> results{};
-  std::array<GridController*, PLACES> grids = Grids();
-  for (int i = 0; i < PLACES; ++i) results[i] = grids[i] ? grids[i]->BlockValue : BlockStatus::None;
-  // A drawn board holds None, which is nobody's symbol, so it never completes a line.
-  if (pValue != BlockStatus::None && HasLine(results, pValue))
-    CheckGameStatus(pValue);
-  else if (counter >= PLACES)
+void GameManager::CheckGameOver(const Move& move, const Played& played) {
+  UpdateGrid(move.board, played.result);
+  if (played.outcome == Outcome::LineWon)
+    CheckGameStatus(played.result);
+  else if (played.outcome == Outcome::AllDecided)
     CheckGameStatus(BlockStatus::None);
   else
-    ChangeTurn();
+    ChangeTurn(move);
 }
 
 void GameManager::CheckGameStatus(BlockStatus winningPlayer) {
@@ -100,11 +101,11 @@ void GameManager::CheckGameStatus(BlockStatus winningPlayer) {
       ShowGameOver();
       break;
     case BlockStatus::None:
-      if (counter < PLACES) return;
+      if (board.DecidedCount() < PLACES) return;
       ShowGameOver();
-      if (WinnerXCounter > WinnerOCounter)
+      if (WinnerXCounter() > WinnerOCounter())
         Log::Info("Winner : X by Count");
-      else if (WinnerOCounter > WinnerXCounter)
+      else if (WinnerOCounter() > WinnerXCounter())
         Log::Info("Winner : O by Count");
       else
         Log::Info("Draw");
@@ -144,13 +145,13 @@ void GameManager::OnEvent(int code, const Net::Value& payload) {
       auto move = MatchEvents::ReadNumbers(payload, 3);
       if (!move) return;
       SetMyTurn();
-      UpdateBlockFromOpponent(static_cast<BlockPosition>((*move)[0]), static_cast<BlockStatus>((*move)[1]), (*move)[2]);
+      UpdateBlockFromOpponent({static_cast<BlockPosition>((*move)[0]), (*move)[2], static_cast<BlockStatus>((*move)[1])});
       break;
     }
     case BOARD_RESULT: {
       auto result = MatchEvents::ReadNumbers(payload, 2);
       if (!result) return;
-      UpdateGridFromOpponent(static_cast<BlockPosition>((*result)[0]), static_cast<BlockStatus>((*result)[1]));
+      UpdateGridFromOpponent({static_cast<BlockPosition>((*result)[0]), static_cast<BlockStatus>((*result)[1])});
       break;
     }
     case GAME_OVER:

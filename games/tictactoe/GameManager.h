@@ -7,13 +7,16 @@
 #include "engine/ScreenObject.h"
 #include "engine/ui/Graphic.h"
 #include "games/tictactoe/GridController.h"
+#include "games/tictactoe/UltimateBoard.h"
 #include "net/Value.h"
 
 namespace TicTacToe {
 
 /// Runs one online match: gives each player a symbol, passes the turn,
-/// sends every local move and small-board result to the opponent, applies
-/// the opponent's, and decides the large board after a local result.
+/// plays every local move on the board and sends it and its small board's
+/// result to the opponent, applies the opponent's, and ends the match when
+/// a local move decides the large board. The screen's boards and cells show
+/// the board it owns.
 class GameManager : public Engine::Component {
  public:
   /// Match events of this game.
@@ -28,8 +31,6 @@ class GameManager : public Engine::Component {
   Engine::Sprite X_sprite;
   Engine::Sprite O_sprite;
   Engine::Sprite Draw_sprite;
-  int WinnerXCounter = 0;
-  int WinnerOCounter = 0;
   /// Covers the large board while the local player may not move.
   Engine::ScreenObject* HideUI = nullptr;
   /// The screen's match: the turn, the ending and the events.
@@ -46,13 +47,24 @@ class GameManager : public Engine::Component {
   /// Marks the cell of the opponent's latest move, so the player sees it.
   Engine::ScreenObject* LastMove = nullptr;
 
+  /// The board as this device knows it.
+  const UltimateBoard& Board() const { return board; }
+  /// Small boards won by X and by O, the same on both devices.
+  int WinnerXCounter() const { return board.WonCount(BlockStatus::X); }
+  int WinnerOCounter() const { return board.WonCount(BlockStatus::O); }
+
   void SetMyTurn();
-  void ChangeTurn();
-  void UpdateGridResult(BlockPosition bp, BlockStatus value, int number);
+  /// The local player's turn ends with `move`, which goes to the opponent.
+  void ChangeTurn(const Move& move);
+  /// The local player plays cell `number` (1 to 9) of the small board at `bp`.
+  void UpdateGridResult(BlockPosition bp, int number);
+  /// Sends the result of the small board at `bp` to the opponent.
   void UpdateGrid(BlockPosition bp, BlockStatus value);
-  void UpdateBlockFromOpponent(BlockPosition bp, BlockStatus value, int number);
-  void UpdateGridFromOpponent(BlockPosition bp, BlockStatus value);
-  void CheckGameOver(BlockStatus pValue);
+  void UpdateBlockFromOpponent(const Move& move);
+  void UpdateGridFromOpponent(const BoardResult& result);
+  /// After `move` decided its small board: reports the result, then ends
+  /// the match or passes the turn.
+  void CheckGameOver(const Move& move, const Played& played);
   void CheckGameStatus(BlockStatus winningPlayer);
   void ShowGameOver();
 
@@ -71,12 +83,7 @@ class GameManager : public Engine::Component {
   std::array<GridController*, PLACES> Grids() const;
   void MarkLastMove(BlockController* cell);
 
-  // Small boards decided, counted on this device.
-  int counter = 0;
-  // The last local move, sent with the turn.
-  int gridNumber = 0;
-  int gridValue = 0;
-  int blockNumber = 0;
+  UltimateBoard board;
 };
 
 }  // namespace TicTacToe

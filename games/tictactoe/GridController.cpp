@@ -11,43 +11,24 @@ void GridController::OnStartUp() {
   if (WinningBlock) WinningBlock->SetActive(false);
 }
 
-void GridController::CheckResult(BlockStatus val) {
-  ++counter;
-  std::array<BlockStatus, PLACES> values{};
-  for (int i = 0; i < PLACES; ++i) values[i] = Blocks[i] ? Blocks[i]->BlockValue : BlockStatus::None;
-  if (HasLine(values, val))
-    CheckGridResult(val);
-  else if (counter >= PLACES)
-    CheckGridResult(BlockStatus::None);
-  else
-    GameManager::Instance->ChangeTurn();
+BlockStatus GridController::BlockValue() const { return GameManager::Instance->Board().Result(CurrentPosition); }
+
+void GridController::UpdateBlockOfThisGrid(int number) {
+  if (number < 1 || number > PLACES || !Blocks[number - 1]) return;
+  Blocks[number - 1]->UpdateBlock();
 }
 
-void GridController::CheckGridResult(BlockStatus value) {
-  UpdateGrid(value);
-  GameManager::Instance->CheckGameOver(value);
-}
-
-void GridController::UpdateBlockOfThisGrid(BlockStatus val, int index) {
-  // A number that names no cell of this board comes from a confused peer.
-  if (index < 1 || index > PLACES || !Blocks[index - 1]) return;
-  ++counter;
-  Blocks[index - 1]->UpdateBlock(val);
-}
-
-void GridController::UpdateGrid(BlockStatus value) {
-  ++counter;
-  GameManager& manager = *GameManager::Instance;
+void GridController::UpdateGrid() {
+  const GameManager& manager = *GameManager::Instance;
+  if (!manager.Board().IsDecided(CurrentPosition)) return;
   Engine::Sprite picture;
-  switch (value) {
+  switch (BlockValue()) {
     case BlockStatus::O:
-      ++manager.WinnerOCounter;
-      Log::Info("O Win Counter = {}", manager.WinnerOCounter);
+      Log::Info("O Win Counter = {}", manager.WinnerOCounter());
       picture = manager.O_sprite;
       break;
     case BlockStatus::X:
-      ++manager.WinnerXCounter;
-      Log::Info("X Win Counter = {}", manager.WinnerXCounter);
+      Log::Info("X Win Counter = {}", manager.WinnerXCounter());
       picture = manager.X_sprite;
       break;
     case BlockStatus::None:
@@ -58,7 +39,6 @@ void GridController::UpdateGrid(BlockStatus value) {
       break;
   }
   if (WinningBlockIcon) WinningBlockIcon->sprite = picture;
-  BlockValue = value;
   if (WinningBlock) WinningBlock->SetActive(true);
 }
 

@@ -9,32 +9,27 @@
 
 namespace TicTacToe {
 
-/// One small board: its nine cells, the local player's line check and the
-/// result display that covers the board once it is decided.
+/// One small board on the screen: its nine cells and the result display
+/// that covers the board once it is decided, both showing what the
+/// manager's board holds.
 class GridController : public Engine::Component {
  public:
-  /// X or O when won; None while open and when drawn.
-  BlockStatus BlockValue = BlockStatus::None;
+  /// The small board's place on the large board.
+  BlockPosition CurrentPosition = BlockPosition::TopLeft;
   Engine::ScreenObject* WinningBlock = nullptr;
   Engine::Image* WinningBlockIcon = nullptr;
   /// The cells, in BlockPosition order.
   std::array<BlockController*, PLACES> Blocks{};
 
-  /// Counts a local move on this board and looks for the mover's line.
-  void CheckResult(BlockStatus val);
-  /// The opponent played cell `index` (1 to 9) of this board.
-  void UpdateBlockOfThisGrid(BlockStatus val, int index);
-  /// Records and shows the board's result.
-  void UpdateGrid(BlockStatus value);
+  /// X or O when won; None while open and when drawn.
+  BlockStatus BlockValue() const;
+  /// Shows cell `number` (1 to 9) as the board holds it.
+  void UpdateBlockOfThisGrid(int number);
+  /// Shows the board's result once it is decided.
+  void UpdateGrid();
 
  protected:
   void OnStartUp() override;
-
- private:
-  void CheckGridResult(BlockStatus value);
-
-  // Cells played here by either player, and one more once decided.
-  int counter = 0;
 };
 
 }  // namespace TicTacToe

@@ -21,8 +21,8 @@ void StatusBar::OnFrame(float) {
     else
       TurnText->text = opponent + " is playing...";
   }
-  if (XScore) XScore->text = std::to_string(game->WinnerXCounter);
-  if (OScore) OScore->text = std::to_string(game->WinnerOCounter);
+  if (XScore) XScore->text = std::to_string(game->WinnerXCounter());
+  if (OScore) OScore->text = std::to_string(game->WinnerOCounter());
 }
 
 }  // namespace TicTacToe

@@ -7,7 +7,7 @@ namespace TicTacToe {
 
 /// The lines above and below the large board: whose turn it is with the
 /// local player's symbol, and how many small boards each symbol has won.
-/// Everything it shows is read from the match each frame.
+/// Everything it shows is read from the match and the board each frame.
 class StatusBar : public Engine::Component {
  public:
   Engine::Image* MySymbol = nullptr;

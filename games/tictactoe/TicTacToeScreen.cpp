@@ -53,6 +53,7 @@ BlockController* BuildCell(Transform* board, BlockPosition place, int index) {
 GridController* BuildSmallBoard(Transform* large, int place) {
   ScreenObject* well = Node(large, PLACE_NAMES[place], {WELL_X[place % 3], WELL_Y[place / 3]}, {SMALL, SMALL});
   auto* grid = well->Add<GridController>();
+  grid->CurrentPosition = BlockPosition(place);
   for (int i = 0; i < PLACES; ++i) grid->Blocks[i] = BuildCell(&well->transform, BlockPosition(place), i);
   // Drawn after the cells and catching taps, so a decided board takes no move.
   Image* result = Panel(&well->transform, "WinningBlock", {0, 0}, {SMALL, SMALL}, RESULT_COLOR, 18);

@@ -166,8 +166,8 @@ TEST_F(TicTacToeMatchTest, TheReceiverAppliesTheOpponentsMovesResultsAndEnd) {
   PeerRaises(11, std::string("4-1"));
   PeerRaises(10, std::string("4-1-9"));
   EXPECT_TRUE(IsActive("Center/WinningBlock"));
-  EXPECT_EQ(Game().Center->BlockValue, BlockStatus::X);
-  EXPECT_EQ(Game().WinnerXCounter, 1);
+  EXPECT_EQ(Game().Center->BlockValue(), BlockStatus::X);
+  EXPECT_EQ(Game().WinnerXCounter(), 1);
   EXPECT_TRUE(MultiplayerController::IsMyTurn());
 
   PeerRaises(12, true);
@@ -195,7 +195,7 @@ TEST_F(TicTacToeMatchTest, PressingACellAfterTheEndChangesNothing) {
     Runtime::Get().Find(Cell("Center", 1))->Get<Engine::Button>()->Click();
     Drain();
     EXPECT_EQ(SpriteOf("Center", 1), "");
-    EXPECT_EQ(Game().Center->Blocks[0]->BlockValue, BlockStatus::None);
+    EXPECT_EQ(Game().Center->Blocks[0]->BlockValue(), BlockStatus::None);
     EXPECT_TRUE(PeerGot().empty());
     TearDown();
     SetUp();
@@ -227,7 +227,7 @@ TEST_F(TicTacToeMatchTest, APayloadThatCannotBeReadChangesNothing) {
     EXPECT_FALSE(IsActive(std::string(board) + "/WinningBlock")) << board;
     for (int number = 1; number <= 9; ++number) EXPECT_EQ(SpriteOf(board, number), "") << board << number;
   }
-  EXPECT_EQ(Game().WinnerXCounter, 0);
+  EXPECT_EQ(Game().WinnerXCounter(), 0);
 }
 
 TEST_F(TicTacToeMatchTest, NumbersThatNameNoBoardOrCellChangeNoBoard) {
@@ -239,7 +239,7 @@ TEST_F(TicTacToeMatchTest, NumbersThatNameNoBoardOrCellChangeNoBoard) {
   }
   PeerRaises(11, std::string("9-1"));
   for (int number = 1; number <= 9; ++number) EXPECT_EQ(SpriteOf("Center", number), "") << number;
-  EXPECT_EQ(Game().WinnerXCounter, 0);
+  EXPECT_EQ(Game().WinnerXCounter(), 0);
 }
 
 }  // namespace

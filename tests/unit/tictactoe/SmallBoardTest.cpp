@@ -3,6 +3,7 @@
 // opponent only when the opponent's result arrives.
 #include <gmock/gmock.h>
 
+#include "app/network/MatchEvents.h"
 #include "tests/unit/tictactoe/BoardFixture.h"
 
 namespace TicTacToeTests {
@@ -34,9 +35,9 @@ TEST_P(SmallBoardTest, DecidesTheBoardOnlyWhereTheRuleSays) {
   std::vector<std::string> log = TakeLog();
   TicTacToe::GridController& grid = Grid(CENTRE);
   EXPECT_EQ(grid.WinningBlock->IsActiveSelf(), c.decided);
-  EXPECT_EQ(grid.BlockValue, c.value);
-  EXPECT_EQ(Game().WinnerXCounter, c.xBoards);
-  EXPECT_EQ(Game().WinnerOCounter, c.oBoards);
+  EXPECT_EQ(grid.BlockValue(), c.value);
+  EXPECT_EQ(Game().WinnerXCounter(), c.xBoards);
+  EXPECT_EQ(Game().WinnerOCounter(), c.oBoards);
   if (c.decided) {
     EXPECT_EQ(grid.WinningBlockIcon->sprite.name, c.picture);
     EXPECT_THAT(log, Contains(c.logLine));
@@ -70,7 +71,7 @@ TEST_F(SmallBoardTest, AnOpponentsCellShowsTheirSymbolButRecordsNothing) {
   Start(true);
   OpponentPlays(CENTRE, 7);
   TicTacToe::BlockController& cell = Cell(CENTRE, 7);
-  EXPECT_EQ(cell.BlockValue, BlockStatus::None);
+  EXPECT_EQ(cell.BlockValue(), BlockStatus::None);
   EXPECT_TRUE(cell.IconImage->object().IsActiveSelf());
   EXPECT_EQ(cell.IconImage->sprite.name, "tictactoe_o");
   EXPECT_FALSE(cell.object().Get<Engine::Button>()->interactable);
@@ -80,9 +81,24 @@ TEST_F(SmallBoardTest, ALocalCellRecordsTheLocalSymbolAndIsPlayedOnce) {
   Start(false);
   Tap(CENTRE, 7);
   TicTacToe::BlockController& cell = Cell(CENTRE, 7);
-  EXPECT_EQ(cell.BlockValue, BlockStatus::O);
+  EXPECT_EQ(cell.BlockValue(), BlockStatus::O);
   EXPECT_EQ(cell.IconImage->sprite.name, "tictactoe_o");
   EXPECT_FALSE(cell.object().Get<Engine::Button>()->interactable);
+}
+
+TEST_F(SmallBoardTest, AnOpponentsMoveInTheLocalSymbolTakesNoCell) {
+  Start(true);
+  Tap(CENTRE, 1);
+  ASSERT_FALSE(MultiplayerController::IsMyTurn());
+  Game().match->Receive(TicTacToe::GameManager::MOVE, MatchEvents::Join({CENTRE, static_cast<int>(BlockStatus::X), 7}));
+  EXPECT_TRUE(MultiplayerController::IsMyTurn());  // the event was readable, so the turn passed
+  TicTacToe::BlockController& cell = Cell(CENTRE, 7);
+  EXPECT_EQ(cell.BlockValue(), BlockStatus::None);
+  EXPECT_FALSE(cell.IconImage->object().IsActiveSelf());
+  // The cell is still free for the local player.
+  Tap(CENTRE, 7);
+  EXPECT_EQ(cell.BlockValue(), BlockStatus::X);
+  EXPECT_EQ(cell.IconImage->sprite.name, "tictactoe_x");
 }
 
 }  // namespace
