@@ -105,7 +105,10 @@ class Field {
     int below = numPiecesToWin - 1;
     bool line = (bit >= below) & (((pieces >> std::max(bit - below, 0)) & columnWindow) == columnWindow);
     line |= LineAcross(pieces, bit, 0);
-    if (allowDiagonally) line |= LineAcross(pieces, bit, 1) | LineAcross(pieces, bit, 2);
+    if (allowDiagonally) {
+      line |= LineAcross(pieces, bit, 1);
+      line |= LineAcross(pieces, bit, 2);
+    }
     return (isBlue | isRed) & line;
   }
   bool ContainsEmptyCell() const { return piecesNumber < numRows * numColumns; }

@@ -8,6 +8,7 @@
 #include "games/dropfour/Random.h"
 #include "games/dropfour/tree/Family.h"
 #include "games/dropfour/tree/Node.h"
+#include "games/dropfour/tree/Selection.h"
 
 namespace DropFour {
 
