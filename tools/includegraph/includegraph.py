@@ -7,6 +7,9 @@ the layers engine/ and net/. The graph is read from the #include lines of the
 
   tools/includegraph/includegraph.py            the graph and its cycles
   tools/includegraph/includegraph.py --check    only the cycles; exit 1 if any
+  tools/includegraph/includegraph.py --links build/deps.dot
+      the cycles of the libraries' links instead, from the graph that
+      `cmake -S . -B build --graphviz=build/deps.dot` writes
 """
 import os
 import re
@@ -66,9 +69,28 @@ def cycles(graph):
     return sorted(found)
 
 
+def read_links(dot):
+    """The link graph of cmake's graphviz output, by target name."""
+    names, graph = {}, {}
+    node = re.compile(r'\s*"(node\d+)" \[ label = "([^"]+)"')
+    edge = re.compile(r'\s*"(node\d+)" -> "(node\d+)"')
+    with open(dot, encoding="utf-8") as f:
+        lines = f.readlines()
+    for line in lines:
+        m = node.match(line)
+        if m:
+            names[m.group(1)] = m.group(2)
+    for line in lines:
+        m = edge.match(line)
+        if m and names[m.group(1)] != names[m.group(2)]:
+            graph.setdefault(names[m.group(1)], set()).add(names[m.group(2)])
+    return graph
+
+
 def main():
-    graph = read_graph()
-    check = "--check" in sys.argv[1:]
+    args = sys.argv[1:]
+    graph = read_links(args[args.index("--links") + 1]) if "--links" in args else read_graph()
+    check = "--check" in args or "--links" in args
     if not check:
         for source in sorted(graph):
             print(f"{source} -> {', '.join(sorted(graph[source])) or '(nothing)'}")
@@ -76,7 +98,7 @@ def main():
     for loop in loops:
         print("cycle: " + " -> ".join(loop + (loop[0],)))
     if check:
-        print(f"{len(graph)} folders, {'no cycle' if not loops else str(len(loops)) + ' cycles'}")
+        print(f"{len(graph)} {'targets' if '--links' in args else 'folders'}, {'no cycle' if not loops else str(len(loops)) + ' cycles'}")
     return 1 if loops else 0
 
 
