@@ -30,6 +30,10 @@ Node* Node::SelectOn(int nbSimulation, Position& f) {
     for (size_t line = 64; line < Family::Bytes(8); line += 64)
       __builtin_prefetch(reinterpret_cast<const char*>(kids) + line);
     if (kids->count != f.PossibleDropCount()) return current;
+    // And the first line of every grandchild family, one of which the walk
+    // reads next, while the children are compared.
+    const Node* nodes = kids->Nodes();
+    for (int i = 0; i < kids->count; ++i) __builtin_prefetch(nodes[i].children.family);
     Node* best = current->BestChild(logOfSimulations);
     if (!best) return current;
     f.DropInColumn(kids->Columns()[best - kids->Nodes()]);
