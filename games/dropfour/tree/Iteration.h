@@ -17,6 +17,8 @@ Node* Node::SelectOn(int nbSimulation, Position& f) {
   // Every depth compares children by the root's play count, so its
   // logarithm is taken once for the whole walk.
   double logOfSimulations = LogOf(nbSimulation);
+  // Some ten thousand nodes fill a core's cache of a megabyte.
+  const bool large = nbSimulation >= 10000;
   Node* current = this;
   for (;;) {
     // A node is expanded only where the game goes on, and every walk that
@@ -30,10 +32,13 @@ Node* Node::SelectOn(int nbSimulation, Position& f) {
     for (size_t line = 64; line < Family::Bytes(8); line += 64)
       __builtin_prefetch(reinterpret_cast<const char*>(kids) + line);
     if (kids->count != f.PossibleDropCount()) return current;
-    // And the first line of every grandchild family, one of which the walk
-    // reads next, while the children are compared.
-    const Node* nodes = kids->Nodes();
-    for (int i = 0; i < kids->count; ++i) __builtin_prefetch(nodes[i].children.family);
+    // In a tree too large for the core's own caches, also the first line of
+    // every grandchild family, one of which the walk reads next, while the
+    // children are compared.
+    if (large) {
+      const Node* nodes = kids->Nodes();
+      for (int i = 0; i < kids->count; ++i) __builtin_prefetch(nodes[i].children.family);
+    }
     Node* best = current->BestChild(logOfSimulations);
     if (!best) return current;
     f.DropInColumn(kids->Columns()[best - kids->Nodes()]);
