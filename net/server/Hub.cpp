@@ -99,8 +99,9 @@ void Hub::Exit(Session& session) {
   if (std::exchange(session.Client.AddressRooms, nullptr).use_count() == 1) {
     addresses.erase(session.Host());
   }
-  if (addresses.size() > 2 * sessions.size() + 64) {
+  if (addresses.size() > sweepAt) {
     std::erase_if(addresses, [](const auto& entry) { return entry.second.expired(); });
+    sweepAt = std::max<std::size_t>(64, 2 * addresses.size());
   }
   if (Room* room = session.Client.CurrentRoom) {
     room->Drop(session);

@@ -62,6 +62,8 @@ class Hub {
   std::map<WorldKey, std::unique_ptr<World>> worlds;
   // The rooms of each address that has a connection or a room on the server.
   std::unordered_map<std::string, std::weak_ptr<RoomTally>> addresses;
+  // The size at which those whose every holder is gone are swept out.
+  std::size_t sweepAt = 64;
   std::unordered_set<Session*> sessions;
   std::function<void()> onDrained;
   bool shuttingDown = false;
