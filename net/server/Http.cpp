@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "net/server/Checks.h"
 #include "net/server/Hub.h"
 #include "net/server/Metrics.h"
 #include "net/server/Session.h"
@@ -52,7 +53,7 @@ void HttpRouter::OnRead(beast::error_code ec) {
   bool health = path == "/healthz";
   bool metrics = routes.Metrics && path == "/metrics";
   Metrics::Add(health ? hub.Stats.HealthRequests : metrics ? hub.Stats.MetricsRequests : hub.Stats.OtherHttpRequests);
-  spdlog::debug("HTTP {} {}", std::string(request.method_string()), std::string(path));
+  spdlog::debug("HTTP {} {}", std::string(request.method_string()), Quote(std::string(path)));
   if (!health && !metrics) {
     return Answer(http::status::not_found, "text/plain; charset=utf-8",
                   routes.Metrics ? "not found: this port serves WebSocket clients, /healthz and /metrics\n"
