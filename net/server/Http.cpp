@@ -56,8 +56,8 @@ void HttpRouter::OnRead(beast::error_code ec) {
   spdlog::debug("HTTP {} {}", std::string(request.method_string()), Quote(std::string(path)));
   if (!health && !metrics) {
     return Answer(http::status::not_found, "text/plain; charset=utf-8",
-                  routes.Metrics ? "not found: this port serves WebSocket clients, /healthz and /metrics\n"
-                                 : "not found: this port serves WebSocket clients and /healthz\n");
+                  routes.Metrics ? "not found: this port answers GET /healthz and GET /metrics\n"
+                                 : "not found: this port answers GET /healthz\n");
   }
   if (request.method() != http::verb::get) {
     response.set(http::field::allow, "GET");

@@ -99,7 +99,9 @@ void Server::Stop() {
         r.io.stop();
       }
     });
-    r.hub.Shutdown([&r] { r.grace.cancel(); });
+    // Once every session is gone, connections that never sent a whole request
+    // are not waited for.
+    r.hub.Shutdown([&r] { r.io.stop(); });
   });
   r.thread.join();
   runtime.reset();

@@ -1,4 +1,7 @@
+#include <future>
 #include <thread>
+
+#include <boost/asio/ip/tcp.hpp>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -123,6 +126,21 @@ TEST(HttpEndpointsTest, PlainRequestsAreAnsweredAndNotTakenForClients) {
   EXPECT_EQ(Sample(text, "zentoro_handshake_failures_total"), 0);
   EXPECT_EQ(Sample(text, "zentoro_http_requests_total{path=\"/healthz\"}"), 1);
   EXPECT_EQ(Sample(text, "zentoro_http_requests_total{path=\"other\"}"), 1);
+}
+
+TEST(HttpEndpointsTest, StopDoesNotWaitForAConnectionThatNeverSentARequest) {
+  Net::ServerSettings settings;
+  settings.KeepAliveMs = 60000;
+  NetTest::TestServer server(settings);
+  auto client = NetTest::Connected(NetTest::Settings(server.Port));
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::socket silent(io);
+  silent.connect({boost::asio::ip::make_address("127.0.0.1"), server.Port});
+  EXPECT_EQ(HttpRequest(server.Port, "/healthz").Status, 200);
+
+  auto stopped = std::async(std::launch::async, [&] { server.Server.Stop(); });
+  EXPECT_EQ(stopped.wait_for(NetTest::WAIT_LIMIT), std::future_status::ready);
+  EXPECT_EQ(client->WaitFor(Kind::Disconnected).Cause, Net::DisconnectCause::ServerShutdown);
 }
 
 TEST(HttpEndpointsTest, AMetricsPortOfItsOwnTakesMetricsOffTheGamePort) {
