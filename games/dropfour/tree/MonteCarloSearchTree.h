@@ -19,7 +19,8 @@ class alignas(64) MonteCarloSearchTree {
   // The position to search from, shared by all trees of a search and never
   // changed by it.
   const Field& currentStateField;
-  // The tree's working copy, made afresh for every iteration.
+  // The tree's working copy, made afresh for every iteration; the sizes
+  // with a one-word Bitboard play their iterations on copies of that.
   std::optional<Field> simulatedStateField;
   int nbIteration;
   // Made by Grow; none before, or if growing the tree failed.
