@@ -138,13 +138,14 @@ class Bitboard {
   // Whether `p` holds four in a row anywhere: up, across and, with
   // DIAGONALS, along both diagonals.
   static bool AnyLine(std::uint64_t p) {
+    // The starts of the runs of four along a direction, as bits.
     auto along = [p](int step) {
       std::uint64_t pairs = p & (p >> step);
-      return (pairs & (pairs >> (2 * step))) != 0;
+      return pairs & (pairs >> (2 * step));
     };
-    bool found = along(1) | along(ACROSS);
-    if constexpr (DIAGONALS) found |= along(ACROSS + 1) | along(ACROSS - 1);
-    return found;
+    std::uint64_t starts = along(1) | along(ACROSS);
+    if constexpr (DIAGONALS) starts |= along(ACROSS + 1) | along(ACROSS - 1);
+    return starts != 0;
   }
 
   // Drops into `column`: the carry of an add past the column's run of
