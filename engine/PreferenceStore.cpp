@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
@@ -21,13 +22,28 @@ void PreferenceStore::Open(const std::filesystem::path& dir) {
   values.clear();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (ec) Log::Error("cannot create profile folder {}: {}", folder.string(), ec.message());
+  if (ec) {
+    Log::Error("cannot create profile folder {}: {}", folder.string(), ec.message());
+    Report({Problem::Kind::NotSaved, "cannot create the profile folder: " + ec.message()});
+  }
   Load();
 }
 
 void PreferenceStore::Close() {
   folder.clear();
   values.clear();
+  problemHandler = nullptr;
+  unreported.reset();
+}
+
+void PreferenceStore::SetProblemHandler(ProblemHandler handler) {
+  problemHandler = std::move(handler);
+  if (problemHandler && unreported) problemHandler(*std::exchange(unreported, std::nullopt));
+}
+
+void PreferenceStore::Report(Problem problem) {
+  if (problemHandler) problemHandler(problem);
+  else unreported = std::move(problem);
 }
 
 void PreferenceStore::Load() {
@@ -48,6 +64,8 @@ void PreferenceStore::Load() {
     std::filesystem::rename(file, aside, ec);
     Log::Error("preference store {} cannot be read; kept it as {} and started empty", file.string(),
                     ec ? std::string("(not moved: ") + ec.message() + ")" : aside.string());
+    Report({Problem::Kind::Reset, ec ? "the file could not be read" : "the file could not be read; it was kept as " +
+                                                                          aside.filename().string()});
     return;
   }
   for (const auto& [key, value] : parsed.items()) {
@@ -65,8 +83,10 @@ void PreferenceStore::Save() {
   if (folder.empty()) return;
   std::string error;
   if (!AtomicFile::Write(folder / FILE_NAME, AsJson().dump(2, ' ', false, nlohmann::json::error_handler_t::replace),
-                         &error))
+                         &error)) {
     Log::Error("preference store not saved ({}); the previous file is kept", error);
+    Report({Problem::Kind::NotSaved, error});
+  }
 }
 
 bool PreferenceStore::HasKey(const std::string& key) { return values.count(key) > 0; }

@@ -10,6 +10,7 @@
 #include "app/profile/User.h"
 #include "app/services/Adsmanager.h"
 #include "app/services/SoundManager.h"
+#include "app/ui/NameFit.h"
 #include "app/ui/Ui.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -69,11 +70,8 @@ void MultiplayerController::BeginMatch() {
 }
 
 void MultiplayerController::Show(Engine::Text* name, Engine::Image* avatar, const Seat& seat) {
-  if (name) {
-    // A typed name is shown as typed, markup and all.
-    name->richText = false;
-    name->text = seat.name;
-  }
+  // A typed name is shown as typed, markup and all, cut to its display.
+  Ui::ShowName(name, seat.name);
   if (avatar && !seat.avatar.name.empty()) avatar->sprite = seat.avatar;
 }
 

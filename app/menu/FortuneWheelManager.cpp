@@ -8,9 +8,12 @@
 
 #include "app/core/StringConstants.h"
 #include "app/menu/UserProfileManager.h"
+#include "app/core/Utils.h"
 #include "app/services/Adsmanager.h"
+#include "app/services/SoundManager.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
+#include "engine/ads/Ads.h"
 
 namespace {
 
@@ -42,6 +45,12 @@ void FortuneWheelManager::OnCreate() {
 void FortuneWheelManager::OnFrame(float frameSeconds) {
   SpinWheelIcon->transform.Rotate({0, 0, 1}, ICON_DEGREES_PER_SECOND * frameSeconds);
   if (IsFreeTurnEnabled) UpdateFreeTurnTimer();
+  // The video's overlay closes in the same step that pays a watched video,
+  // so a video still pending once the overlay is gone was closed early.
+  if (videoPending && !Engine::Ads::IsRewardedVideoShown()) {
+    videoPending = false;
+    Utils::ShowToastMessage(NO_SPIN_EARNED);
+  }
   if (!_isStarted) return;
   _currentLerpRotationTime += frameSeconds;
   if (_currentLerpRotationTime > SPIN_SECONDS || Circle->transform.localEulerAngles.z == _finalAngle) {
@@ -50,7 +59,16 @@ void FortuneWheelManager::OnFrame(float frameSeconds) {
   }
   float t = _currentLerpRotationTime / SPIN_SECONDS;
   t = std::clamp(t * t * t * (t * (6 * t - 15) + 10), 0.0f, 1.0f);
-  Circle->transform.localEulerAngles = {0, 0, _startAngle + (_finalAngle - _startAngle) * t};
+  float angle = _startAngle + (_finalAngle - _startAngle) * t;
+  Circle->transform.localEulerAngles = {0, 0, angle};
+  // A tick each time a sector's edge passes the pointer.
+  int sector = static_cast<int>(std::floor(angle / SectorDegrees() + 0.5f));
+  if (sector != lastTickSector && SoundManager::Instance) SoundManager::Instance->PlayTapSound();
+  lastTickSector = sector;
+}
+
+float FortuneWheelManager::SectorDegrees() const {
+  return Sectors.empty() ? 360.0f : 360.0f / static_cast<float>(Sectors.size());
 }
 
 void FortuneWheelManager::TurnWheelButtonClick() {
@@ -75,11 +93,13 @@ void FortuneWheelManager::RewardedVideoAd() {
     Engine::Log::Warn("no advertising front on this run; the rewarded video is skipped");
     return;
   }
+  videoPending = true;
   Adsmanager::Instance->ShowRewardedVideo(&FortuneWheelManager::RewardSpin);
 }
 
 void FortuneWheelManager::RewardSpin() {
   if (instance) {
+    instance->videoPending = false;
     instance->PlayAgain();
     return;
   }
@@ -133,6 +153,7 @@ void FortuneWheelManager::TurnWheel(bool isFree) {
   // and the wheel would not turn. The resting angle below one turn shows the
   // same.
   Circle->transform.localEulerAngles = {0, 0, _startAngle};
+  lastTickSector = static_cast<int>(std::floor(_startAngle / SectorDegrees() + 0.5f));
   _isStarted = true;
   Engine::Log::Info("wheel: spin onto sector {} ({} coins)", r, rewardValue);
   if (isFree) {
@@ -156,6 +177,7 @@ void FortuneWheelManager::FinishSpin() {
 void FortuneWheelManager::ShowRewardDialog(int coins) {
   BackButton->interactable = true;
   RewardPanel->SetActive(true);
+  if (SoundManager::Instance) SoundManager::Instance->PlayWinnerSound();
   UserProfileManager::Instance->UpdateCoins(coins);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -53,6 +54,8 @@ class FortuneWheelManager : public Engine::Component {
   /// Makes a spin available at once and forgets the stored spin time.
   void ResetTimer();
   void UpdateFreeTurnTimer();
+  /// The message shown when a rewarded video closes before its end.
+  static inline const std::string NO_SPIN_EARNED = "Video closed early: no spin earned";
   /// Shows the reward panel and credits the coins.
   void ShowRewardDialog(int coins);
 
@@ -67,6 +70,8 @@ class FortuneWheelManager : public Engine::Component {
   void SetNextFreeTime();
   void TurnWheel(bool isFree);
   void FinishSpin();
+  /// Degrees of one sector.
+  float SectorDegrees() const;
   /// The stored time of the last free spin, if one is stored and readable.
   static std::optional<Engine::DateTime> StoredSpinTime();
 
@@ -80,4 +85,8 @@ class FortuneWheelManager : public Engine::Component {
   Engine::DateTime _nextFreeTurnTime;
   bool _isFreeTurnAvailable = false;
   int rewardValue = 0;
+  /// A rewarded video was asked for and has neither paid nor closed yet.
+  bool videoPending = false;
+  /// The sector under the pointer in the last frame of a spin, for its tick.
+  int lastTickSector = 0;
 };

@@ -1,3 +1,6 @@
+#include <string>
+
+#include "app/ui/LoadingRotation.h"
 #include "app/ui/Ui.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
@@ -6,6 +9,36 @@
 
 using namespace Engine;
 using namespace Ui;
+
+namespace {
+
+// The seconds waited for an opponent, as "Waited 1:05"; from zero each time
+// it is shown.
+class SearchClock : public Component {
+ public:
+  Text* label = nullptr;
+
+ protected:
+  void OnActivate() override {
+    seconds = 0;
+    Show();
+  }
+  void OnFrame(float frameSeconds) override {
+    seconds += frameSeconds;
+    Show();
+  }
+
+ private:
+  void Show() {
+    int whole = static_cast<int>(seconds);
+    std::string secs = std::to_string(whole % 60);
+    label->text = "Waited " + std::to_string(whole / 60) + ":" + (secs.size() < 2 ? "0" : "") + secs;
+  }
+
+  float seconds = 0;
+};
+
+}  // namespace
 
 MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
   auto* connection = canvas->object.Add<MultiplayerConnection>();
@@ -19,6 +52,14 @@ MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu,
   Label(card, "Versus", {0, 120}, {60, 44}, "VS", 32, Palette::GOLD, true);
 
   Panel(card, "OpponentRing", {130, 120}, {136, 136}, Palette::CARD_LIGHT, 68)->raycastTarget = false;
+  // Shown while no opponent is there: a turning ring and the time waited.
+  ScreenObject* searching = Node(card, "SearchingInfo", {0, 0}, {492, 560});
+  Picture(&searching->transform, "OpponentSpinner", {130, 120}, {156, 156}, {"spinner"})
+      ->object()
+      .Add<LoadingRotation>();
+  auto* clock = searching->Add<SearchClock>();
+  clock->label = Label(&searching->transform, "SearchTimeText", {130, -4}, {200, 28}, "", 18, Palette::MUTED);
+  connection->SearchingInfo = searching;
   Picture(card, "OpponentUnknown", {130, 120}, {70, 70}, {"icon_profile"}, Palette::MUTED);
   connection->OpponentAvatar = Picture(card, "OpponentAvatar", {130, 120}, {124, 124}, AvatarSprites()[0]);
   connection->OpponentAvatar->object().SetActive(false);

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "app/ui/Ui.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
@@ -20,12 +22,14 @@ ScreenObject* QuitPanel(Transform* canvas) {
   return panel;
 }
 
-ScreenObject* InsufficientPanel(Transform* canvas) {
-  auto [panel, card] = Dialog(canvas, "InsufficientPanel", {460, 400}, "Out of coins");
-  Picture(card, "Coin", {0, 80}, {100, 100}, {"coin"});
-  Label(card, "Message", {0, -20}, {400, 80},
+ScreenObject* InsufficientPanel(Transform* canvas, const std::function<void()>& openWheel) {
+  auto [panel, card] = Dialog(canvas, "InsufficientPanel", {460, 480}, "Out of coins");
+  Picture(card, "Coin", {0, 118}, {96, 96}, {"coin"});
+  Label(card, "Message", {0, 22}, {400, 76},
         "A match costs 100 coins. Spin the reward wheel or watch a video to get more.", 21, Palette::MUTED);
-  TextButton(card, "InsufficientOkButton", {0, -134}, {240, 64}, "OK", Palette::GOLD, Palette::INK, 26)
+  TextButton(card, "InsufficientWheelButton", {0, -76}, {280, 64}, "Spin the wheel", Palette::TEAL, Palette::INK, 24)
+      ->onClick.AddListener(openWheel);
+  TextButton(card, "InsufficientOkButton", {0, -160}, {240, 60}, "OK", Palette::GOLD, Palette::INK, 26)
       ->onClick.AddListener(Hides(panel));
   return panel;
 }
@@ -54,9 +58,9 @@ ScreenObject* LoadingPanel(Transform* canvas) {
 
 }  // namespace
 
-void BuildMenuDialogs(Transform* canvas, MainMenuManager* menu) {
+void BuildMenuDialogs(Transform* canvas, MainMenuManager* menu, const std::function<void()>& openWheel) {
   menu->QuitPanel = QuitPanel(canvas);
-  menu->InsufficientPanel = InsufficientPanel(canvas);
+  menu->InsufficientPanel = InsufficientPanel(canvas, openWheel);
   menu->NetworkPanel = NetworkPanel(canvas);
   menu->LoadingPanel = LoadingPanel(canvas);
 }

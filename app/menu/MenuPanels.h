@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "engine/Transform.h"
 
 class MainMenuManager;
@@ -15,8 +17,9 @@ void BuildProfileBar(Engine::Transform* parent, MainMenuManager* menu, UserProfi
 void BuildUserProfilePanel(Engine::Transform* canvas, MainMenuManager* menu, UserProfileManager* profile);
 /// The profile editor.
 void BuildEditProfilePanel(Engine::Transform* canvas, MainMenuManager* menu, UserProfileManager* profile);
-/// The quit, insufficient-coins, network and loading panels.
-void BuildMenuDialogs(Engine::Transform* canvas, MainMenuManager* menu);
+/// The quit, insufficient-coins, network and loading panels; the
+/// insufficient-coins panel's wheel button calls `openWheel`.
+void BuildMenuDialogs(Engine::Transform* canvas, MainMenuManager* menu, const std::function<void()>& openWheel);
 
 /// The menu's lobby panel with the matchmaking front; returns the front.
 /// The player's own name and avatar on it are among `profile`'s displays.

@@ -1,3 +1,4 @@
+#include "app/profile/User.h"
 #include "app/ui/Ui.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
@@ -26,6 +27,19 @@ void BuildProfileBar(Transform* parent, MainMenuManager* menu, UserProfileManage
 }
 
 namespace {
+
+// Log-out deletes the whole profile, so it asks first.
+ScreenObject* LogoutConfirmPanel(Transform* canvas, UserProfileManager* profile) {
+  auto [panel, card] = Dialog(canvas, "LogoutConfirmPanel", {460, 380}, "Log out?");
+  Picture(card, "Icon", {0, 74}, {96, 96}, {"icon_logout"}, Palette::CORAL);
+  Label(card, "Message", {0, -26}, {400, 80},
+        "This deletes your name, avatar, coins and settings from this device.", 21, Palette::MUTED);
+  TextButton(card, "LogoutYesButton", {-105, -128}, {190, 64}, "Log out", Palette::CORAL, Color::White(), 24)
+      ->onClick.AddListener([profile] { profile->Logout(); });
+  TextButton(card, "LogoutNoButton", {105, -128}, {190, 64}, "Keep", Palette::GOLD, Palette::INK, 24)
+      ->onClick.AddListener(Hides(panel));
+  return panel;
+}
 
 void SwitchRow(Transform* card, const std::string& name, float y, const std::string& label, const Sprite& icon,
                Image** toggle, std::function<void()> onClick) {
@@ -63,22 +77,24 @@ void BuildUserProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfile
   SwitchRow(card, "VibrationToggle", -186, "Vibration", {"icon_vibration"}, &settings->VibrationToggle,
             [settings] { settings->SetVibrationToggle(); });
 
+  ScreenObject* confirm = LogoutConfirmPanel(canvas, profile);
   TextButton(card, "LogoutButton", {-110, -286}, {200, 64}, "Log out", Palette::CORAL, Color::White(), 24)
-      ->onClick.AddListener([profile] { profile->Logout(); });
+      ->onClick.AddListener([confirm] { confirm->SetActive(true); });
   TextButton(card, "HomeButton", {110, -286}, {200, 64}, "Back", Palette::GOLD, Palette::INK, 24)
       ->onClick.AddListener([menu] { menu->OnHome(); });
 }
 
 void BuildEditProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
-  auto [panel, card] = Dialog(canvas, "EditProfilePanel", {492, 700}, "Edit profile");
+  // Its name field and buttons stay above the band where toasts show.
+  auto [panel, card] = Dialog(canvas, "EditProfilePanel", {492, 640}, "Edit profile");
   menu->EditProfilePanel = panel;
 
   Panel(card, "AvatarRing", {0, 210}, {150, 150}, Palette::GOLD, 75)->raycastTarget = false;
   profile->EditProileAvatar = Picture(card, "EditProileAvatar", {0, 210}, {138, 138}, AvatarSprites()[0]);
-  AvatarChoice(card, "EditAvatar", 70, 86, [profile](int i) { profile->SelectAvatar(i); });
-  profile->UsernameInput = NameInput(card, {0, -150});
-  TextButton(card, "SaveProfileButton", {110, -258}, {200, 66}, "Save", Palette::GOLD, Palette::INK, 26)
+  profile->EditAvatarMark = AvatarChoice(card, "EditAvatar", 70, 86, [profile](int i) { profile->SelectAvatar(i); });
+  profile->UsernameInput = NameInput(card, {0, -130}, User::NAME_BYTES);
+  TextButton(card, "SaveProfileButton", {110, -216}, {200, 66}, "Save", Palette::GOLD, Palette::INK, 26)
       ->onClick.AddListener([profile] { profile->UpdateUserDetails(); });
-  TextButton(card, "CancelEditButton", {-110, -258}, {200, 66}, "Cancel", Palette::CARD_LIGHT, Color::White(), 24)
+  TextButton(card, "CancelEditButton", {-110, -216}, {200, 66}, "Cancel", Palette::CARD_LIGHT, Color::White(), 24)
       ->onClick.AddListener(Hides(panel));
 }

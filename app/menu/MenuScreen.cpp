@@ -8,6 +8,7 @@
 #include "app/menu/MultiplayerConnection.h"
 #include "app/menu/UserProfileManager.h"
 #include "app/menu/WheelPanel.h"
+#include "app/services/SoundSetup.h"
 #include "app/ui/Ui.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
@@ -53,19 +54,18 @@ void BuildMenuScreen() {
   details->Connection = connection;
   BuildUserProfilePanel(canvas, menu, profile);
   BuildEditProfilePanel(canvas, menu, profile);
-  BuildMenuDialogs(canvas, menu);
-  // A search that cannot get anywhere must not hold the player.
-  TextButton(&menu->LoadingPanel->transform, "CancelSearchButton", {0, -160}, {220, 64}, "Cancel",
-             Palette::CORAL, Color::White(), 24)
-      ->onClick.AddListener([connection] { connection->LeaveFromLobby(); });
   auto openWheel = [wheel, menu] {
     menu->InsufficientPanel->SetActive(false);
     wheel->SetActive(true);
   };
+  BuildMenuDialogs(canvas, menu, openWheel);
+  // A search that cannot get anywhere must not hold the player.
+  TextButton(&menu->LoadingPanel->transform, "CancelSearchButton", {0, -160}, {220, 64}, "Cancel",
+             Palette::CORAL, Color::White(), 24)
+      ->onClick.AddListener([connection] { connection->LeaveFromLobby(); });
   wheelButton->onClick.AddListener(openWheel);
-  TextButton(&menu->InsufficientPanel->transform, "InsufficientWheelButton", {0, -250}, {280, 64}, "Spin the wheel",
-             Palette::TEAL, Palette::INK, 24)
-      ->onClick.AddListener(openWheel);
+  AddSoundManager(canvas);
+  AddTapSounds(canvas);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/network/Network.h"
 #include "app/network/RoomPlayers.h"
 #include "app/profile/User.h"
+#include "app/ui/NameFit.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
@@ -71,7 +72,9 @@ void MultiplayerConnection::ConnectedStep() {
   // step runs again once the service reports the connection.
   if (!Client().IsConnected()) return;
   Log::Info("connected to the server");
-  Client().SetNickname(User::Username() + std::to_string(Draw(111, 998)));
+  // A name stored before names were held to the service's limit is cut here,
+  // so that the opponent sees its start rather than nothing.
+  Client().SetNickname(Ui::CutToBytes(User::Username(), User::NAME_BYTES) + std::to_string(Draw(111, 998)));
   SetMyProfileProperties();
   Client().JoinLobby();
 }
@@ -148,7 +151,14 @@ void MultiplayerConnection::OnDisconnected(Net::DisconnectCause cause, const std
   StopSearch("the service is not reachable (" + message + ")");
 }
 
-void MultiplayerConnection::StopSearch(const std::string& reason) {
+void MultiplayerConnection::OnError(Net::ErrorCode code, const std::string& message) {
+  // A refused nickname or avatar would leave the opponent with a blank
+  // player; the search ends and the player learns why.
+  Log::Error("the game server refused a request ({}): {}", static_cast<int>(code), message);
+  if (doPlay) StopSearch("refused by the game server: " + message, "The game server refused: " + message);
+}
+
+void MultiplayerConnection::StopSearch(const std::string& reason, const std::string& toast) {
   // Without this the loading or lobby panel would wait for ever; the player
   // is back on the game's details and may press play again.
   Log::Warn("matchmaking stopped: {}", reason);
@@ -160,7 +170,7 @@ void MultiplayerConnection::StopSearch(const std::string& reason) {
   }
   if (Client().CurrentRoom()) Client().LeaveRoom(false);
   Client().Disconnect();
-  Utils::ShowToastMessage("Cannot reach the game server");
+  Utils::ShowToastMessage(toast);
 }
 
 void MultiplayerConnection::SetUpAfterJoiningRoom(int leavingPlayer) {
@@ -176,6 +186,7 @@ void MultiplayerConnection::SetUpAfterJoiningRoom(int leavingPlayer) {
   if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[0];
   if (OpponentName) OpponentName->text = "Searching...";
   if (OpponentAvatar) OpponentAvatar->object().SetActive(false);
+  if (SearchingInfo) SearchingInfo->SetActive(true);
   const Net::RoomInfo* room = Client().CurrentRoom();
   if (!room) return;
   int players = room->PlayerCount() - (leavingPlayer && room->FindPlayer(leavingPlayer) ? 1 : 0);
@@ -184,9 +195,9 @@ void MultiplayerConnection::SetUpAfterJoiningRoom(int leavingPlayer) {
 
 void MultiplayerConnection::SetOpponentProperties() {
   for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer())) {
+    if (SearchingInfo) SearchingInfo->SetActive(false);
     if (OpponentName) {
-      OpponentName->richText = false;
-      OpponentName->text = RoomPlayers::TypedName(player->Nickname);
+      Ui::ShowName(OpponentName, RoomPlayers::TypedName(player->Nickname));
     }
     if (OpponentAvatar && UserProfileManager::Instance) {
       OpponentAvatar->sprite = UserProfileManager::Instance->GetAvatarSprite(RoomPlayers::AvatarNumber(*player));

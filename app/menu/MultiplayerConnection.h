@@ -5,6 +5,7 @@
 
 #include "app/core/Games.h"
 #include "engine/Component.h"
+#include "engine/ScreenObject.h"
 #include "engine/ui/Graphic.h"
 #include "net/client/ServiceHandler.h"
 
@@ -25,6 +26,8 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   Engine::Text* OpponentName = nullptr;
   Engine::Image* OpponentAvatar = nullptr;
   Engine::Text* WaitingInfoText = nullptr;
+  /// What the lobby shows while no opponent is there.
+  Engine::ScreenObject* SearchingInfo = nullptr;
 
   void OnPlay(Games game);
   void LeaveFromLobby();
@@ -43,6 +46,7 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   void OnPlayerEntered(const Net::PlayerInfo& player) override;
   void OnEvent(int code, const Net::Value& payload, int sender) override;
   void OnDisconnected(Net::DisconnectCause cause, const std::string& message) override;
+  void OnError(Net::ErrorCode code, const std::string& message) override;
 
  protected:
   void OnCreate() override;
@@ -60,7 +64,7 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   void SetOpponentProperties();
   Engine::Routine StartGame();
   /// Ends a search that cannot go on and tells the player.
-  void StopSearch(const std::string& reason);
+  void StopSearch(const std::string& reason, const std::string& toast = "Cannot reach the game server");
   int Draw(int low, int high);
 
   bool isInLobby = false;

@@ -5,6 +5,7 @@
 #include "app/menu/MainMenuManager.h"
 #include "app/profile/User.h"
 #include "app/profile/UserDetails.h"
+#include "app/ui/NameFit.h"
 #include "app/ui/Ui.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -18,11 +19,7 @@ void UserProfileManager::OnStartUp() {
 
 void UserProfileManager::InitializeUser() {
   Engine::Sprite avatar = GetAvatarSprite(User::AvatarID());
-  for (Engine::Text* name : Usernames) {
-    // A typed name is shown as typed, never read as markup.
-    name->richText = false;
-    name->text = User::Username();
-  }
+  for (Engine::Text* name : Usernames) Ui::ShowName(name, User::Username());
   for (Engine::Image* image : UserAvatars) image->sprite = avatar;
 }
 
@@ -34,12 +31,14 @@ void UserProfileManager::EditProfileUI() {
   if (UsernameInput) UsernameInput->SetTextAsTyped(User::Username());
   avatarId = User::AvatarID();
   if (EditProileAvatar) EditProileAvatar->sprite = GetAvatarSprite(User::AvatarID());
+  Ui::MarkAvatar(EditAvatarMark, avatarId);
 }
 
 void UserProfileManager::SelectAvatar(int index) {
   if (index < 0 || index >= static_cast<int>(Avatars.size())) return;
   avatarId = index;
   if (EditProileAvatar) EditProileAvatar->sprite = Avatars[index];
+  Ui::MarkAvatar(EditAvatarMark, index);
 }
 
 void UserProfileManager::UpdateUserDetails() {

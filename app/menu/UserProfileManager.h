@@ -15,6 +15,8 @@ class UserProfileManager : public Engine::Component {
   std::vector<Engine::Sprite> Avatars;
   Engine::InputField* UsernameInput = nullptr;
   Engine::Image* EditProileAvatar = nullptr;
+  /// The ring behind the chosen avatar of the profile editor.
+  Engine::Image* EditAvatarMark = nullptr;
   std::vector<Engine::Text*> Usernames;
   std::vector<Engine::Text*> Coins;
   std::vector<Engine::Image*> UserAvatars;

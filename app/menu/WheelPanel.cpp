@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "app/menu/FortuneWheelManager.h"
 #include "app/ui/Ui.h"
@@ -36,6 +37,23 @@ constexpr float LABEL_RADIUS = 112;
 // inside the rim.
 constexpr Vec2 POINTER_SIZE{56, 70};
 constexpr float POINTER_TIP_RADIUS = 192;
+
+// Greys a button out while it is not clickable: the engine's dimming alone
+// leaves a bright button looking ready.
+class OffLook : public Component {
+ public:
+  Button* button = nullptr;
+  Image* backing = nullptr;
+  std::vector<Graphic*> parts;
+  Color on;
+
+ protected:
+  void OnFrame(float) override {
+    bool off = !button->interactable;
+    backing->color = off ? Palette::CARD_LIGHT : on;
+    for (Graphic* part : parts) part->color = off ? Palette::MUTED : Color::White();
+  }
+};
 
 void BuildWheel(Transform* panel, FortuneWheelManager* wheel) {
   Panel(panel, "WheelShadow", {WHEEL_CENTRE.x, WHEEL_CENTRE.y - 12}, {WHEEL_SIZE + 8, WHEEL_SIZE + 8},
@@ -77,7 +95,12 @@ void BuildButtons(Transform* panel, FortuneWheelManager* wheel) {
   Transform* videoLabel = video->Find("Label");
   videoLabel->localPosition = {28, 0, 0};
   videoLabel->size = {270, 56};
-  Picture(video, "Icon", {-138, 0}, {46, 46}, {"icon_video"});
+  Image* icon = Picture(video, "Icon", {-138, 0}, {46, 46}, {"icon_video"});
+  auto* look = video->object.Add<OffLook>();
+  look->button = wheel->VideoSpin;
+  look->backing = video->object.Get<Image>();
+  look->parts = {icon, videoLabel->object.Get<Text>()};
+  look->on = Palette::TEAL;
   wheel->VideoSpin->onClick.AddListener([wheel] { wheel->RewardedVideoAd(); });
 }
 
@@ -96,6 +119,10 @@ void BuildRewardPanel(Transform* panel, FortuneWheelManager* wheel) {
 
 ScreenObject* BuildWheelPanel(Transform* parent) {
   auto* wheel = parent->object.Add<FortuneWheelManager>();
+  // A free spin every few hours keeps coins worth something.
+  wheel->TimerMaxHours = FREE_SPIN_HOURS;
+  wheel->TimerMaxMinutes = 0;
+  wheel->TimerMaxSeconds = 0;
   ScreenObject* panel = Node(parent, "WheelPanel", {0, 0}, {540, 960});
   Transform* p = &panel->transform;
   // The background catches taps, so nothing of the screen below can be tapped.

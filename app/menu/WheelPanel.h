@@ -2,6 +2,9 @@
 
 #include "engine/ScreenObject.h"
 
+/// Hours between two free spins of the menu's wheel.
+inline constexpr int FREE_SPIN_HOURS = 4;
+
 /// Builds the reward wheel's panel under `parent` (the screen's canvas),
 /// hidden, and puts the wheel's FortuneWheelManager on `parent` itself: it
 /// must be created with the screen and keep counting down while the panel

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/core/StringConstants.h"
+#include "app/core/Utils.h"
 #include "engine/PreferenceStore.h"
 
 void User::Load(const UserDetails& details) { current = details; }
@@ -25,6 +26,15 @@ void User::AddCoins(int delta) {
   constexpr std::int64_t HIGH = std::numeric_limits<int>::max();
   current.coins = static_cast<int>(sum < LOW ? LOW : sum > HIGH ? HIGH : sum);
   Store();
+}
+
+void User::TellStoreProblems() {
+  using Problem = Engine::PreferenceStore::Problem;
+  Engine::PreferenceStore::SetProblemHandler([](const Problem& problem) {
+    Utils::ShowToastMessage(problem.kind == Problem::Kind::NotSaved
+                                ? "Your profile could not be saved: " + problem.reason
+                                : "Your saved profile was reset: " + problem.reason);
+  });
 }
 
 void User::Store() { Engine::PreferenceStore::SetString(StringConstants::PREFS_LOGIN, ToJson(current)); }

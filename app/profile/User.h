@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "app/profile/UserDetails.h"
@@ -10,6 +11,11 @@
 class User {
  public:
   User() = delete;
+
+  /// The most bytes of a name. The matchmaking front shows the name to the
+  /// other player as a nickname of the name and three digits, and the
+  /// service takes nicknames of up to 64 bytes.
+  static constexpr std::size_t NAME_BYTES = 64 - 3;
 
   static const std::string& Username() { return current.username; }
   static int AvatarID() { return current.avatarId; }
@@ -25,6 +31,9 @@ class User {
   /// Adds `delta` coins (a stake is a negative delta). The sum stops at the
   /// limits of the stored 32-bit number instead of wrapping around.
   static void AddCoins(int delta);
+  /// From now on, tells the player on screen when the profile could not be
+  /// stored or was reset, and why (the last such problem met so far too).
+  static void TellStoreProblems();
 
  private:
   static void Store();

@@ -1,6 +1,7 @@
 #include "app/services/SoundSetup.h"
 
 #include "engine/Runtime.h"
+#include "engine/ui/Button.h"
 
 using Engine::AudioClip;
 using Engine::AudioSource;
@@ -37,4 +38,11 @@ SoundManager* AddSoundManager(Engine::Transform* parent) {
     manager->*effect.field = source;
   }
   return manager;
+}
+
+void AddTapSounds(Engine::Transform* root) {
+  for (Engine::Button* button : root->object.AllBelow<Engine::Button>(true))
+    button->onClick.AddListener([] {
+      if (SoundManager::Instance) SoundManager::Instance->PlayTapSound();
+    });
 }

@@ -6,6 +6,7 @@
 #include "app/core/Utils.h"
 #include "app/profile/User.h"
 #include "app/profile/UserDetails.h"
+#include "app/ui/Ui.h"
 #include "engine/AtomicFile.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
@@ -15,6 +16,7 @@ using Engine::Log;
 using Engine::PreferenceStore;
 
 void SplashManager::OnStartUp() {
+  User::TellStoreProblems();
   if (!PreferenceStore::HasKey(StringConstants::PREFS_LOGIN)) {
     StartRoutine(ShowLoginPanel());
     return;
@@ -26,6 +28,7 @@ void SplashManager::OnStartUp() {
     // A broken record must not reach the menu as an empty profile: keep the
     // text for inspection and let the player log in again.
     Log::Error("stored profile cannot be read ({}); starting as a new player", error);
+    Utils::ShowToastMessage("Your saved profile could not be read, so it was reset");
     KeepAside(text);
     PreferenceStore::DeleteKey(StringConstants::PREFS_LOGIN);
     StartRoutine(ShowLoginPanel());
@@ -50,6 +53,7 @@ void SplashManager::ChooseAvatar(int index) {
   if (index < 0 || index >= static_cast<int>(Avatars.size())) return;
   avatarId = index;
   if (ProfilePicture) ProfilePicture->sprite = Avatars[index];
+  Ui::MarkAvatar(AvatarMark, index);
 }
 
 void SplashManager::OnSubmit() {

@@ -15,6 +15,8 @@ class SplashManager : public Engine::Component {
   Engine::ScreenObject* SplashPanel = nullptr;
   Engine::InputField* UsernameInput = nullptr;
   Engine::Image* ProfilePicture = nullptr;
+  /// The ring behind the chosen avatar of the login panel.
+  Engine::Image* AvatarMark = nullptr;
   std::vector<Engine::Sprite> Avatars;
 
   void ChooseAvatar(int index);

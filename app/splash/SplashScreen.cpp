@@ -2,9 +2,11 @@
 
 #include "app/core/StringConstants.h"
 #include "app/services/Adsmanager.h"
+#include "app/services/SoundSetup.h"
 #include "app/splash/LoadingController.h"
 #include "app/splash/SplashManager.h"
 #include "app/ui/LoadingRotation.h"
+#include "app/profile/User.h"
 #include "app/ui/Ui.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
@@ -20,7 +22,7 @@ void BuildSplashPanel(Transform* canvas, SplashManager* manager) {
   Transform* p = &panel->transform;
   Picture(p, "Background", {0, 0}, {540, 960}, {"bg_splash"});
   Picture(p, "Logo", {0, 140}, {440, 168}, {"logo"});
-  Label(p, "Tagline", {0, 20}, {460, 44}, "Five games. Two players. One hub.", 24, Palette::MUTED);
+  Label(p, "Tagline", {0, 20}, {460, 44}, "Six games. Two players. One hub.", 24, Palette::MUTED);
 
   ScreenObject* bar = Node(p, "LoadingBar", {0, -300}, {400, 32});
   Picture(&bar->transform, "Frame", {0, 0}, {400, 32}, {"loading_bar_frame"});
@@ -38,20 +40,22 @@ void BuildLoginPanel(Transform* canvas, SplashManager* manager) {
   manager->LoginPanel = panel;
   Transform* p = &panel->transform;
   Picture(p, "Background", {0, 0}, {540, 960}, {"bg_splash"});
-  Picture(p, "Logo", {0, 370}, {300, 115}, {"logo"});
+  Picture(p, "Logo", {0, 382}, {270, 104}, {"logo"});
 
-  Transform* card = &Panel(p, "Card", {0, -40}, {492, 660}, Palette::CARD, 32)->transform();
-  Label(card, "Title", {0, 282}, {440, 48}, "Create your player", 34, Color::White(), true);
-  Label(card, "Subtitle", {0, 244}, {440, 30}, "Pick a face and a name your rivals will see", 19,
+  // The card keeps its name field and button above the band where toasts
+  // show (y -264 and below), so the "Enter Username" toast hides neither.
+  Transform* card = &Panel(p, "Card", {0, 19}, {492, 598}, Palette::CARD, 32)->transform();
+  Label(card, "Title", {0, 267}, {440, 46}, "Create your player", 32, Color::White(), true);
+  Label(card, "Subtitle", {0, 235}, {440, 28}, "Pick a face and a name your rivals will see", 19,
         Palette::MUTED);
 
-  Panel(card, "ProfileRing", {0, 140}, {164, 164}, Palette::GOLD, 82);
-  manager->ProfilePicture = Picture(card, "ProfilePicture", {0, 140}, {150, 150}, AvatarSprites()[0]);
+  Panel(card, "ProfileRing", {0, 153}, {120, 120}, Palette::GOLD, 60);
+  manager->ProfilePicture = Picture(card, "ProfilePicture", {0, 153}, {108, 108}, AvatarSprites()[0]);
 
-  Label(card, "AvatarsTitle", {0, 40}, {440, 30}, "Choose your avatar", 22, Color::White(), true);
-  AvatarChoice(card, "Avatar", -26, 88, [manager](int i) { manager->ChooseAvatar(i); });
-  manager->UsernameInput = NameInput(card, {0, -210});
-  TextButton(card, "SubmitButton", {0, -292}, {320, 72}, "Let's Play", Palette::GOLD, Palette::INK, 30)
+  Label(card, "AvatarsTitle", {0, 75}, {440, 30}, "Choose your avatar", 22, Color::White(), true);
+  manager->AvatarMark = AvatarChoice(card, "Avatar", 19, 80, [manager](int i) { manager->ChooseAvatar(i); });
+  manager->UsernameInput = NameInput(card, {0, -169}, User::NAME_BYTES);
+  TextButton(card, "SubmitButton", {0, -245}, {320, 66}, "Let's Play", Palette::GOLD, Palette::INK, 30)
       ->onClick.AddListener([manager] { manager->OnSubmit(); });
   panel->SetActive(false);
 }
@@ -62,6 +66,8 @@ void BuildSplashScreen() {
   manager->Avatars = AvatarSprites();
   BuildSplashPanel(canvas, manager);
   BuildLoginPanel(canvas, manager);
+  AddSoundManager(canvas);
+  AddTapSounds(canvas);
   Runtime::Get().CreateObject("Adsmanager")->Add<Adsmanager>();
 }
 

@@ -1,5 +1,7 @@
 #include "app/ui/Ui.h"
 
+#include "app/ui/NameFit.h"
+
 #include "engine/Camera.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Canvas.h"
@@ -68,8 +70,16 @@ InputField* TextInput(Transform* parent, const std::string& name, Vec2 position,
   return field;
 }
 
-void AvatarChoice(Transform* parent, const std::string& prefix, float topY, float size,
-                  const std::function<void(int)>& onChoose) {
+namespace {
+constexpr const char* MARK = "Mark";
+}  // namespace
+
+Image* AvatarChoice(Transform* parent, const std::string& prefix, float topY, float size,
+                    const std::function<void(int)>& onChoose) {
+  float ring = size + 10;
+  // Drawn before the avatars, so it shows as a ring around the chosen one.
+  Image* mark = Panel(parent, prefix + MARK, {0, 0}, {ring, ring}, Palette::GOLD, ring / 2);
+  mark->raycastTarget = false;
   for (int i = 0; i < static_cast<int>(AvatarSprites().size()); ++i) {
     float x = -168 + 112.0f * (i % 4);
     float y = topY - 100.0f * static_cast<float>(i / 4);
@@ -77,11 +87,30 @@ void AvatarChoice(Transform* parent, const std::string& prefix, float topY, floa
     image->raycastTarget = true;
     image->object().Add<Button>()->onClick.AddListener([onChoose, i] { onChoose(i); });
   }
+  MarkAvatar(mark, 0);
+  return mark;
 }
 
-InputField* NameInput(Transform* parent, Vec2 position) {
-  InputField* field = TextInput(parent, "UsernameInput", position, {420, 68}, "Enter your name", 0);
+void MarkAvatar(Image* mark, int index) {
+  if (!mark) return;
+  // The mark "<prefix>Mark" sits among its avatars "<prefix>[i]".
+  std::string prefix = mark->object().name.substr(0, mark->object().name.size() - std::string(MARK).size());
+  Transform* avatar = mark->transform().Parent()->Find(prefix + "[" + std::to_string(index) + "]");
+  if (avatar) mark->transform().localPosition = avatar->localPosition;
+}
+
+InputField* NameInput(Transform* parent, Vec2 position, std::size_t maxBytes) {
+  InputField* field = TextInput(parent, "UsernameInput", position, {420, 68}, "Enter your name", NAME_CHARACTERS);
+  // A picture, whose rounded corners are smooth at any scale.
+  Image* back = field->object().Get<Image>();
+  back->sprite = {"name_field"};
+  back->color = Color::White();
   field->object().Add<RectMask>();
+  // The field counts characters; what is sent on counts bytes, so a name of
+  // wide letters stops earlier.
+  field->onValueChanged.AddListener([field, maxBytes](const std::string& text) {
+    if (text.size() > maxBytes) field->SetTextAsTyped(CutToBytes(text, maxBytes));
+  });
   return field;
 }
 

@@ -66,11 +66,17 @@ Engine::Button* IconButton(Transform* parent, const std::string& name, Vec2 posi
 Engine::InputField* TextInput(Transform* parent, const std::string& name, Vec2 position, Vec2 size,
                               const std::string& placeholder, int characterLimit);
 /// The avatar buttons "<prefix>[0]" … in four columns, the first row centred
-/// at `topY`; a tap calls `onChoose` with the avatar's number.
-void AvatarChoice(Transform* parent, const std::string& prefix, float topY, float size,
-                  const std::function<void(int)>& onChoose);
-/// A name field that keeps a long name inside its box.
-Engine::InputField* NameInput(Transform* parent, Vec2 position);
+/// at `topY`; a tap calls `onChoose` with the avatar's number. Returns the
+/// ring "<prefix>Mark" behind the chosen one, on avatar 0 at first.
+Engine::Image* AvatarChoice(Transform* parent, const std::string& prefix, float topY, float size,
+                            const std::function<void(int)>& onChoose);
+/// Moves the ring of an avatar choice behind avatar `index`.
+void MarkAvatar(Engine::Image* mark, int index);
+/// The most characters a name field takes.
+inline constexpr int NAME_CHARACTERS = 30;
+/// A name field that keeps a long name inside its box and takes at most
+/// NAME_CHARACTERS characters of at most `maxBytes` bytes in all.
+Engine::InputField* NameInput(Transform* parent, Vec2 position, std::size_t maxBytes);
 
 /// A listener that hides `panel`, for its close buttons.
 std::function<void()> Hides(ScreenObject* panel);

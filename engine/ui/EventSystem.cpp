@@ -22,7 +22,7 @@ ScreenObject* EventSystem::HitTest(Vec2 screen) {
 
 void EventSystem::Reset() {
   pressedButton = nullptr;
-  pressedScroll = nullptr;
+  pressedScroll = pressedAcross = pressedUpDown = nullptr;
   focused = nullptr;
   pressing = dragging = pressTaken = false;
 }
@@ -52,7 +52,7 @@ void EventSystem::Process() {
   if (pressing && Input::GetMouseButton(0) && !(Input::mousePosition() == before)) Move(Input::mousePosition());
   if (float wheel = Input::ScrollDelta(); wheel != 0) {
     if (ScreenObject* hit = HitTest(Input::mousePosition()))
-      if (auto* scroll = hit->FindAbove<ScrollRect>())
+      if (auto* scroll = ScrollRect::Above(*hit, false))
         scroll->Drag({0, -wheel * scroll->scrollSensitivity});
   }
   lastPosition = Input::mousePosition();
@@ -65,7 +65,9 @@ void EventSystem::Press(Vec2 p) {
   dragging = false;
   pressPosition = lastPosition = p;
   pressedButton = hit ? hit->FindAbove<Button>() : nullptr;
-  pressedScroll = hit ? hit->FindAbove<ScrollRect>() : nullptr;
+  pressedAcross = hit ? ScrollRect::Above(*hit, true) : nullptr;
+  pressedUpDown = hit ? ScrollRect::Above(*hit, false) : nullptr;
+  pressedScroll = nullptr;
   if (pressedButton) pressedButton->pressed = pressedButton->interactable;
   InputField* field = hit ? hit->FindAbove<InputField>() : nullptr;
   if (field) field->Focus();
@@ -73,9 +75,12 @@ void EventSystem::Press(Vec2 p) {
 }
 
 void EventSystem::Move(Vec2 p) {
-  if (!dragging && pressedScroll &&
+  if (!dragging && (pressedAcross || pressedUpDown) &&
       std::hypot(p.x - pressPosition.x, p.y - pressPosition.y) >= DRAG_THRESHOLD) {
     dragging = true;
+    bool across = std::abs(p.x - pressPosition.x) > std::abs(p.y - pressPosition.y);
+    pressedScroll = across ? (pressedAcross ? pressedAcross : pressedUpDown)
+                           : (pressedUpDown ? pressedUpDown : pressedAcross);
     if (pressedButton) pressedButton->pressed = false;
   }
   if (dragging && pressedScroll) {

@@ -41,6 +41,10 @@ class EventSystem {
   static void Move(Vec2 p);
 
   static inline Button* pressedButton = nullptr;
+  /// The nearest scroll views above the pressed object that move across
+  /// and up and down; a drag takes the one along its main direction.
+  static inline ScrollRect* pressedAcross = nullptr;
+  static inline ScrollRect* pressedUpDown = nullptr;
   static inline ScrollRect* pressedScroll = nullptr;
   static inline InputField* focused = nullptr;
   static inline Vec2 pressPosition;

@@ -12,6 +12,13 @@ Vec2 ScrollRect::Overflow() const {
   return {std::max(0.0f, content->size.x - view.size.x), std::max(0.0f, content->size.y - view.size.y)};
 }
 
+ScrollRect* ScrollRect::Above(const ScreenObject& from, bool across) {
+  for (const Transform* t = &from.transform; t; t = t->Parent())
+    if (ScrollRect* scroll = t->object.Get<ScrollRect>(); scroll && (across ? scroll->horizontal : scroll->vertical))
+      return scroll;
+  return nullptr;
+}
+
 void ScrollRect::SetNormalizedPosition(Vec2 value) {
   normalized = {std::clamp(value.x, 0.0f, 1.0f), std::clamp(value.y, 0.0f, 1.0f)};
   Apply();

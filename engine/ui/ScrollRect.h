@@ -5,6 +5,8 @@
 
 namespace Engine {
 
+class ScreenObject;
+
 /// Shows a part of a content larger than its viewport. The normalised
 /// position runs from 0 to 1 on each axis: x = 0 shows the left edge,
 /// y = 1 the top. Dragging and the mouse wheel move it.
@@ -24,6 +26,11 @@ class ScrollRect : public Component {
   void SetVerticalNormalizedPosition(float value) { SetNormalizedPosition({normalized.x, value}); }
   float HorizontalNormalizedPosition() const { return normalized.x; }
   void SetHorizontalNormalizedPosition(float value) { SetNormalizedPosition({value, normalized.y}); }
+
+  /// The nearest scroll view on `from` or above it that moves across
+  /// (`across`) or up and down: a wheel or drag along one axis passes a
+  /// scroll view of the other axis by, to the one that contains it.
+  static ScrollRect* Above(const ScreenObject& from, bool across);
 
   /// Moves the content by `delta` of its own units, as a drag does.
   void Drag(Vec2 delta);

@@ -118,8 +118,9 @@ TEST_F(SplashFlow, NameWithQuotesBackslashAndNonLatinLettersRoundTrips) {
   auto app = Start();
   app->Send("advance 3");
   ASSERT_EQ(app->Send("screen")["screen"], "Menu");
-  // Shown literally: the markup-looking part stays text.
-  EXPECT_EQ(app->Send("find Username")["object"]["text"], name);
+  // Shown literally: the markup-looking part stays text (on the profile
+  // panel, whose name line has room for all of it).
+  EXPECT_EQ(app->Send("find Canvas/UserProfilePanel/Card/Username")["object"]["text"], name);
 }
 
 TEST_F(SplashFlow, UnreadableStoredProfileIsKeptAsideAndThePlayerLogsInAgain) {

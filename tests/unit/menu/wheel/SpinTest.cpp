@@ -195,6 +195,16 @@ INSTANTIATE_TEST_SUITE_P(Periods, WheelPeriod,
                          ::testing::Values(PeriodCase{0, 0, 10, "00:00:09"}, PeriodCase{2, 5, 0, "02:04:59"},
                                            PeriodCase{0, 1, 30, "00:01:29"}, PeriodCase{23, 59, 59, "23:59:58"}));
 
+TEST_F(WheelTest, TheMenusWheelOffersAFreeSpinEveryFourHours) {
+  Open({}, true);
+  Tap("FreeSpin");
+  Frames(1);
+  EXPECT_EQ(TextOf("NextFreeTurnTimerText"), "03:59:59");
+  Frames(60 * 60);
+  EXPECT_EQ(TextOf("NextFreeTimerSpinIconText"), "03:58:59");
+  EXPECT_FALSE(Clickable("FreeSpin"));
+}
+
 // With a period shorter than a spin, the spin becomes free again while the
 // wheel still turns; the running spin must end and pay before another starts.
 TEST_F(WheelTest, ASpinFreedDuringASpinWaitsForItsEnd) {

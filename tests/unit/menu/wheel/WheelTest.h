@@ -51,14 +51,22 @@ class WheelTest : public ::testing::Test {
   }
 
   /// Loads the wheel's screen; `tune` changes the wheel's data before it is
-  /// created, as a screen's saved set-up would.
-  void Open(Tune tune = {}) {
-    Engine::Runtime::Get().RegisterScreen("Wheel", [tune] {
+  /// created, as a screen's saved set-up would. The wheel waits its own
+  /// default period of ten seconds unless `menuPeriod` keeps the one the
+  /// menu's screen data sets.
+  void Open(Tune tune = {}, bool menuPeriod = false) {
+    Engine::Runtime::Get().RegisterScreen("Wheel", [tune, menuPeriod] {
       Engine::Transform* canvas = Ui::MakeScreenRoot();
       auto* profile = canvas->object.Add<UserProfileManager>();
       profile->Coins.push_back(Ui::Label(canvas, "Coins", {0, 470}, {100, 20}, "", 10));
       Engine::ScreenObject* panel = BuildWheelPanel(canvas);
-      if (tune) tune(*canvas->object.Get<FortuneWheelManager>());
+      auto& wheel = *canvas->object.Get<FortuneWheelManager>();
+      if (!menuPeriod) {
+        wheel.TimerMaxHours = 0;
+        wheel.TimerMaxMinutes = 0;
+        wheel.TimerMaxSeconds = 10;
+      }
+      if (tune) tune(wheel);
       panel->SetActive(true);
       Engine::Runtime::Get().CreateObject("Adsmanager")->Add<Adsmanager>();
     });
