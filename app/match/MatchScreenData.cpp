@@ -29,12 +29,13 @@ Side BuildSide(Transform* hud, const std::string& prefix, float x, bool mine) {
   side.background->raycastTarget = false;
   if (!mine) Picture(slot, "OpponentUnknown", {0, 6}, {52, 52}, {"icon_profile"}, Palette::INK);
   side.avatar = Picture(slot, prefix + "Avatar", {0, 6}, {82, 82}, AvatarSprites()[0]);
-  float nameX = x + (mine ? 128 : -128);
+  // The name takes the room between the timer ring and "VS", cut to it.
+  float nameX = x + (mine ? 116 : -116);
   Text::Align align = mine ? Text::Align::MiddleLeft : Text::Align::MiddleRight;
-  side.name = Label(hud, prefix + "PlayerName", {nameX, 14}, {96, 34}, mine ? "" : "Searching...", 22,
+  side.name = Label(hud, prefix + "PlayerName", {nameX, 14}, {112, 34}, mine ? "" : "Searching...", 20,
                     Color::White(), true, align);
   side.name->richText = false;
-  Label(hud, prefix + "Tag", {nameX, -18}, {96, 24}, mine ? "You" : "Opponent", 16, Palette::MUTED, false, align);
+  Label(hud, prefix + "Tag", {nameX, -18}, {112, 24}, mine ? "You" : "Opponent", 16, Palette::MUTED, false, align);
   return side;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "app/core/StringConstants.h"
 #include "app/menu/MainMenuManager.h"
@@ -11,8 +12,12 @@
 #include "app/profile/SettingController.h"
 #include "app/profile/User.h"
 #include "app/profile/UserDetails.h"
+#include "engine/Input.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -175,6 +180,81 @@ TEST_F(MenuProfileTest, LogoutDeletesEverythingAndReturnsToTheSplash) {
   EXPECT_EQ(Runtime::Get().ActiveScreen(), "Menu");  // the load waits for the end of the frame
   Runtime::Get().Frame(1.0 / 60);
   EXPECT_EQ(Runtime::Get().ActiveScreen(), "Splash");
+}
+
+// A tap at the object's centre, through hit-testing, as a player's.
+std::string Tap(const std::string& name) {
+  Engine::ScreenObject* object = Runtime::Get().Find(name);
+  if (!object) return "no " + name;
+  Engine::Vec2 p = Engine::PlaceOnScreen(object->transform).rect.Center();
+  Engine::Input::PointerMove(p);
+  Engine::Input::PointerDown(p);
+  Runtime::Get().Frame(1.0 / 60);
+  Engine::Input::PointerUp(p);
+  Runtime::Get().Frame(1.0 / 60);
+  Engine::ScreenObject* hit = Engine::EventSystem::HitTest(p);
+  return hit ? hit->name : "nothing";
+}
+
+bool Shown(const std::string& name) {
+  Engine::ScreenObject* object = Runtime::Get().Find(name);
+  return object && object->IsActive();
+}
+
+TEST_F(MenuProfileTest, LogOutAsksFirstAndKeepsEverythingUnlessConfirmed) {
+  Runtime::Get().RegisterScreen(StringConstants::SCENE_SPLASH, [] {});
+  MainMenuManager::Instance->OpenUserProfile();
+  Tap("LogoutButton");
+  EXPECT_TRUE(Shown("LogoutConfirmPanel"));
+  EXPECT_EQ(Stored(), R"({"username":"Ann","avatarId":2,"coins":1000})");
+  // The panel covers the profile: its buttons cannot be reached under it.
+  EXPECT_NE(Tap("HomeButton"), "HomeButton");
+  EXPECT_TRUE(Shown("UserProfilePanel"));
+
+  Tap("LogoutNoButton");
+  EXPECT_FALSE(Shown("LogoutConfirmPanel"));
+  EXPECT_TRUE(Shown("UserProfilePanel"));
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "Menu");
+  EXPECT_EQ(Stored(), R"({"username":"Ann","avatarId":2,"coins":1000})");
+
+  Tap("LogoutButton");
+  Tap("LogoutYesButton");
+  EXPECT_TRUE(PreferenceStore::AsJson().empty());
+  EXPECT_EQ(Runtime::Get().ActiveScreen(), "Splash");
+}
+
+class StoreProblemTest : public ProfileTest {};
+
+std::string Toast() {
+  Engine::ScreenObject* toast = Runtime::Get().Find("Toast");
+  return toast && toast->IsActive() ? toast->Get<Engine::Text>()->text : "";
+}
+
+TEST_F(StoreProblemTest, AFolderThatCannotBeWrittenIsToldOnScreenAtOnceAndAtEachChange) {
+  // A file where the profile folder should be: neither the folder nor the
+  // store's file can be made.
+  PreferenceStore::Close();
+  std::filesystem::path blocked = folder / "blocked";
+  std::ofstream(blocked) << "not a folder";
+  PreferenceStore::Open(blocked);
+  User::TellStoreProblems();
+  EXPECT_EQ(Toast().rfind("Your profile could not be saved: cannot create the profile folder", 0), 0u) << Toast();
+
+  Runtime::Get().Frame(3);  // the toast goes
+  EXPECT_EQ(Toast(), "");
+  User::SaveUserData("Ann", 1, 1000);
+  EXPECT_EQ(Toast().rfind("Your profile could not be saved: ", 0), 0u) << Toast();
+  EXPECT_EQ(User::Username(), "Ann");  // the running app keeps the values
+}
+
+TEST_F(StoreProblemTest, AnUnreadableFileKeptAsideIsToldOnScreen) {
+  PreferenceStore::Close();
+  std::ofstream(folder / PreferenceStore::FILE_NAME) << "{ broken";
+  PreferenceStore::Open(folder);
+  User::TellStoreProblems();
+  EXPECT_EQ(Toast().rfind("Your saved profile was reset: the file could not be read; it was kept as prefs.json.unreadable-", 0),
+            0u)
+      << Toast();
 }
 
 }  // namespace
