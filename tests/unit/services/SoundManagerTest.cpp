@@ -4,6 +4,7 @@
 #include "SoundTest.h"
 #include "app/services/SoundManager.h"
 #include "app/services/SoundSetup.h"
+#include "engine/ui/Button.h"
 
 namespace SoundTests {
 namespace {
@@ -120,6 +121,30 @@ TEST_F(SoundManagerTest, MissingSoundFilesLeaveTheScreenSilentButVibrating) {
     EXPECT_FALSE(SourceOf(op).IsPlaying());
     EXPECT_EQ(Vibrations().size(), op.vibrationMs > 0 ? 1u : 0u);
   }
+}
+
+TEST_F(SoundManagerTest, ButtonsGivenTapSoundsTapWhenClickedHiddenOnesToo) {
+  Runtime::Get().RegisterScreen("Buttons", [] {
+    Engine::Transform* root = &Runtime::Get().CreateObject("Screen")->transform;
+    AddSoundManager(root);
+    Runtime::Get().CreateObject("Shown", root)->Add<Engine::Button>();
+    Engine::ScreenObject* panel = Runtime::Get().CreateObject("Panel", root);
+    Runtime::Get().CreateObject("Later", &panel->transform)->Add<Engine::Button>();
+    panel->SetActive(false);
+    AddTapSounds(root);
+  });
+  Runtime::Get().LoadScreenNow("Buttons");
+  Runtime::Get().Find("Panel")->SetActive(true);
+  for (const char* name : {"Shown", "Later"}) {
+    SCOPED_TRACE(name);
+    Manager().TapAudio->Stop();
+    Runtime::Get().Find(name)->Get<Engine::Button>()->Click();
+    EXPECT_TRUE(Manager().TapAudio->IsPlaying());
+  }
+  SettingController::soundValue = 0;
+  Manager().TapAudio->Stop();
+  Runtime::Get().Find("Shown")->Get<Engine::Button>()->Click();
+  EXPECT_FALSE(Manager().TapAudio->IsPlaying());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/core/StringConstants.h"
+#include "engine/Application.h"
 #include "tests/unit/menu/wheel/WheelTest.h"
 
 namespace WheelTests {
@@ -203,6 +204,26 @@ TEST_F(WheelTest, TheMenusWheelOffersAFreeSpinEveryFourHours) {
   Frames(60 * 60);
   EXPECT_EQ(TextOf("NextFreeTimerSpinIconText"), "03:58:59");
   EXPECT_FALSE(Clickable("FreeSpin"));
+}
+
+TEST_F(WheelTest, ASpinTicksAsSectorsPassThePointerAndTheRewardSoundsAtItsEnd) {
+  Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);  // the clips
+  Open();
+  Tap("FreeSpin");
+  int ticks = 0;
+  for (int frame = 0; frame < 235; ++frame) {
+    Frames(1);
+    if (SoundManager::Instance->TapAudio->IsPlaying()) ++ticks;
+    SoundManager::Instance->TapAudio->Stop();
+  }
+  // Five turns and more pass forty sector edges; the slow end passes few
+  // of them, so most frames tick only while the wheel is fast.
+  EXPECT_GT(ticks, 20);
+  EXPECT_FALSE(SoundManager::Instance->WinnerAudio->IsPlaying());
+  Frames(10);
+  EXPECT_TRUE(Shown("RewardPanel"));
+  EXPECT_TRUE(SoundManager::Instance->WinnerAudio->IsPlaying());
+  Engine::Application::SetAssetFolder("");
 }
 
 // With a period shorter than a spin, the spin becomes free again while the

@@ -16,6 +16,7 @@
 #include "app/menu/WheelPanel.h"
 #include "app/profile/User.h"
 #include "app/services/Adsmanager.h"
+#include "app/services/SoundSetup.h"
 #include "app/ui/Ui.h"
 #include "engine/DateTime.h"
 #include "engine/Input.h"
@@ -59,6 +60,7 @@ class WheelTest : public ::testing::Test {
       Engine::Transform* canvas = Ui::MakeScreenRoot();
       auto* profile = canvas->object.Add<UserProfileManager>();
       profile->Coins.push_back(Ui::Label(canvas, "Coins", {0, 470}, {100, 20}, "", 10));
+      AddSoundManager(canvas);
       Engine::ScreenObject* panel = BuildWheelPanel(canvas);
       auto& wheel = *canvas->object.Get<FortuneWheelManager>();
       if (!menuPeriod) {
