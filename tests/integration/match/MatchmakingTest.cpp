@@ -97,6 +97,7 @@ TEST_F(MatchmakingTest, JoinsTheWaitingRoomOfTheSameGameAndStartsAfterTheCountdo
   EXPECT_TRUE(IsActive("LobbyPanel"));
   EXPECT_EQ(AppRoom()->Name, "ZentoroPeer");
   EXPECT_EQ(TextOf("OpponentName"), "Bob");
+  EXPECT_FALSE(IsActive("SearchingInfo"));
   EXPECT_EQ(Runtime::Get().Find("OpponentAvatar")->Get<Engine::Image>()->sprite.name, "avatar_5");
   EXPECT_TRUE(std::regex_match(Network::Client().Nickname(), std::regex("Ann[1-9][0-9][0-9]")));
   int suffix = std::stoi(Network::Client().Nickname().substr(3));
@@ -121,6 +122,10 @@ TEST_F(MatchmakingTest, AloneItCreatesARoomOfItsGameAndWaits) {
   EXPECT_EQ(AppRoom()->MaxPlayers, 2);
   EXPECT_TRUE(AppRoom()->IsOpen);
   EXPECT_TRUE(AppRoom()->IsVisible);
+  // The lobby shows that it is still looking.
+  EXPECT_TRUE(IsActive("SearchingInfo"));
+  Advance(65.5);
+  EXPECT_EQ(TextOf("SearchTimeText"), "Waited 1:05");
   EXPECT_EQ(Waiting(), "Waiting for other player to join");
   EXPECT_EQ(TextOf("OpponentName"), "Searching...");
 
