@@ -76,10 +76,9 @@ constexpr const char* MARK = "Mark";
 
 Image* AvatarChoice(Transform* parent, const std::string& prefix, float topY, float size,
                     const std::function<void(int)>& onChoose) {
-  float ring = size + 10;
+  float ring = size + 16;
   // Drawn before the avatars, so it shows as a ring around the chosen one.
-  Image* mark = Panel(parent, prefix + MARK, {0, 0}, {ring, ring}, Palette::GOLD, ring / 2);
-  mark->raycastTarget = false;
+  Image* mark = Picture(parent, prefix + MARK, {0, 0}, {ring, ring}, {"avatar_mark"});
   for (int i = 0; i < static_cast<int>(AvatarSprites().size()); ++i) {
     float x = -168 + 112.0f * (i % 4);
     float y = topY - 100.0f * static_cast<float>(i / 4);

@@ -223,6 +223,20 @@ TEST_F(MenuProfileTest, LogOutAsksFirstAndKeepsEverythingUnlessConfirmed) {
   EXPECT_EQ(Runtime::Get().ActiveScreen(), "Splash");
 }
 
+TEST_F(MenuProfileTest, TheEditorsRingMarksTheStoredAvatarThenEachChoice) {
+  auto markedAt = [](int avatar) {
+    return Runtime::Get().Find("EditAvatarMark")->transform.localPosition ==
+           Runtime::Get().Find("EditAvatar[" + std::to_string(avatar) + "]")->transform.localPosition;
+  };
+  MainMenuManager::Instance->OnEditProfile();
+  EXPECT_TRUE(markedAt(2));
+  Tap("EditAvatar[5]");
+  EXPECT_TRUE(markedAt(5));
+  Tap("CancelEditButton");
+  MainMenuManager::Instance->OnEditProfile();
+  EXPECT_TRUE(markedAt(2));
+}
+
 class StoreProblemTest : public ProfileTest {};
 
 std::string Toast() {
