@@ -101,7 +101,7 @@ void EventSystem::Release(Vec2 p) {
   }
   pressing = dragging = false;
   pressedButton = nullptr;
-  pressedScroll = nullptr;
+  pressedScroll = pressedAcross = pressedUpDown = nullptr;
 }
 
 }  // namespace Engine
