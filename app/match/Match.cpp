@@ -39,13 +39,13 @@ void Match::RestartTimer() {
   if (frame.restartTimer) frame.restartTimer();
 }
 
-void Match::End(bool isWinner) {
+void Match::End(bool isWinner, EndReason reason) {
   // A match ends once: a later ending (an end event after a time-out, a walk
   // that finishes after a quit) neither changes the panel nor pays again.
   if (ended) return;
   ended = true;
   over = true;
-  if (frame.showGameOver) frame.showGameOver(isWinner);
+  if (frame.showGameOver) frame.showGameOver(isWinner, reason);
 }
 
 void Match::Send(int code, const Net::Value& payload, bool toAll) {

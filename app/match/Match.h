@@ -26,12 +26,16 @@ class Match {
     virtual void Send(int code, const Net::Value& payload, bool toAll) = 0;
   };
 
+  /// Why a match ended, for the game-over panel. A game that ends the match
+  /// by its own rules without naming how ends it as `Played`.
+  enum class EndReason { Played, TimeUp, OpponentLeft, OpponentQuit, Line, FullBoard, Goal };
+
   /// What the match frame does for the match: the turn timer and the panel.
   struct Frame {
     /// Restarts the turn timer for the side whose turn it is.
     std::function<void()> restartTimer;
     /// Shows the game-over panel and pays the winner.
-    std::function<void(bool isWinner)> showGameOver;
+    std::function<void(bool isWinner, EndReason reason)> showGameOver;
     /// The shared events (chat, quit, the timer exchange), codes below 10.
     std::function<void(int code, const Net::Value& payload)> receive;
   };
@@ -67,9 +71,9 @@ class Match {
   /// Restarts the turn timer for the side whose turn it is.
   void RestartTimer();
 
-  /// Ends the match on this device: the panel shows and a winner is paid.
-  /// Only the first ending counts; later ones change nothing.
-  void End(bool isWinner);
+  /// Ends the match on this device: the panel shows why and a winner is
+  /// paid. Only the first ending counts; later ones change nothing.
+  void End(bool isWinner, EndReason reason = EndReason::Played);
   /// Marks the match over without a panel (a game's own end check, ahead
   /// of its call to End).
   void SetOver(bool value) { over = value; }

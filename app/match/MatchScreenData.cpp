@@ -39,10 +39,14 @@ Side BuildSide(Transform* hud, const std::string& prefix, float x, bool mine) {
   return side;
 }
 
-ScreenObject* ChatBubble(Transform* canvas, const std::string& name, Vec2 at, const std::string& sprite) {
-  ScreenObject* bubble = Node(canvas, name, at, {240, 100});
-  Picture(&bubble->transform, "Bubble", {0, 0}, {240, 100}, {sprite});
-  Label(&bubble->transform, "Text", {0, 6}, {200, 56}, "", 22, Palette::INK, true);
+// A bubble in the match bar beside its player's avatar, its tail pointing at
+// it, so that it covers neither the game's title nor the board's turn line.
+// `textShift` moves the text off the tail.
+ScreenObject* ChatBubble(Transform* canvas, const std::string& name, Vec2 at, const std::string& sprite,
+                         float textShift) {
+  ScreenObject* bubble = Node(canvas, name, at, {200, 80});
+  Picture(&bubble->transform, "Bubble", {0, 0}, {200, 80}, {sprite});
+  Label(&bubble->transform, "Text", {textShift, 3}, {160, 50}, "", 22, Palette::INK, true);
   bubble->SetActive(false);
   return bubble;
 }
@@ -86,7 +90,8 @@ void BuildGameOverPanel(Transform* canvas, MultiplayerController* frame) {
   frame->WinnerName = winnerName;
   frame->LoserAvatar = loserAvatar;
   frame->LoserName = loserName;
-  TextButton(card, "HomeButton", {0, -240}, {280, 70}, "Back to menu", Palette::GOLD, Palette::INK, 26)
+  frame->GameoverReason = Label(card, "GameoverReason", {0, -170}, {420, 58}, "", 21, Palette::GOLD, true);
+  TextButton(card, "HomeButton", {0, -256}, {280, 70}, "Back to menu", Palette::GOLD, Palette::INK, 26)
       ->onClick.AddListener([frame] { frame->OnHome(); });
 }
 
@@ -144,8 +149,8 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   frame->BeginMatch();
   if (buildBoard) buildBoard(&board->transform, frame->CurrentMatch());
 
-  frame->MyChatBubble = ChatBubble(canvas, "MyChatBubble", {-120, 290}, "chat_bubble_left");
-  frame->OpponentChatBubble = ChatBubble(canvas, "OpponentChatBubble", {120, 290}, "chat_bubble_right");
+  frame->MyChatBubble = ChatBubble(canvas, "MyChatBubble", {-44, 420}, "chat_bubble_mine", 10);
+  frame->OpponentChatBubble = ChatBubble(canvas, "OpponentChatBubble", {44, 390}, "chat_bubble_theirs", -10);
 
   Transform* bottom = &Panel(canvas, "BottomBar", {0, -424}, {508, 92}, Palette::CARD, 46)->transform();
   IconButton(bottom, "ChatButton", {-180, 0}, 68, {"icon_chat"}, Palette::SKY)

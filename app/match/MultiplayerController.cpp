@@ -64,7 +64,8 @@ void MultiplayerController::OnDestroyed() {
 
 void MultiplayerController::BeginMatch() {
   match.Begin(&link,
-              {[this] { ResetTimer(); }, [this](bool isWinner) { ShowPanel(isWinner); },
+              {[this] { ResetTimer(); },
+               [this](bool isWinner, Match::EndReason reason) { ShowPanel(isWinner, reason); },
                [this](int code, const Net::Value& payload) { OnSharedEvent(code, payload); }},
               Client().IsMaster());
 }
@@ -127,7 +128,7 @@ void MultiplayerController::UpdateTimer() {
   if (timer < 15) Paint(bar, RED);
   timer -= 1;
   if (timer < 0) {
-    match.End(!match.IsMyTurn());
+    match.End(!match.IsMyTurn(), Match::EndReason::TimeUp);
     if (SoundManager::Instance) SoundManager::Instance->PlayTimeOverSound();
   }
 }
@@ -169,7 +170,7 @@ void MultiplayerController::OnSharedEvent(int code, const Net::Value& payload) {
     case MatchEvents::QUIT:
       if (match.IsOver()) return;
       Log::Info("Opponent Left");
-      match.End(true);
+      match.End(true, Match::EndReason::OpponentQuit);
       break;
     case MatchEvents::ASK_TIME: {
       auto t = ReadTurnTime(payload);
@@ -192,7 +193,7 @@ void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
   if (match.IsOver()) return;
   const Net::RoomInfo* room = Client().CurrentRoom();
   Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
-  match.End(true);
+  match.End(true, Match::EndReason::OpponentLeft);
 }
 
 void MultiplayerController::OnDisconnected(Net::DisconnectCause, const std::string&) {
@@ -243,18 +244,40 @@ void MultiplayerController::OnHome() {
 
 void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) { match.End(isWinner); }
 
-void MultiplayerController::ShowPanel(bool isWinner) {
+std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason reason) {
+  using Reason = Match::EndReason;
+  std::string why = isWinner ? "You won" : "You lost";
+  switch (reason) {
+    case Reason::TimeUp: why = "Time's up"; break;
+    case Reason::OpponentLeft: why = "Opponent left"; break;
+    case Reason::OpponentQuit: why = "Opponent quit"; break;
+    case Reason::Line: why = "Line complete"; break;
+    case Reason::FullBoard: why = "Board full"; break;
+    case Reason::Goal: why = "Goal reached"; break;
+    case Reason::Played: break;
+  }
+  std::string coins = isWinner ? "+" + std::to_string(WIN_COINS) : "-" + std::to_string(STAKE_COINS);
+  return why + "\n" + coins + " coins";
+}
+
+void MultiplayerController::ShowPanel(bool isWinner, Match::EndReason reason) {
   CancelCall(timerCall);
   StopRoutines();
-  if (GameoverPanel) GameoverPanel->SetActive(true);
+  // Filled in and paid at once, so leaving while the board is still in
+  // sight loses nothing.
+  if (GameoverReason) GameoverReason->text = ReasonText(isWinner, reason);
   Show(WinnerName, WinnerAvatar, isWinner ? me : opponent);
   Show(LoserName, LoserAvatar, isWinner ? opponent : me);
-  if (isWinner) {
-    if (GameoverTitle) GameoverTitle->sprite = WinnerSprite;
-    User::AddCoins(WIN_COINS);
-    if (SoundManager::Instance) SoundManager::Instance->PlayWinnerSound();
-  } else {
-    if (GameoverTitle) GameoverTitle->sprite = LoserSprite;
-    if (SoundManager::Instance) SoundManager::Instance->PlayLoserSound();
-  }
+  if (GameoverTitle) GameoverTitle->sprite = isWinner ? WinnerSprite : LoserSprite;
+  if (isWinner) User::AddCoins(WIN_COINS);
+  bool boardDecided = reason == Match::EndReason::Line || reason == Match::EndReason::FullBoard;
+  if (boardDecided) CallLater([this, isWinner] { RevealPanel(isWinner); }, BOARD_SECONDS);
+  else RevealPanel(isWinner);
+}
+
+void MultiplayerController::RevealPanel(bool isWinner) {
+  if (GameoverPanel) GameoverPanel->SetActive(true);
+  if (!SoundManager::Instance) return;
+  if (isWinner) SoundManager::Instance->PlayWinnerSound();
+  else SoundManager::Instance->PlayLoserSound();
 }

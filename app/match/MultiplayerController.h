@@ -25,6 +25,11 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
 
   static constexpr float TURN_SECONDS = 59;
   static constexpr int WIN_COINS = 100;
+  /// What a match costs the loser: the stake taken when it began.
+  static constexpr int STAKE_COINS = 100;
+  /// Game seconds a board that decided the match (a line, a full board)
+  /// stays in sight before the game-over panel covers it.
+  static constexpr float BOARD_SECONDS = 1.5f;
 
   Engine::Text* MyPlayerName = nullptr;
   Engine::Image* MyAvatarBG = nullptr;
@@ -47,6 +52,8 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   Engine::Text* WinnerName = nullptr;
   Engine::Image* LoserAvatar = nullptr;
   Engine::Text* LoserName = nullptr;
+  /// Why the match ended and what it cost, on the panel.
+  Engine::Text* GameoverReason = nullptr;
   Engine::ScreenObject* NetworkPanel = nullptr;
   std::vector<Engine::Sprite> Avatars;
 
@@ -62,6 +69,10 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   void OnQuitGame();
   void OnHome();
   void CheckInternet();
+
+  /// The panel's reason line: why the match ended, then the coins it
+  /// brought or cost.
+  static std::string ReasonText(bool isWinner, Match::EndReason reason);
 
   /// Seconds left in the running turn.
   float RemainingTime() const { return timer; }
@@ -97,7 +108,8 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   static std::optional<float> ReadTurnTime(const Net::Value& payload);
   void SetPlayers();
   static void Show(Engine::Text* name, Engine::Image* avatar, const Seat& seat);
-  void ShowPanel(bool isWinner);
+  void ShowPanel(bool isWinner, Match::EndReason reason);
+  void RevealPanel(bool isWinner);
   void InitChatPanel();
   void SendChat(int id);
   void ShowChat(bool isLocal, int id);

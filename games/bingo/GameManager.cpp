@@ -87,21 +87,36 @@ void GameManager::SetMyTurn(int value) {
 void GameManager::CallNumber(int number) {
   bingoBoard->MarkNumber(number);
   if (!bingoBoard->IsBingo() || !bingoBoard->CheckNewBingo()) return;
-  ShowCountedLines();
+  std::vector<int> newLines = ShowCountedLines();
   // Past the fifth letter a counted line has nothing left to light.
   if (bingoCount >= static_cast<int>(BingoUI.size())) return;
   match.Send(LINE_COUNTED, static_cast<std::int32_t>(bingoCount));
   if (BingoUI[bingoCount]) BingoUI[bingoCount]->color = SideColors::GREEN;
   ++bingoCount;
   if (bingoCount < WINNING_LINES || match.IsOver()) return;
+  for (int line : newLines) MarkWinningLine(line);
   match.Send(FIFTH_LINE, true);
-  match.End(true);
+  match.End(true, Match::EndReason::Line);
   Log::Info("Final Winner! Bingo achieved 5 times! Player : {}", User::Username());
 }
 
-void GameManager::ShowCountedLines() {
-  for (int line = 0; line < BingoBoard::LINES; ++line)
-    if (LineMarks[line]) LineMarks[line]->SetActive(bingoBoard->IsCounted(line));
+std::vector<int> GameManager::ShowCountedLines() {
+  std::vector<int> shown;
+  for (int line = 0; line < BingoBoard::LINES; ++line) {
+    if (!LineMarks[line]) continue;
+    bool counted = bingoBoard->IsCounted(line);
+    if (counted && !LineMarks[line]->IsActiveSelf()) shown.push_back(line);
+    LineMarks[line]->SetActive(counted);
+  }
+  return shown;
+}
+
+void GameManager::MarkWinningLine(int line) {
+  auto* stroke = LineMarks[line] ? LineMarks[line]->Get<Engine::Image>() : nullptr;
+  if (!stroke) return;
+  stroke->color = WINNING_STROKE;
+  Engine::Vec2& size = stroke->transform().size;
+  (size.x < size.y ? size.x : size.y) = WINNING_STROKE_WIDTH;
 }
 
 bool GameManager::IsMatchOver() const { return match.IsOver(); }
@@ -121,7 +136,7 @@ void GameManager::OnEvent(int code, const Net::Value& payload) {
       if (auto count = MatchEvents::ReadInt(payload)) opponent->UpdateBingoUI(*count);
       break;
     case FIFTH_LINE:
-      if (MatchEvents::ReadBool(payload)) match.End(false);
+      if (MatchEvents::ReadBool(payload)) match.End(false, Match::EndReason::Line);
       break;
     default: break;
   }

@@ -34,6 +34,8 @@ class GameManager : public Engine::Component {
   static constexpr int FIFTH_LINE = 13;     // boolean true
 
   static constexpr int WINNING_LINES = 5;
+  static constexpr Engine::Color WINNING_STROKE = Engine::Color::Hex(0xFFC83D);
+  static constexpr float WINNING_STROKE_WIDTH = 20;
 
 
   GameManager(OppController* opponent, Match& match) : opponent(opponent), match(match) {}
@@ -72,7 +74,10 @@ class GameManager : public Engine::Component {
  private:
   void GenerateRandomNumbers();
   int GenerateUniqueRandomNumber();
-  void ShowCountedLines();
+  // Shows the strokes of the counted lines; returns the lines newly shown.
+  std::vector<int> ShowCountedLines();
+  // The stroke of the line that won the match, drawn wider and in gold.
+  void MarkWinningLine(int line);
 
   std::vector<int> generatedNumbers;
   // The card's numbers, read by bingoBoard for the whole match.

@@ -76,7 +76,7 @@ void GameManager::MoveToken() {
 
 void GameManager::CheckGameOver() {
   Engine::Tween::StopAll();
-  match->End(match->IsMyTurn());
+  match->End(match->IsMyTurn(), Match::EndReason::Goal);
 }
 
 void GameManager::ChangeTurn() {

@@ -2,14 +2,15 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include "app/match/Match.h"
 #include "engine/Component.h"
 #include "engine/ScreenObject.h"
 #include "engine/Template.h"
 #include "games/dropfour/Field.h"
 #include "net/Value.h"
-
-class Match;
 
 namespace Engine {
 class DoneSignal;
@@ -48,6 +49,10 @@ class GameManager : public Engine::Component {
   Engine::Template pieceRed;
   Engine::Template pieceBlue;
   Engine::Template pieceField;
+  // The marks of the winning line: a ring put around each of its pieces,
+  // and a stroke one unit long along x, stretched and turned through them.
+  Engine::Template winRing;
+  Engine::Template winStroke;
   /// The screen's match: the turn, the ending and the events.
   Match* match = nullptr;
 
@@ -65,7 +70,10 @@ class GameManager : public Engine::Component {
   Engine::Routine Won();
   void SetMyTurn(float column);
   void ChangeTurn(float colValue);
-  void ShowGameoverPanel(bool isWinner);
+  void ShowGameoverPanel(bool isWinner, Match::EndReason reason);
+  // The cells [column, row] of a line of the side that just dropped, from
+  // one end to the other; empty when it has none.
+  std::vector<std::pair<int, int>> WinningLine() const;
 
   /// The opponent's drops.
   void OnEvent(int code, const Net::Value& payload);
@@ -80,6 +88,7 @@ class GameManager : public Engine::Component {
   float PointerWorldX() const;
   Engine::Vec3 AbovePosition(float x) const;
   void HideWaitingPiece();
+  void MarkLine(const std::vector<std::pair<int, int>>& line);
   static void DestroyAtOnce(Engine::ScreenObject* object);
   static void PlayTapSound();
 

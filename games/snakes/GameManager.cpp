@@ -69,7 +69,7 @@ void GameManager::ChangeTurn() {
   handOver.WalkEnded([this] { SetMyTurn(); });
 }
 
-void GameManager::CheckGameOver() { match->End(match->IsMyTurn()); }
+void GameManager::CheckGameOver() { match->End(match->IsMyTurn(), Match::EndReason::Goal); }
 
 void GameManager::OnEvent(int code, const Net::Value& payload) {
   handOver.OnEvent(code, payload, DiceManager::Instance, [this] { SetMyTurn(); });

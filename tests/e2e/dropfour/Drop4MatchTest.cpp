@@ -68,7 +68,8 @@ TEST_F(Drop4Match, TheFirstPlayersColumnOfFourWinsAndTheCoinsSettle) {
   EXPECT_EQ(MatchProcesses::Coins(ann()), 900);
   EXPECT_EQ(MatchProcesses::Coins(bob()), 900);
 
-  for (int row = 3; row >= 1; --row) {
+  // The screen's board has six rows: the columns fill from row 5 up.
+  for (int row = 5; row >= 3; --row) {
     Drop(ann(), bob(), 0, row);
     if (HasFatalFailure()) return;
     WaitForTurn(bob(), ann(), YELLOW);
@@ -81,7 +82,7 @@ TEST_F(Drop4Match, TheFirstPlayersColumnOfFourWinsAndTheCoinsSettle) {
     double hover = MatchProcesses::Find(bob(), "gameObjectTurn")["position"][0].get<double>();
     EXPECT_EQ(hover, std::round(hover));
   }
-  Drop(ann(), bob(), 0, 0);
+  Drop(ann(), bob(), 0, 2);
   if (HasFatalFailure()) return;
 
   ASSERT_TRUE(match.AdvanceUntil(5, [&] {

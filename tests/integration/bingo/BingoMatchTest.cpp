@@ -103,6 +103,9 @@ TEST_F(BingoMatchTest, TheOpponentsCodesMarkTheCardTheMiniatureAndTheirLetters) 
 
   PeerRaises(GameManager::FIFTH_LINE, true);
   EXPECT_TRUE(MultiplayerController::IsGameOver());
+  // A line ended it: the board stays in sight a moment before the panel.
+  EXPECT_FALSE(IsActive("GameoverPanel"));
+  Advance(MultiplayerController::BOARD_SECONDS);
   EXPECT_TRUE(IsActive("GameoverPanel"));
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->LoserSprite);
   EXPECT_EQ(User::Coins(), 1000);
@@ -148,6 +151,10 @@ TEST_F(BingoMatchTest, TheCallersFifthLineWinsAndTheSameNumbersFifthLineOnTheOth
   int number = NumberAt(4, 0);
   EXPECT_EQ(Tap(At(4, 0)->object()), "Block[20]");
   EXPECT_TRUE(MultiplayerController::IsGameOver());
+  // The fifth line's stroke stands out from the four before it.
+  auto strokeColor = [](int line) { return Manager().LineMarks[line]->Get<Engine::Image>()->color; };
+  EXPECT_EQ(strokeColor(5), GameManager::WINNING_STROKE);
+  for (int row = 0; row < 4; ++row) EXPECT_NE(strokeColor(row), GameManager::WINNING_STROKE);
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->WinnerSprite);
   EXPECT_EQ(User::Coins(), 1100);
   EXPECT_TRUE(Logged(Engine::Log::TakeLines(), "Final Winner! Bingo achieved 5 times! Player : Ann"));
@@ -191,6 +198,7 @@ TEST_F(BingoMatchTest, PressingACellAfterTheEndChangesNothing) {
   EnterBingo(true);
   PeerRaises(GameManager::FIFTH_LINE, true);
   ASSERT_TRUE(MultiplayerController::IsGameOver());
+  Advance(MultiplayerController::BOARD_SECONDS);
   Bingo::ItemBlock* cell = At(2, 2);
   EXPECT_NE(Tap(cell->object()), "Block[12]");  // the game-over panel lies above
   cell->object().Get<Engine::Button>()->Click();

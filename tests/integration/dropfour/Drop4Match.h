@@ -28,13 +28,18 @@ class Drop4Match : public MatchFixture {
     MatchFixture::SetUp();
     Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
     SettingController::soundValue = 1;
-    RegisterDrop4Screen();
+    RegisterWith([](DropFour::GameManager&) {});
   }
 
-  // The screen with some of the manager's fields set otherwise before its
-  // start-up reads them.
-  static void RegisterWith(const std::function<void(DropFour::GameManager&)>& change) {
-    RegisterMatchScreen(Games::Drop4, [change](Engine::Transform*, Match& match) { change(*BuildDrop4Board(match)); });
+  // The manager's own defaults: the board most of these tests play on.
+  static constexpr DropFour::BoardSetup DEFAULT_BOARD{4, 4, 2, 1000};
+
+  // The screen on `board`, with some of the manager's fields set otherwise
+  // before its start-up reads them.
+  static void RegisterWith(const std::function<void(DropFour::GameManager&)>& change,
+                           DropFour::BoardSetup board = DEFAULT_BOARD) {
+    RegisterMatchScreen(Games::Drop4,
+                        [change, board](Engine::Transform*, Match& match) { change(*BuildDrop4Board(match, board)); });
   }
 
   // Into a match on the "Drop4" screen, through its first frame.

@@ -36,6 +36,23 @@ TEST_F(Drop4Match, StartUpCapsTheLineLengthAndCentresTheCameraOnTheBoard) {
   EXPECT_EQ(Find("Field")->transform.ChildCount(), 16);
 }
 
+TEST_F(Drop4Match, TheScreensBoardIsSevenColumnsBySixRowsOnAStandWithASearchSizedForIt) {
+  RegisterDrop4Screen();
+  Enter(true);
+  EXPECT_EQ(Game().numRows, 6);
+  EXPECT_EQ(Game().numColumns, 7);
+  EXPECT_EQ(Game().parallelProcesses, DropFour::CLASSIC_BOARD.trees);
+  EXPECT_EQ(Game().MCTS_Iterations, DropFour::CLASSIC_BOARD.iterations);
+  EXPECT_EQ(Find("Field")->transform.ChildCount(), 42);
+  EXPECT_EQ(Find("Field/Cell[6,5]")->transform.Position(), (Vec3{6, -5, -1}));
+  EXPECT_EQ(Engine::Camera::main()->transform().Position(), (Vec3{3, -2.5f, -10}));
+  ASSERT_NE(Find("BoardFrame"), nullptr);
+  EXPECT_NE(Find("BoardFrame/Leg[1]"), nullptr);
+  // The first drop lands in the bottom row, six down.
+  MyMove(6);
+  EXPECT_TRUE(Landed(6, 5));
+}
+
 TEST_F(Drop4Match, ATapDropsIntoTheRoundedClampedColumnAndSendsTheRawX) {
   struct Case {
     float x;
@@ -176,6 +193,12 @@ TEST_F(Drop4Match, ALineOrAFullBoardEndsTheMatchForWhoeverMadeTheLastDrop) {
     if (localMovesLast) MyMove(c.moves.back());
     else PeerMove(c.moves.back());
     EXPECT_TRUE(MultiplayerController::IsGameOver());
+    // The board stays in sight, a line marked, before the panel covers it.
+    EXPECT_FALSE(IsActive("GameoverPanel"));
+    bool line = c.moves == column;
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(Find("Field/WinRing[0," + std::to_string(r) + "]") != nullptr, line) << r;
+    EXPECT_EQ(Find("Field/WinStroke") != nullptr, line);
+    Advance(MultiplayerController::BOARD_SECONDS);
     EXPECT_TRUE(IsActive("GameoverPanel"));
     MultiplayerController& frame = *MultiplayerController::Instance;
     EXPECT_EQ(frame.GameoverTitle->sprite, c.winner ? frame.WinnerSprite : frame.LoserSprite);
