@@ -32,6 +32,7 @@ constexpr float MINI_CELL = 18;
 constexpr float MINI_PITCH = 20;
 constexpr Color UNLIT{0.45f, 0.38f, 0.66f, 1};
 constexpr Color STROKE{0.3f, 1, 0.45f, 0.75f};
+constexpr Color CARD_FACE = Color::Hex(0x241548);
 const std::array<std::string, 5> LETTERS = {"bingo_B", "bingo_I", "bingo_N", "bingo_G", "bingo_O"};
 
 // Five to a row, in the order the cells are created.
@@ -60,7 +61,7 @@ ScreenObject* BuildCell(Transform* card) {
   ScreenObject& cell = hit->object();
   cell.Add<Button>();
   auto* block = cell.Add<Bingo::ItemBlock>();
-  Picture(&cell.transform, "Face", {0, 0}, {CELL, CELL}, {"bingo_cell"});
+  block->Face = Picture(&cell.transform, "Face", {0, 0}, {CELL, CELL}, {"bingo_cell"});
   block->NumberText = Label(&cell.transform, "NumberText", {0, 3}, {CELL - 16, CELL - 22}, "", 32, Palette::INK, true);
   block->ShowOccupied = &Picture(&cell.transform, "ShowOccupied", {0, 0}, {CELL, CELL}, {"bingo_mark"})->object();
   block->ShowOccupied->SetActive(false);
@@ -104,7 +105,8 @@ Bingo::OppController* BuildOpponentSide(Transform* board) {
   Image* strip = Panel(board, "OpponentSide", {0, OPPONENT_Y}, {500, 112}, Palette::CARD, 26);
   auto* opponent = strip->object().Add<Bingo::OppController>();
   float side = 5 * MINI_PITCH + 6;
-  Image* mini = Panel(&strip->transform(), "OpponentSideBoard", {-182, 0}, {side, side}, Color::White(), 8);
+  Panel(&strip->transform(), "OpponentCardFace", {-182, 0}, {side, side}, CARD_FACE, 8)->raycastTarget = false;
+  Image* mini = Picture(&strip->transform(), "OpponentSideBoard", {-182, 0}, {side, side}, {"bingo_card_frame"});
   opponent->Parent = &mini->transform();
   opponent->BlankItem = BuildMiniCell;
   Label(&strip->transform(), "OpponentCaption", {60, 32}, {320, 26}, "Opponent's card", 18, Palette::MUTED, true);
@@ -129,7 +131,9 @@ void BuildBoard(Transform* board, Match& match) {
   auto* manager = board->object.Add<Bingo::GameManager>(opponent, match);
   manager->OpponentSideBoard = opponent->Parent->object.Get<Image>();
 
-  manager->MySideBoard = Panel(board, "MySideBoard", CARD_AT, {CARD, CARD}, Color::White(), 22);
+  // The card's dark face under its rim, which wears the side's colour.
+  Panel(board, "MyCardFace", CARD_AT, {CARD - 6, CARD - 6}, CARD_FACE, 20)->raycastTarget = false;
+  manager->MySideBoard = Picture(board, "MySideBoard", CARD_AT, {CARD, CARD}, {"bingo_card_frame"});
   manager->BlockPrefab = BuildCell;
   BuildLineMarks(board, manager);
   manager->HideUI = BuildCover(board);

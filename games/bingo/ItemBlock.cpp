@@ -14,6 +14,14 @@ void ItemBlock::OnStartUp() {
   if (NumberText) NumberText->text = std::to_string(ItemValue);
 }
 
+void ItemBlock::OnFrame(float) {
+  bool pressed = thisButton && thisButton->interactable && thisButton->IsPressed();
+  float shade = pressed ? PRESSED_SHADE : 1;
+  if (Face) Face->color = {shade, shade, shade, 1};
+  float scale = pressed ? PRESSED_SCALE : 1;
+  object().transform.localScale = {scale, scale, 1};
+}
+
 void ItemBlock::ShowCalled() {
   if (thisButton) thisButton->interactable = false;
   if (ShowOccupied) ShowOccupied->SetActive(true);

@@ -12,6 +12,8 @@ class ItemBlock : public Engine::Component {
  public:
   int ItemValue = 0;
   Engine::Text* NumberText = nullptr;
+  /// The tile; pressed in while a finger holds the cell.
+  Engine::Image* Face = nullptr;
   Engine::ScreenObject* ShowOccupied = nullptr;
   /// Place on the card, row × 5 + column.
   int Index = 0;
@@ -22,8 +24,12 @@ class ItemBlock : public Engine::Component {
  protected:
   void OnCreate() override;
   void OnStartUp() override;
+  void OnFrame(float frameSeconds) override;
 
  private:
+  static constexpr float PRESSED_SHADE = 0.78f;
+  static constexpr float PRESSED_SCALE = 0.92f;
+
   void OnClick();
 
   Engine::Button* thisButton = nullptr;
