@@ -44,9 +44,9 @@ Side BuildSide(Transform* hud, const std::string& prefix, float x, bool mine) {
 // `textShift` moves the text off the tail.
 ScreenObject* ChatBubble(Transform* canvas, const std::string& name, Vec2 at, const std::string& sprite,
                          float textShift) {
-  ScreenObject* bubble = Node(canvas, name, at, {200, 80});
-  Picture(&bubble->transform, "Bubble", {0, 0}, {200, 80}, {sprite});
-  Label(&bubble->transform, "Text", {textShift, 3}, {160, 50}, "", 22, Palette::INK, true);
+  ScreenObject* bubble = Node(canvas, name, at, {200, 68});
+  Picture(&bubble->transform, "Bubble", {0, 0}, {200, 68}, {sprite});
+  Label(&bubble->transform, "Text", {textShift, 3}, {160, 44}, "", 22, Palette::INK, true);
   bubble->SetActive(false);
   return bubble;
 }
@@ -149,8 +149,8 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   frame->BeginMatch();
   if (buildBoard) buildBoard(&board->transform, frame->CurrentMatch());
 
-  frame->MyChatBubble = ChatBubble(canvas, "MyChatBubble", {-44, 420}, "chat_bubble_mine", 10);
-  frame->OpponentChatBubble = ChatBubble(canvas, "OpponentChatBubble", {44, 390}, "chat_bubble_theirs", -10);
+  frame->MyChatBubble = ChatBubble(canvas, "MyChatBubble", {-50, 432}, "chat_bubble_mine", 10);
+  frame->OpponentChatBubble = ChatBubble(canvas, "OpponentChatBubble", {50, 374}, "chat_bubble_theirs", -10);
 
   Transform* bottom = &Panel(canvas, "BottomBar", {0, -424}, {508, 92}, Palette::CARD, 46)->transform();
   IconButton(bottom, "ChatButton", {-180, 0}, 68, {"icon_chat"}, Palette::SKY)

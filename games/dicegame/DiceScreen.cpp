@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/core/SideColors.h"
 #include "app/core/StringConstants.h"
 #include "app/match/MatchScreenData.h"
 #include "app/ui/Ui.h"
@@ -23,6 +24,11 @@ constexpr float PIXELS_PER_UNIT = 22;
 // The track picture is 540 × 120 with its 23 places 468 / 22 pixels apart.
 constexpr float TRACK_PLACE_PIXELS = 468.0f / 22.0f;
 constexpr float BOARD_CENTRE_Y = -30;
+// The lane round the track, the direction arrows in it, and the die places
+// beside it, in track units and reference pixels.
+constexpr float LANE_WIDTH = 10.4f;
+constexpr float ARROW_X = 3.4f;
+constexpr float DIE_X = 186;
 
 Image* WorldPicture(const std::string& name, Vec2 at, Vec2 size, const Sprite& sprite, int order) {
   Image* image = Picture(nullptr, name, at, size, sprite);
@@ -47,9 +53,17 @@ Transform* DicePlace(Transform* area, const std::string& name, Vec2 at, const st
 
 void BuildRace(Transform* area, Match& match) {
   FitCamera();
-  Image* lane = WorldPicture("Lane", {0, 0}, {7.6f, 27}, {}, 0);
+  Image* lane = WorldPicture("Lane", {0, 0}, {LANE_WIDTH, 27}, {}, 0);
   lane->color = Color::Hex(0x140B2B, 0.5f);
-  lane->cornerRadius = 3.8f;
+  lane->cornerRadius = LANE_WIDTH / 2;
+  // Which way each side runs, in its colour: the local player down to the
+  // bottom goal, the opponent up to the top one.
+  bool master = match.MovesFirst();
+  Image* down = WorldPicture("MyDirection", {-ARROW_X, -4}, {1.6f, 4}, {"dice_arrow"}, 1);
+  down->color = master ? SideColors::RED : SideColors::YELLOW;
+  down->transform().localEulerAngles.z = 180;
+  Image* up = WorldPicture("OpponentDirection", {ARROW_X, 4}, {1.6f, 4}, {"dice_arrow"}, 1);
+  up->color = master ? SideColors::YELLOW : SideColors::RED;
   Image* track = WorldPicture("Track", {0, 0}, {540 / TRACK_PLACE_PIXELS, 120 / TRACK_PLACE_PIXELS}, {"dice_track"}, 1);
   track->transform().localEulerAngles.z = 90;
 
@@ -60,13 +74,14 @@ void BuildRace(Transform* area, Match& match) {
   game->Token = &WorldPicture("Token", {0, 0}, {2.3f, 2.3f}, {"dice_token"}, 3)->transform();
 
   float goalY = GameManager::GOAL * PIXELS_PER_UNIT;
-  Label(area, "MyGoalCaption", {100, -goalY}, {150, 26}, "Your goal", 18, Palette::MUTED, true,
-        Text::Align::MiddleLeft);
-  Label(area, "OpponentGoalCaption", {-100, goalY}, {150, 26}, "Their goal", 18, Palette::MUTED, true,
-        Text::Align::MiddleRight);
+  // Clear of the goal rings (2.7 units across), inside the lane.
+  float captionX = 1.9f * PIXELS_PER_UNIT + 60;
+  Label(area, "MyGoalCaption", {captionX, -goalY}, {120, 26}, "Your goal", 18, Palette::MUTED, true);
+  Label(area, "OpponentGoalCaption", {-captionX, goalY}, {120, 26}, "Their goal", 18, Palette::MUTED, true);
 
-  game->DiceButton = DicePlace(area, "DiceButton", {-165, -215}, "You")->object.Add<Button>();
-  game->OpponentDiceButton = DicePlace(area, "OpponentDiceButton", {165, 215}, "Opponent");
+  game->DiceButton = DicePlace(area, "DiceButton", {-DIE_X, -215}, "You")->object.Add<Button>();
+  game->OpponentDiceButton = DicePlace(area, "OpponentDiceButton", {DIE_X, 215}, "Opponent");
+  game->TurnText = Label(area, "TurnText", {-DIE_X + 6, 200}, {176, 60}, "", 20, Palette::GOLD, true);
 
   auto* dice = Node(area, "DiceManager", {0, 0}, {0, 0})->Add<DiceManager>();
   dice->match = &match;

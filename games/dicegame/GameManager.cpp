@@ -34,12 +34,18 @@ void GameManager::OnStartUp() {
     OpponentEndPoint->color = RED;
   }
   DiceButton->interactable = match->IsMyTurn();
+  ShowTurn(match->IsMyTurn());
+}
+
+void GameManager::ShowTurn(bool mine) {
+  if (TurnText) TurnText->text = mine ? "Your turn\nTap the die" : "Opponent's turn";
 }
 
 void GameManager::SetMyTurn() {
   DiceButton->interactable = true;
   DiceManager::Instance->SetMyDice(&DiceButton->transform());
   match->BeginMyTurn();
+  ShowTurn(true);
   if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
 }
 
@@ -84,6 +90,7 @@ void GameManager::ChangeTurn() {
   if (match->IsMyTurn()) {
     match->Send(TURN, true);
     match->PassTurn();
+    ShowTurn(false);
     DiceManager::Instance->SetMyDice(OpponentDiceButton);
   } else {
     match->RestartTimer();

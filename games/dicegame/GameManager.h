@@ -27,6 +27,8 @@ class GameManager : public Engine::Component {
   Engine::Transform* OpponentDiceButton = nullptr;
   Engine::Image* MyEndPoint = nullptr;
   Engine::Image* OpponentEndPoint = nullptr;
+  /// Whose turn it is, and what to do on one's own.
+  Engine::Text* TurnText = nullptr;
   /// The screen's match: the turn, the ending and the events.
   Match* match = nullptr;
 
@@ -47,6 +49,7 @@ class GameManager : public Engine::Component {
   }
 
  private:
+  void ShowTurn(bool mine);
   void AnimateToken();
   void MoveToken();
 

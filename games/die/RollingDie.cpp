@@ -2,12 +2,14 @@
 
 #include "app/match/Match.h"
 #include "engine/ScreenObject.h"
+#include "engine/ui/Build.h"
 
 namespace Die {
 namespace {
 
 // The die grows and shrinks back over the four rolling pictures.
 constexpr float SCALES[] = {1.5f, 2.0f, 1.5f, 1.0f};
+constexpr const char* LEFT_FACE = "LastRoll";
 
 }  // namespace
 
@@ -23,6 +25,7 @@ Engine::Routine RollingDie::PlayDice(int value) {
   if (counter == ROLLING_PICTURES) {
     counter = 0;
     Dice->sprite = AllDice[value - 1];
+    shownValue = value;
     co_await Engine::WaitGameSeconds(FACE_SECONDS);
     MoveRoll(value);
     co_return;
@@ -35,9 +38,20 @@ Engine::Routine RollingDie::PlayDice(int value) {
 
 void RollingDie::SetMyDice(Engine::Transform* diceParent) {
   Engine::Transform& die = Dice->transform();
+  if (die.Parent() && die.Parent() != diceParent && shownValue > 0) LeaveFace(*die.Parent());
+  if (Engine::Transform* left = diceParent ? diceParent->Find(LEFT_FACE) : nullptr) left->object.SetActive(false);
   die.SetParent(diceParent);
   die.localPosition = {0, 0, 0};
   die.localScale = {1, 1, 0};
+}
+
+void RollingDie::LeaveFace(Engine::Transform& place) {
+  Engine::Transform* left = place.Find(LEFT_FACE);
+  Engine::Vec2 size = Dice->transform().size * LEFT_FACE_SCALE;
+  Engine::Image* face = left ? left->object.Get<Engine::Image>() : Engine::Picture(&place, LEFT_FACE, {0, 0}, size, {});
+  face->raycastTarget = false;
+  face->sprite = AllDice[shownValue - 1];
+  face->object().SetActive(true);
 }
 
 }  // namespace Die

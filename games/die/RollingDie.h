@@ -29,6 +29,9 @@ class RollingDie : public Engine::Component {
 
   void RollDice();
   void RollingDice(int value);
+  /// Moves the die to `diceParent`, the place of whoever rolls next. The
+  /// face last rolled stays shown, smaller, at the place the die leaves,
+  /// until the die comes back there.
   void SetMyDice(Engine::Transform* diceParent);
 
   // For tests: the same seed gives the same rolls and rolling pictures.
@@ -48,9 +51,14 @@ class RollingDie : public Engine::Component {
   static constexpr float PICTURE_SECONDS = 0.1f;
   static constexpr float FACE_SECONDS = 0.5f;
 
+  static constexpr float LEFT_FACE_SCALE = 0.7f;
+
   Engine::Routine PlayDice(int value);
+  void LeaveFace(Engine::Transform& place);
 
   int counter = 0;
+  // The value the die shows, 0 before the first roll.
+  int shownValue = 0;
   // Separate draws, so the rolled values do not depend on how many rolls
   // this device has animated.
   std::mt19937 rolls{std::random_device{}()};

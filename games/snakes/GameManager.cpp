@@ -40,12 +40,20 @@ void GameManager::OnStartUp() {
     Paint(OpponentPlayer, RED, RedPawn);
   }
   DiceButton->interactable = match->IsMyTurn();
+  ShowTurn(match->IsMyTurn());
+}
+
+void GameManager::ShowTurn(bool mine) {
+  if (!TurnText) return;
+  if (!mine) TurnText->text = "Opponent's turn";
+  else TurnText->text = MyPlayer->OnBoard() ? "Your turn\nTap the die" : "Your turn\nRoll a 1 to start";
 }
 
 void GameManager::SetMyTurn() {
   match->BeginMyTurn();
   MyPlayer->SetMyTurn();
   DiceButton->interactable = true;
+  ShowTurn(true);
   if (SoundManager::Instance) SoundManager::Instance->PlayMyTurnSound();
 }
 
@@ -63,6 +71,7 @@ void GameManager::ChangeTurn() {
     match->Send(TURN, true);
     OpponentPlayer->SetMyTurn();
     match->PassTurn();
+    ShowTurn(false);
   } else {
     match->RestartTimer();
   }

@@ -24,6 +24,8 @@ class GameManager : public Engine::Component {
   PlayerController* MyPlayer = nullptr;
   PlayerController* OpponentPlayer = nullptr;
   Engine::Button* DiceButton = nullptr;
+  /// Whose turn it is, and what the local player's roll must be.
+  Engine::Text* TurnText = nullptr;
   /// The screen's match: the turn, the ending and the events.
   Match* match = nullptr;
   // The pawn pictures are drawn in the side colours, so each pawn shows the
@@ -48,6 +50,8 @@ class GameManager : public Engine::Component {
   }
 
  private:
+  void ShowTurn(bool mine);
+
   Die::RollHandOver handOver;
 };
 

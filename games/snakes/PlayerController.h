@@ -20,6 +20,8 @@ class PlayerController : public Engine::Component {
   Engine::Transform* DiceButton = nullptr;
 
   void SetMyTurn();
+  /// The pawn has entered the board (with a roll of 1).
+  bool OnBoard() const { return canMove; }
   void UpdateMyToken(int value);
   void UpdateTurn();
 

@@ -89,6 +89,7 @@ void BuildSnakesBoard(Transform* area, Match& match) {
   game->RedPawn = {"pawn_red"};
   game->YellowPawn = {"pawn_yellow"};
   game->DiceButton = mine->DiceButton->object.Add<Button>();
+  game->TurnText = Label(area, "TurnText", {0, STRIP_Y - 60}, {200, 46}, "", 18, Palette::GOLD, true);
   game->DiceButton->onClick.AddListener([dice] { dice->RollDice(); });
 }
 
