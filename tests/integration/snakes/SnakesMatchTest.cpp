@@ -103,6 +103,37 @@ TEST_F(SnakesMatch, MyRollGoesToBothPlayersIsWalkedOnceAndHandsTheTurnOver) {
   EXPECT_EQ(PeerEvents(GameManager::ROLL).size(), 1u);
 }
 
+TEST_F(SnakesMatch, TheTurnLineAsksForAOneUntilThePawnIsOnAndTheLeftDieKeepsItsFace) {
+  Start(true);
+  auto turnLine = [] { return Game().TurnText->text; };
+  auto leftFace = [](const std::string& place) {
+    Engine::ScreenObject* face = Engine::Runtime::Get().Find(place + "/DiceButton/LastRoll");
+    return face && face->IsActive() ? face->Get<Engine::Image>()->sprite.name : std::string();
+  };
+  EXPECT_EQ(turnLine(), "Your turn\nRoll a 1 to start");
+  Game().CallDice(4);
+  ASSERT_TRUE(RollArrived());
+  Advance(1.1);
+  // No 1: the pawn stays off and the turn passes; the 4 stays in sight here.
+  EXPECT_EQ(SquareOf(Game().MyPlayer), 0);
+  EXPECT_EQ(turnLine(), "Opponent's turn");
+  EXPECT_EQ(leftFace("MyPlayer"), "die_4");
+  PeerRolls(1, true);
+  Advance(2);
+  ASSERT_TRUE(MultiplayerController::IsMyTurn());
+  EXPECT_EQ(leftFace("MyPlayer"), "") << "the die is back at this place";
+  EXPECT_EQ(leftFace("OpponentPlayer"), "die_1");
+  EXPECT_EQ(turnLine(), "Your turn\nRoll a 1 to start");
+  Game().CallDice(1);
+  ASSERT_TRUE(RollArrived());
+  Advance(1.0 + 0.25);
+  ASSERT_EQ(SquareOf(Game().MyPlayer), 1);
+  PeerRolls(2, true);
+  Advance(2);
+  ASSERT_TRUE(MultiplayerController::IsMyTurn());
+  EXPECT_EQ(turnLine(), "Your turn\nTap the die");
+}
+
 TEST_F(SnakesMatch, TheDieButtonDrawsTheSameRollsFromTheSameSeed) {
   std::vector<int> firstRolls;
   for (int run = 0; run < 2; ++run) {
