@@ -4,7 +4,9 @@
 #include <set>
 
 #include "app/profile/User.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
+#include "engine/ui/Canvas.h"
 #include "tests/integration/bingo/BingoMatch.h"
 
 namespace {
@@ -57,6 +59,22 @@ TEST_F(BingoMatchTest, EachSideStartsInItsColourWithACardOfAllTwentyFiveNumbers)
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(BingoMatchTest, AHeldCellPressesInAndComesBackWhenLetGo) {
+  EnterBingo(true);
+  Bingo::ItemBlock* cell = At(1, 3);
+  Engine::Vec2 p = Engine::PlaceOnScreen(cell->object().transform).rect.Center();
+  Engine::Input::PointerMove(p);
+  Engine::Input::PointerDown(p);
+  Advance(1.0 / 60);
+  EXPECT_LT(cell->Face->color.r, 1);
+  EXPECT_LT(cell->object().transform.localScale.x, 1);
+  Engine::Input::PointerUp(p);
+  Advance(1.0 / 60);
+  EXPECT_EQ(cell->Face->color, Engine::Color::White());
+  EXPECT_EQ(cell->object().transform.localScale.x, 1);
+  EXPECT_TRUE(Marked(cell)) << "the press was a call";
 }
 
 TEST_F(BingoMatchTest, ATappedCellGoesOutAsNumberDashIndexAndTheCardIsCovered) {
