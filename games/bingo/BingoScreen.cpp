@@ -117,13 +117,14 @@ Bingo::OppController* BuildOpponentSide(Transform* board) {
 
 // The cover is the shade over the card and, over the turn band, the
 // opponent's-turn banner; the player's-turn line lies under it.
-ScreenObject* BuildCover(Transform* board) {
+void BuildCover(Transform* board, Bingo::GameManager* manager) {
   Label(board, "YourTurn", {0, BAND_Y}, {500, 40}, "Your turn: tap a number to call it", 24, Palette::GOLD, true);
   ScreenObject* cover = Node(board, "HideUI", {0, 0}, board->size);
-  Panel(&cover->transform, "Shade", CARD_AT, {CARD, CARD}, Color::Hex(0x120A26, 0.45f), 22);
+  manager->Shade = &Panel(&cover->transform, "Shade", CARD_AT, {CARD, CARD}, Color::Hex(0x120A26, 0.45f), 22)->object();
   Transform* banner = &Panel(&cover->transform, "Banner", {0, BAND_Y}, {500, 40}, Palette::NIGHT, 20)->transform();
-  Label(banner, "Text", {0, 0}, {480, 36}, "Opponent's turn: wait for their number", 22, Palette::MUTED, true);
-  return cover;
+  manager->BannerText =
+      Label(banner, "Text", {0, 0}, {480, 36}, "Opponent's turn: wait for their number", 22, Palette::MUTED, true);
+  manager->HideUI = cover;
 }
 
 void BuildBoard(Transform* board, Match& match) {
@@ -136,7 +137,7 @@ void BuildBoard(Transform* board, Match& match) {
   manager->MySideBoard = Picture(board, "MySideBoard", CARD_AT, {CARD, CARD}, {"bingo_card_frame"});
   manager->BlockPrefab = BuildCell;
   BuildLineMarks(board, manager);
-  manager->HideUI = BuildCover(board);
+  BuildCover(board, manager);
 
   Transform* strip = &Panel(board, "MyLetters", {0, LETTERS_Y}, {500, 56}, Palette::CARD, 24)->transform();
   manager->BingoUI = Letters(strip, "BingoUI", 52, PITCH);

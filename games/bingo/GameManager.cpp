@@ -73,7 +73,8 @@ void GameManager::ChangeTurn(int value, int index) {
 
 void GameManager::SetMyTurn(int value) {
   match.BeginMyTurn();
-  if (HideUI) HideUI->SetActive(false);
+  // A call that follows the opponent's fifth line leaves the end in sight.
+  if (HideUI && !match.IsOver()) HideUI->SetActive(false);
   for (const auto& row : Blocks)
     for (ItemBlock* block : row)
       if (block && block->ItemValue == value) {
@@ -95,6 +96,7 @@ void GameManager::CallNumber(int number) {
   ++bingoCount;
   if (bingoCount < WINNING_LINES || match.IsOver()) return;
   for (int line : newLines) MarkWinningLine(line);
+  ShowEnd(true);
   match.Send(FIFTH_LINE, true);
   match.End(true, Match::EndReason::Line);
   Log::Info("Final Winner! Bingo achieved 5 times! Player : {}", User::Username());
@@ -109,6 +111,12 @@ std::vector<int> GameManager::ShowCountedLines() {
     LineMarks[line]->SetActive(counted);
   }
   return shown;
+}
+
+void GameManager::ShowEnd(bool won) {
+  if (HideUI) HideUI->SetActive(true);
+  if (Shade) Shade->SetActive(false);
+  if (BannerText) BannerText->text = won ? "BINGO! Five lines" : "Opponent made five lines";
 }
 
 void GameManager::MarkWinningLine(int line) {
@@ -136,7 +144,9 @@ void GameManager::OnEvent(int code, const Net::Value& payload) {
       if (auto count = MatchEvents::ReadInt(payload)) opponent->UpdateBingoUI(*count);
       break;
     case FIFTH_LINE:
-      if (MatchEvents::ReadBool(payload)) match.End(false, Match::EndReason::Line);
+      if (!MatchEvents::ReadBool(payload) || match.IsOver()) break;
+      ShowEnd(false);
+      match.End(false, Match::EndReason::Line);
       break;
     default: break;
   }

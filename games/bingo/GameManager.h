@@ -42,8 +42,11 @@ class GameManager : public Engine::Component {
 
   /// One cell of the player's card; carries an ItemBlock.
   Engine::Template BlockPrefab;
-  /// Covers the player's card while the opponent calls.
+  /// Covers the player's card while the opponent calls: the shade over the
+  /// card and the banner over the turn line, with its text.
   Engine::ScreenObject* HideUI = nullptr;
+  Engine::ScreenObject* Shade = nullptr;
+  Engine::Text* BannerText = nullptr;
   std::array<std::array<ItemBlock*, BingoBoard::SIZE>, BingoBoard::SIZE> Blocks{};
   /// The player's five letters, lit in order.
   std::vector<Engine::Image*> BingoUI;
@@ -78,6 +81,9 @@ class GameManager : public Engine::Component {
   std::vector<int> ShowCountedLines();
   // The stroke of the line that won the match, drawn wider and in gold.
   void MarkWinningLine(int line);
+  // The card in full sight while the panel waits, the banner telling who
+  // reached five lines.
+  void ShowEnd(bool won);
 
   std::vector<int> generatedNumbers;
   // The card's numbers, read by bingoBoard for the whole match.

@@ -121,8 +121,11 @@ TEST_F(BingoMatchTest, TheOpponentsCodesMarkTheCardTheMiniatureAndTheirLetters) 
 
   PeerRaises(GameManager::FIFTH_LINE, true);
   EXPECT_TRUE(MultiplayerController::IsGameOver());
-  // A line ended it: the board stays in sight a moment before the panel.
+  // A line ended it: the card stays in sight a moment before the panel,
+  // unshaded, under a banner that says why.
   EXPECT_FALSE(IsActive("GameoverPanel"));
+  EXPECT_FALSE(Manager().Shade->IsActive());
+  EXPECT_EQ(Manager().BannerText->text, "Opponent made five lines");
   Advance(MultiplayerController::BOARD_SECONDS);
   EXPECT_TRUE(IsActive("GameoverPanel"));
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->LoserSprite);
@@ -173,6 +176,8 @@ TEST_F(BingoMatchTest, TheCallersFifthLineWinsAndTheSameNumbersFifthLineOnTheOth
   auto strokeColor = [](int line) { return Manager().LineMarks[line]->Get<Engine::Image>()->color; };
   EXPECT_EQ(strokeColor(5), GameManager::WINNING_STROKE);
   for (int row = 0; row < 4; ++row) EXPECT_NE(strokeColor(row), GameManager::WINNING_STROKE);
+  EXPECT_FALSE(Manager().Shade->IsActive());
+  EXPECT_EQ(Manager().BannerText->text, "BINGO! Five lines");
   EXPECT_EQ(MultiplayerController::Instance->GameoverTitle->sprite, MultiplayerController::Instance->WinnerSprite);
   EXPECT_EQ(User::Coins(), 1100);
   EXPECT_TRUE(Logged(Engine::Log::TakeLines(), "Final Winner! Bingo achieved 5 times! Player : Ann"));
