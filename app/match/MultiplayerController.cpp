@@ -1,6 +1,7 @@
 #include "app/match/MultiplayerController.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/core/SideColors.h"
 #include "app/core/StringConstants.h"

@@ -19,9 +19,11 @@ using namespace Engine;
 namespace DropFour {
 namespace {
 
-// Drawing order of the world objects: the dark well behind each hole, the
-// pieces, then the frame in front of them, so a piece shows through the
-// hole and its edge hides behind the frame.
+// Drawing order of the world objects: the stand (legs, then the frame's rim
+// and face, which show only round the cells), the dark well behind each
+// hole, the pieces, then the cells in front of them, so a piece shows
+// through the hole and its edge hides behind the cell; the winning line's
+// marks on top.
 constexpr int LEG_ORDER = -4;
 constexpr int RIM_ORDER = -3;
 constexpr int FACE_ORDER = -2;

@@ -71,9 +71,6 @@ class GameManager : public Engine::Component {
   void SetMyTurn(float column);
   void ChangeTurn(float colValue);
   void ShowGameoverPanel(bool isWinner, Match::EndReason reason);
-  // The cells [column, row] of a line of the side that just dropped, from
-  // one end to the other; empty when it has none.
-  std::vector<std::pair<int, int>> WinningLine() const;
 
   /// The opponent's drops.
   void OnEvent(int code, const Net::Value& payload);
@@ -88,6 +85,9 @@ class GameManager : public Engine::Component {
   float PointerWorldX() const;
   Engine::Vec3 AbovePosition(float x) const;
   void HideWaitingPiece();
+  // The cells [column, row] of a line of the side that just dropped, from
+  // one end to the other; empty when it has none.
+  std::vector<std::pair<int, int>> WinningLine() const;
   void MarkLine(const std::vector<std::pair<int, int>>& line);
   static void DestroyAtOnce(Engine::ScreenObject* object);
   static void PlayTapSound();
