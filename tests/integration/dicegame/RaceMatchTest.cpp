@@ -46,6 +46,20 @@ TEST_F(RaceMatch, MyRollPullsTheTokenDownOnceAndHandsTheTurnOver) {
   EXPECT_FLOAT_EQ(TokenY(), static_cast<float>(-value));
 }
 
+TEST_F(RaceMatch, TheTurnLineFollowsTheTurn) {
+  EnterMatch(false, "Dice");
+  EXPECT_EQ(Game().TurnText->text, "Opponent's turn");
+  PeerRolls(2, true);
+  Advance(1.0 + 0.25 * 2 + 0.1);
+  ASSERT_TRUE(MultiplayerController::IsMyTurn());
+  EXPECT_EQ(Game().TurnText->text, "Your turn\nTap the die");
+  Game().CallDice(3);
+  ASSERT_TRUE(RollArrived());
+  Advance(1.0 + 0.25 * 3 + 0.1);
+  ASSERT_FALSE(MultiplayerController::IsMyTurn());
+  EXPECT_EQ(Game().TurnText->text, "Opponent's turn");
+}
+
 TEST_F(RaceMatch, TheOpponentsRollPushesTheTokenUpAndTheirHandOverGivesMeTheTurn) {
   EnterMatch(false, "Dice");
   EXPECT_EQ(PlaceOfDie(), "OpponentDiceButton");
