@@ -116,7 +116,17 @@ void GameManager::CheckGameStatus(BlockStatus winningPlayer) {
 void GameManager::ShowGameOver() {
   if (!match) return;
   match->Send(GAME_OVER, true);
-  match->End(match->IsMyTurn());
+  match->End(match->IsMyTurn(), ShowEnding(blockStatus));
+}
+
+Match::EndReason GameManager::ShowEnding(BlockStatus winner) {
+  std::optional<std::array<int, 3>> line = board.LargeLine(winner);
+  if (line) {
+    for (int place : *line)
+      if (GridController* grid = Grids()[place]; grid && grid->LineMark) grid->LineMark->SetActive(true);
+    return Match::EndReason::Line;
+  }
+  return board.DecidedCount() == PLACES ? Match::EndReason::FullBoard : Match::EndReason::Played;
 }
 
 GridController* GameManager::GridAt(BlockPosition bp) const {
@@ -156,7 +166,7 @@ void GameManager::OnEvent(int code, const Net::Value& payload) {
     }
     case GAME_OVER:
       if (!MatchEvents::ReadBool(payload)) return;
-      if (match) match->End(false);
+      if (match) match->End(false, ShowEnding(Opponent()));
       break;
     default:
       break;

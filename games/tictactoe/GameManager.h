@@ -84,6 +84,11 @@ class GameManager : public Engine::Component {
   void MarkLastMove(BlockController* cell);
 
   UltimateBoard board;
+
+  /// The other player's symbol.
+  BlockStatus Opponent() const { return blockStatus == BlockStatus::X ? BlockStatus::O : BlockStatus::X; }
+  /// Marks the line `winner` won with, if any, and says how the match ended.
+  Match::EndReason ShowEnding(BlockStatus winner);
 };
 
 }  // namespace TicTacToe

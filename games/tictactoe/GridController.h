@@ -18,6 +18,8 @@ class GridController : public Engine::Component {
   BlockPosition CurrentPosition = BlockPosition::TopLeft;
   Engine::ScreenObject* WinningBlock = nullptr;
   Engine::Image* WinningBlockIcon = nullptr;
+  /// The glow over the board when it is part of the line that won.
+  Engine::ScreenObject* LineMark = nullptr;
   /// The cells, in BlockPosition order.
   std::array<BlockController*, PLACES> Blocks{};
 

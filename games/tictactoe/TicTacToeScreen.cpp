@@ -30,6 +30,8 @@ constexpr const char* PLACE_NAMES[PLACES] = {"TopLeft", "Top",        "TopRight"
                                              "Right",   "BottomLeft", "Bottom",   "BottomRight"};
 
 constexpr Color RESULT_COLOR = Color::Hex(0x140B2B, 0.88f);
+// Gold over the result of each board of the winning line.
+constexpr Color LINE_COLOR = Color::Hex(0xFFC83D, 0.42f);
 
 // Reading order, y up: place 0 is the top left.
 Vec2 CellSpot(int index) {
@@ -60,6 +62,10 @@ GridController* BuildSmallBoard(Transform* large, int place) {
   grid->WinningBlock = &result->object();
   grid->WinningBlockIcon = Picture(&result->transform(), "WinningBlockIcon", {0, 0}, {SMALL * 0.8f, SMALL * 0.8f}, {});
   grid->WinningBlockIcon->preserveAspect = true;
+  Image* mark = Panel(&well->transform, "LineMark", {0, 0}, {SMALL, SMALL}, LINE_COLOR, 18);
+  mark->raycastTarget = false;
+  grid->LineMark = &mark->object();
+  grid->LineMark->SetActive(false);
   return grid;
 }
 

@@ -76,6 +76,14 @@ BlockStatus UltimateBoard::Result(BlockPosition board) const {
 
 bool UltimateBoard::HasLargeLine(BlockStatus symbol) const { return IsSymbol(symbol) && HasLine(Results(), symbol); }
 
+std::optional<std::array<int, 3>> UltimateBoard::LargeLine(BlockStatus symbol) const {
+  if (!IsSymbol(symbol)) return std::nullopt;
+  std::array<BlockStatus, PLACES> results = Results();
+  for (const auto& line : LINES)
+    if (results[line[0]] == symbol && results[line[1]] == symbol && results[line[2]] == symbol) return line;
+  return std::nullopt;
+}
+
 int UltimateBoard::DecidedCount() const {
   return static_cast<int>(std::ranges::count_if(boards, [](const SmallBoard& small) { return small.decided; }));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "games/tictactoe/BlockPosition.h"
 #include "games/tictactoe/BlockStatus.h"
@@ -68,6 +69,8 @@ class UltimateBoard {
 
   /// True when `symbol`'s won small boards form a line on the large board.
   bool HasLargeLine(BlockStatus symbol) const;
+  /// The places of the first such line, in the order LINES tries them.
+  std::optional<std::array<int, 3>> LargeLine(BlockStatus symbol) const;
   int DecidedCount() const;
   /// The small boards `symbol` has won.
   int WonCount(BlockStatus symbol) const;

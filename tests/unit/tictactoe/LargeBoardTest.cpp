@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "app/profile/User.h"
+#include "engine/Runtime.h"
 #include "tests/unit/tictactoe/BoardFixture.h"
 
 namespace TicTacToeTests {
@@ -20,6 +21,7 @@ struct LargeBoardCase {
   const char* order;  // the places of the local decisions, the last one last
   bool over;
   const char* logLine;
+  const char* line;  // the boards marked as the winning line
 
   friend void PrintTo(const LargeBoardCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -37,7 +39,13 @@ TEST_P(LargeBoardTest, EndsTheMatchOnlyOnALineOrOnNineDecidedBoards) {
   }
   std::vector<std::string> log = TakeLog();
   EXPECT_EQ(MultiplayerController::IsGameOver(), c.over);
+  for (int board = 0; board < 9; ++board)
+    EXPECT_EQ(Grid(board).LineMark->IsActiveSelf(), std::string(c.line).find(char('0' + board)) != std::string::npos)
+        << "board " << board;
   MultiplayerController& frame = *MultiplayerController::Instance;
+  // The decided board stays in sight for a moment before the panel covers it.
+  EXPECT_FALSE(frame.GameoverPanel->IsActiveSelf());
+  for (int frameCount = 0; frameCount < 91; ++frameCount) Engine::Runtime::Get().Frame(1.0 / 60);
   EXPECT_EQ(frame.GameoverPanel->IsActiveSelf(), c.over);
   if (c.over) {
     // The player who decided the last board is the winner, whatever the count.
@@ -53,15 +61,15 @@ TEST_P(LargeBoardTest, EndsTheMatchOnlyOnALineOrOnNineDecidedBoards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LargeBoardTest,
-    ::testing::Values(LargeBoardCase{"ADiagonalOfWonBoardsWins", "X...X...X", "048", true, "X Winner"},
-                      LargeBoardCase{"ARowOfWonBoardsWins", "OO....XXX", "867", true, "X Winner"},
-                      LargeBoardCase{"ADrawnBoardInTheRowCountsForNobody", "XXD......", "012", false, ""},
-                      LargeBoardCase{"TheOpponentsLineIsNotDecidedHere", "OOOX.....", "3", false, ""},
+    ::testing::Values(LargeBoardCase{"ADiagonalOfWonBoardsWins", "X...X...X", "048", true, "X Winner", "048"},
+                      LargeBoardCase{"ARowOfWonBoardsWins", "OO....XXX", "867", true, "X Winner", "678"},
+                      LargeBoardCase{"ADrawnBoardInTheRowCountsForNobody", "XXD......", "012", false, "", ""},
+                      LargeBoardCase{"TheOpponentsLineIsNotDecidedHere", "OOOX.....", "3", false, "", ""},
                       LargeBoardCase{"NineDecidedWithoutALineGoToTheLastMoverAndLogTheCountForO", "XXOOXOOOD", "8014",
-                                     true, "Winner : O by Count"},
+                                     true, "Winner : O by Count", ""},
                       LargeBoardCase{"NineDecidedByADrawnBoardLogTheCountForX", "XXOXOXDXO", "013576", true,
-                                     "Winner : X by Count"},
-                      LargeBoardCase{"NineDecidedWithEqualCountsLogADraw", "XXOXXOOOD", "80134", true, "Draw"}),
+                                     "Winner : X by Count", ""},
+                      LargeBoardCase{"NineDecidedWithEqualCountsLogADraw", "XXOXXOOOD", "80134", true, "Draw", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,8 @@
 // opponent's moves and results as they arrive.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -119,18 +121,19 @@ struct LargeBoardCase {
   const char* order;
   Outcome last;
   int xBoards, oBoards;
+  std::optional<std::array<int, 3>> xLine;  // the line the screen marks
 };
 
 TEST(UltimateBoardTest, TheLargeBoardEndsOnTheMoversLineOrOnNineDecidedBoards) {
   const LargeBoardCase cases[] = {
-      {"a diagonal of won boards", "X...X...X", "048", Outcome::LineWon, 3, 0},
-      {"a row of won boards beside the opponent's", "OO....XXX", "867", Outcome::LineWon, 3, 2},
-      {"a drawn board in the row counts for nobody", "XXD......", "012", Outcome::BoardDecided, 2, 0},
-      {"the opponent's line is not decided here", "OOOX.....", "3", Outcome::BoardDecided, 1, 3},
-      {"nine decided without a line, O ahead", "XXOOXOOOD", "8014", Outcome::AllDecided, 3, 5},
-      {"nine decided by a drawn board, X ahead", "XXOXOXDXO", "013576", Outcome::AllDecided, 5, 3},
-      {"nine decided with equal counts", "XXOXXOOOD", "80134", Outcome::AllDecided, 4, 4},
-      {"the ninth decided board completes a line", "XOXOXOOXX", "02478", Outcome::LineWon, 5, 4},
+      {"a diagonal of won boards", "X...X...X", "048", Outcome::LineWon, 3, 0, {{0, 4, 8}}},
+      {"a row of won boards beside the opponent's", "OO....XXX", "867", Outcome::LineWon, 3, 2, {{6, 7, 8}}},
+      {"a drawn board in the row counts for nobody", "XXD......", "012", Outcome::BoardDecided, 2, 0, {}},
+      {"the opponent's line is not decided here", "OOOX.....", "3", Outcome::BoardDecided, 1, 3, {}},
+      {"nine decided without a line, O ahead", "XXOOXOOOD", "8014", Outcome::AllDecided, 3, 5, {}},
+      {"nine decided by a drawn board, X ahead", "XXOXOXDXO", "013576", Outcome::AllDecided, 5, 3, {}},
+      {"nine decided with equal counts", "XXOXXOOOD", "80134", Outcome::AllDecided, 4, 4, {}},
+      {"the ninth decided board completes a line", "XOXOXOOXX", "02478", Outcome::LineWon, 5, 4, {{0, 4, 8}}},
   };
   for (const LargeBoardCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -151,6 +154,7 @@ TEST(UltimateBoardTest, TheLargeBoardEndsOnTheMoversLineOrOnNineDecidedBoards) {
     EXPECT_EQ(board.WonCount(X), c.xBoards);
     EXPECT_EQ(board.WonCount(O), c.oBoards);
     EXPECT_EQ(board.HasLargeLine(X), c.last == Outcome::LineWon);
+    EXPECT_EQ(board.LargeLine(X), c.xLine);
     int decided = 0;
     for (const char* r = c.results; *r; ++r) decided += *r != '.';
     EXPECT_EQ(board.DecidedCount(), decided);
