@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace Engine {
@@ -24,27 +25,51 @@ bool WriteBytes(int fd, const char* data, size_t size) {
   return true;
 }
 
+// Creates a temporary file of a fresh name beside `path`: "<name>.new-XXXXXX".
+// O_EXCL refuses any entry already there, a symbolic link or a folder
+// included, so the write never lands anywhere but in a file it made itself.
+int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temp) {
+  static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned long>(::getpid())};
+  std::uniform_int_distribution<size_t> pick(0, sizeof(LETTERS) - 2);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string suffix = ".new-";
+    for (int i = 0; i < 6; ++i) suffix += LETTERS[pick(random)];
+    temp = path;
+    temp += suffix;
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 }  // namespace
 
 bool AtomicFile::Write(const std::filesystem::path& path, const std::string& content, std::string* error,
                        const Interrupt& interrupt) {
   auto stop = [&](Step s) { return interrupt && interrupt(s); };
-  auto fail = [&](const char* what) {
-    if (error) *error = std::string(what) + ": " + std::strerror(errno);
+  std::filesystem::path temp;
+  // A failed step removes the temporary file; a cut (a crash) leaves it.
+  auto fail = [&](const char* what, int openFd = -1) {
+    int reason = errno;
+    if (openFd >= 0) ::close(openFd);
+    if (!temp.empty()) ::unlink(temp.c_str());
+    if (error) *error = std::string(what) + ": " + std::strerror(reason);
     return false;
   };
-  std::filesystem::path temp = path;
-  temp += ".new";
 
   if (stop(Step::Open)) return false;
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("cannot create temporary file");
+  int fd = CreateTemporary(path, temp);
+  if (fd < 0) {
+    temp.clear();
+    return fail("cannot create temporary file");
+  }
   size_t half = content.size() / 2;
-  if (!WriteBytes(fd, content.data(), half)) return ::close(fd), fail("cannot write");
+  if (!WriteBytes(fd, content.data(), half)) return fail("cannot write", fd);
   if (stop(Step::WriteHalf)) return ::close(fd), false;
-  if (!WriteBytes(fd, content.data() + half, content.size() - half)) return ::close(fd), fail("cannot write");
+  if (!WriteBytes(fd, content.data() + half, content.size() - half)) return fail("cannot write", fd);
   if (stop(Step::WriteAll)) return ::close(fd), false;
-  if (::fsync(fd) != 0) return ::close(fd), fail("cannot flush");
+  if (::fsync(fd) != 0) return fail("cannot flush", fd);
   if (stop(Step::Flush)) return ::close(fd), false;
   if (::close(fd) != 0) return fail("cannot close");
   if (stop(Step::Close)) return false;

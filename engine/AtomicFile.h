@@ -9,7 +9,9 @@ namespace Engine {
 
 /// Replaces a file's content so that a crash at any point leaves either the
 /// old or the new content: write a temporary file beside it, flush it to the
-/// disk, then rename it over the old one.
+/// disk, then rename it over the old one. The temporary file has a fresh name
+/// and is made anew, so nothing found beside the file (a link, a folder, a
+/// leftover of a crash) is followed or written; a failed write removes it.
 class AtomicFile {
  public:
   enum class Step { Open, WriteHalf, WriteAll, Flush, Close, Rename, SyncFolder };

@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Table, EnginePrefsCutWrite,
                                            CutCase{"FolderSynced", AtomicFile::Step::SyncFolder, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EnginePrefsFolder, ALeftoverTemporaryFileIsIgnoredAndReplaced) {
+TEST_F(EnginePrefsFolder, ALeftoverTemporaryFileIsIgnored) {
   PreferenceStore::Open(folder);
   PreferenceStore::SetInt("Zentoro_Sound", 1);
   PreferenceStore::Close();
@@ -147,6 +147,54 @@ TEST_F(EnginePrefsFolder, ALeftoverTemporaryFileAloneMeansAnEmptyStore) {
   PreferenceStore::Close();
   PreferenceStore::Open(folder);
   EXPECT_EQ(PreferenceStore::GetString("Login"), "Ann");
+}
+
+// The entries of the folder other than those named.
+std::vector<std::string> OtherEntries(const fs::path& folder, const std::vector<std::string>& known) {
+  std::vector<std::string> out;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (std::find(known.begin(), known.end(), name) == known.end()) out.push_back(name);
+  }
+  return out;
+}
+
+// Something planted at the name the temporary file once had: the save goes
+// through a file of its own and leaves the planted entry as it was.
+TEST_F(EnginePrefsFolder, AnEntryAtTheOldTemporaryNameIsLeftAlone) {
+  const std::string planted = std::string(PreferenceStore::FILE_NAME) + ".new";
+  fs::path outside = folder.string() + "-outside";
+  WriteRaw(outside, "not for the store");
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a symbolic link" : "a folder");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    if (link) fs::create_symlink(outside, folder / planted);
+    else fs::create_directories(folder / planted / "inside");
+
+    for (const char* login : {"Ann", "Bea"}) {
+      PreferenceStore::Open(folder);
+      PreferenceStore::SetString("Login", login);
+      PreferenceStore::Close();
+      PreferenceStore::Open(folder);
+      EXPECT_EQ(PreferenceStore::GetString("Login"), login);
+      PreferenceStore::Close();
+    }
+    EXPECT_EQ(ReadRaw(outside), "not for the store");
+    if (link) EXPECT_EQ(fs::read_symlink(folder / planted), outside);
+    else EXPECT_TRUE(fs::is_directory(folder / planted / "inside"));
+    EXPECT_TRUE(OtherEntries(folder, {PreferenceStore::FILE_NAME, planted}).empty()) << "a temporary file is left";
+  }
+  fs::remove(outside);
+}
+
+TEST_F(EnginePrefsFolder, AFailedWriteRemovesItsTemporaryFile) {
+  fs::create_directories(folder / "occupied" / "inside");
+  std::string error;
+  EXPECT_FALSE(AtomicFile::Write(folder / "occupied", "content", &error));
+  EXPECT_NE(error.find("cannot replace file"), std::string::npos) << error;
+  EXPECT_TRUE(OtherEntries(folder, {"occupied"}).empty()) << "a temporary file is left";
+  EXPECT_TRUE(fs::is_directory(folder / "occupied" / "inside"));
 }
 
 struct UnreadableCase {
