@@ -123,19 +123,13 @@ class SdlBackend : public Backend {
   void Present() override {
     UpdateSize();
     // The stand-in for vibration without a controller: the view shakes.
-    if (Time::realTime < shakeUntil) {
-      int dx = (Time::frameNumber % 2 == 0) ? 6 : -6;
-      SDL_Rect viewport{dx, 0, Screen::width, Screen::height};
-      SDL_RenderSetViewport(sdl, &viewport);
-    } else {
-      SDL_RenderSetViewport(sdl, nullptr);
-    }
-    renderer->Draw(CollectDrawList(), Camera::main() ? Camera::main()->backgroundColor : Color::Hex(0x1B1036));
+    DrawFrame(Time::realTime < shakeUntil);
     SDL_RenderPresent(sdl);
   }
 
+  // A screenshot shows the screen in its place, even in the middle of a shake.
   bool Screenshot(const std::string& file, std::string& error) override {
-    renderer->Draw(CollectDrawList(), Camera::main() ? Camera::main()->backgroundColor : Color::Hex(0x1B1036));
+    DrawFrame(false);
     bool ok = SaveRendererSnapshot(sdl, file, error);
     SDL_RenderPresent(sdl);
     return ok;
@@ -171,6 +165,18 @@ class SdlBackend : public Backend {
     Screen::width = w;
     Screen::height = h;
     pixelRatio = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
+  }
+
+  // Draws the draw list, moved sideways by a few pixels when `shaken`.
+  void DrawFrame(bool shaken) {
+    if (shaken) {
+      int dx = (Time::frameNumber % 2 == 0) ? 6 : -6;
+      SDL_Rect viewport{dx, 0, Screen::width, Screen::height};
+      SDL_RenderSetViewport(sdl, &viewport);
+    } else {
+      SDL_RenderSetViewport(sdl, nullptr);
+    }
+    renderer->Draw(CollectDrawList(), Camera::main() ? Camera::main()->backgroundColor : Color::Hex(0x1B1036));
   }
 
   Vec2 ToScreen(int x, int y) const { return {x * pixelRatio, y * pixelRatio}; }

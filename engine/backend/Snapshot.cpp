@@ -16,8 +16,14 @@ bool SaveRendererSnapshot(SDL_Renderer* renderer, const std::string& file, std::
     error = SDL_GetError();
     return false;
   }
-  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0 &&
-            IMG_SavePNG(surface, file.c_str()) == 0;
+  // Pixels are read from the viewport, which a shaking view moves partly
+  // off the output: read the whole output, then give the viewport back.
+  SDL_Rect viewport;
+  SDL_RenderGetViewport(renderer, &viewport);
+  SDL_RenderSetViewport(renderer, nullptr);
+  bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
+  SDL_RenderSetViewport(renderer, &viewport);
+  ok = ok && IMG_SavePNG(surface, file.c_str()) == 0;
   if (!ok) error = SDL_GetError();
   SDL_FreeSurface(surface);
   return ok;
