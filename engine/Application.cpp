@@ -6,12 +6,15 @@
 #include <thread>
 
 #include "engine/Automation.h"
+#include "engine/Camera.h"
 #include "engine/Clock.h"
+#include "engine/FrameWait.h"
 #include "engine/Log.h"
 #include "engine/PreferenceStore.h"
 #include "engine/Runtime.h"
 #include "engine/Time.h"
 #include "engine/backend/Backend.h"
+#include "engine/ui/DrawList.h"
 
 namespace Engine {
 namespace {
@@ -22,6 +25,11 @@ struct Loop {
   ManualClock* manual = nullptr;
   double step = 1.0 / 60.0;
   double last = 0;
+  // The digest of the screen shown last, and whether the last frame drew.
+  std::uint64_t shown = 0;
+  bool presented = false;
+  int quietFrames = 0;
+  std::chrono::steady_clock::time_point nextFrame = std::chrono::steady_clock::now();
 };
 
 Loop* loop = nullptr;
@@ -38,14 +46,43 @@ void OneFrame(double seconds) {
   Runtime::Get().Frame(seconds);
 }
 
-// Holds the real-clock loop near 60 frames a second when presenting does not.
+// Draws and shows the frame if it differs from the one shown last, or the
+// backend needs it drawn again. Returns whether it did.
+bool ShowFrame() {
+  Camera* camera = Camera::main();
+  Color background = camera ? camera->backgroundColor : Color::Hex(0x1B1036);
+  std::uint64_t print = Fingerprint(CollectDrawList(), background);
+  loop->presented = print != loop->shown || loop->backend->NeedsRedraw();
+  loop->shown = print;
+  if (loop->presented) loop->backend->Present();
+  return loop->presented;
+}
+
+// Holds the real-clock loop near 60 frames a second when presenting does not
+// (no vertical sync, or nothing presented).
 void Pace() {
-  if (loop->backend->PacesItself()) return;
-  static auto next = std::chrono::steady_clock::now();
-  next += std::chrono::microseconds(16667);
+  if (loop->presented && loop->backend->PacesItself()) return;
+  loop->nextFrame += std::chrono::microseconds(16667);
   auto now = std::chrono::steady_clock::now();
-  if (next < now) next = now;
-  std::this_thread::sleep_until(next);
+  if (loop->nextFrame < now) loop->nextFrame = now;
+  std::this_thread::sleep_until(loop->nextFrame);
+}
+
+// After a frame of the real-clock loop: waits for input while nothing moves.
+void WaitWhileIdle(bool polled) {
+  loop->quietFrames = loop->presented ? 0 : loop->quietFrames + 1;
+  LoopState state{.demand = Runtime::Get().Demand(),
+                  .gameTime = Time::gameTime,
+                  .realTime = Time::realTime,
+                  .timeScale = Time::scale,
+                  .quietFrames = loop->quietFrames,
+                  .polled = polled || Runtime::Get().HasFrameHooks()};
+  if (double wait = FrameWait(state); wait > 0) {
+    loop->backend->WaitForEvent(wait);
+    // What woke the loop gets its frames to be acted on.
+    loop->quietFrames = 0;
+  }
+  Pace();
 }
 
 }  // namespace
@@ -67,7 +104,7 @@ void Application::RunFrames(long count, double seconds) {
     for (long i = 0; count < 0 ? loop->clock->Now() < until : i < count; ++i) {
       if (!loop->backend->PollEvents()) quitting = true;
       OneFrame(0);
-      loop->backend->Present();
+      ShowFrame();
       Pace();
     }
     return;
@@ -83,7 +120,7 @@ void Application::RunFrames(long count, double seconds) {
     OneFrame(loop->step);
   }
   if (remainder > 1e-9 && !quitting) OneFrame(remainder);
-  if (!loop->backend->IsHeadless()) loop->backend->Present();
+  if (!loop->backend->IsHeadless()) ShowFrame();
 }
 
 bool Application::Screenshot(const std::string& file, std::string& error) {
@@ -117,7 +154,7 @@ int Application::Run(const AppOptions& options) {
 
   Runtime& runtime = Runtime::Get();
   runtime.LoadScreenNow(options.firstScreen);
-  state.backend->Present();
+  ShowFrame();
   Log::Info("first frame presented");
   state.last = state.clock->Now();
 
@@ -130,15 +167,16 @@ int Application::Run(const AppOptions& options) {
       // Frames run only on command; keep the window responsive meanwhile.
       if (automation.NextCommand(command, 16)) Automation::Answer(automation.Execute(command));
       else if (!state.backend->PollEvents()) quitting = true;
-      else if (!state.backend->IsHeadless()) state.backend->Present();
+      else if (!state.backend->IsHeadless()) ShowFrame();
       continue;
     }
     if (!state.backend->PollEvents()) break;
     OneFrame(0);
-    state.backend->Present();
+    ShowFrame();
     while (options.control && !quitting && automation.NextCommand(command, 0))
       Automation::Answer(automation.Execute(command));
-    Pace();
+    // The automation reader is looked at between frames.
+    WaitWhileIdle(options.control);
   }
   Runtime::Reset();
   state.backend->Stop();

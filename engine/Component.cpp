@@ -82,6 +82,21 @@ bool Component::HasPendingCalls() const {
   return std::any_of(pendingCalls.begin(), pendingCalls.end(), [](const PendingCall& i) { return !i.cancelled; });
 }
 
+void Component::AddDemand(FrameDemand& demand) const {
+  for (const RoutineSlot& slot : routines) {
+    if (slot.stopped) continue;
+    Routine::Wait wait = slot.routine.Waiting();
+    if (wait.kind == Routine::WaitKind::GameTime) demand.DueAtGameTime(wait.until);
+    else if (wait.kind == Routine::WaitKind::RealTime) demand.DueAtRealTime(wait.until);
+    else if (wait.kind == Routine::WaitKind::Frame) demand.everyFrame = true;
+  }
+  for (const PendingCall& call : pendingCalls) {
+    if (call.cancelled) continue;
+    if (call.period == 0) demand.everyFrame = true;
+    else demand.DueAtGameTime(call.due);
+  }
+}
+
 void Component::RunPendingCalls() {
   if (pendingCalls.empty()) return;
   // Calls added by a call wait for the next frame.

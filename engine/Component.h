@@ -3,6 +3,7 @@
 #include <functional>
 #include <list>
 
+#include "engine/FrameWait.h"
 #include "engine/Routine.h"
 
 namespace Engine {
@@ -74,6 +75,8 @@ class Component {
 
   void StepRoutines();
   void RunPendingCalls();
+  /// Adds when its routines and calls are due.
+  void AddDemand(FrameDemand& demand) const;
   void SweepRoutines();
 
   ScreenObject* owner = nullptr;

@@ -47,6 +47,15 @@ void Advance(Routine::Handle h) {
 
 }  // namespace
 
+Routine::Wait Routine::Waiting() const {
+  if (Done()) return {WaitKind::None, 0};
+  Handle h = handle;
+  while (h.promise().wait == WaitKind::Child && h.promise().child) h = h.promise().child;
+  const promise_type& p = h.promise();
+  if (p.wait == WaitKind::GameTime || p.wait == WaitKind::RealTime) return {p.wait, p.until};
+  return {WaitKind::Frame, 0};
+}
+
 bool Routine::Step() {
   if (Done()) return true;
   Advance(handle);

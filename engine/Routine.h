@@ -57,6 +57,14 @@ class [[nodiscard]] Routine {
   /// when the routine has finished.
   bool Step();
 
+  /// What the innermost waiting step waits for: Frame for the next frame
+  /// (or a step ready now), GameTime or RealTime until `until`.
+  struct Wait {
+    WaitKind kind;
+    double until;
+  };
+  Wait Waiting() const;
+
   // Awaiting a routine from another runs it to its end before continuing.
   bool await_ready() const noexcept { return Done(); }
   void await_suspend(Handle parent) noexcept {

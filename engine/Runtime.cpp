@@ -27,6 +27,7 @@ void Runtime::Reset() {
   r.activeScreen.clear();
   r.pendingScreen.clear();
   r.frameHooks.clear();
+  r.changeDue = FrameDemand::NEVER;
   r.constructionDepth = 0;
   r.hasFocus = true;
   Time::Reset();
@@ -206,6 +207,16 @@ int Runtime::AddFrameHook(std::function<void()> hook) {
 
 void Runtime::RemoveFrameHook(int id) { frameHooks.erase(id); }
 
+FrameDemand Runtime::Demand() const {
+  FrameDemand demand;
+  demand.everyFrame = !pendingStart.empty() || !pendingScreen.empty() || Tween::AnyRunning();
+  demand.DueAtGameTime(changeDue);
+  // The frame runs the calls and routines of every live component, running or not.
+  for (Component* c : LiveComponents())
+    if (!c->owner->destroyed) c->AddDemand(demand);
+  return demand;
+}
+
 void Runtime::SetFocus(bool focus) {
   if (focus == hasFocus) return;
   hasFocus = focus;
@@ -220,6 +231,7 @@ void Runtime::Frame(double realSeconds) {
   Time::frameSeconds = static_cast<float>(gameSeconds);
   Time::realTime += realSeconds;
   Time::gameTime += gameSeconds;
+  changeDue = FrameDemand::NEVER;
 
   EventSystem::Process();
   RunStarts();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/FrameWait.h"
 #include "engine/ScreenObject.h"
 
 namespace Engine {
@@ -57,6 +58,14 @@ class Runtime {
   /// Called every frame after the timed routines, until removed.
   int AddFrameHook(std::function<void()> hook);
   void RemoveFrameHook(int id);
+  bool HasFrameHooks() const { return !frameHooks.empty(); }
+
+  /// What the next frames must do, after a frame: tweens, routines, timed
+  /// calls, start-up calls, and the changes asked for by ChangeAtGameTime.
+  FrameDemand Demand() const;
+  /// For a component that changes what it shows at a game time of its own
+  /// making (not through a timer): asked in a frame, holds until the next.
+  void ChangeAtGameTime(double gameTime) { changeDue = std::min(changeDue, gameTime); }
 
   bool HasFocus() const { return hasFocus; }
   void SetFocus(bool focus);
@@ -88,6 +97,7 @@ class Runtime {
   std::string pendingScreen;
   std::map<int, std::function<void()>> frameHooks;
   int nextHookId = 1;
+  double changeDue = FrameDemand::NEVER;
   int constructionDepth = 0;
   bool hasFocus = true;
 };

@@ -3,7 +3,6 @@
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "engine/ScreenObject.h"
-#include "engine/Time.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
 
@@ -39,8 +38,9 @@ Toast* Toast::Ensure() {
 void Toast::Show(const std::string& message) {
   Toast* toast = Ensure();
   toast->label->text = message;
-  toast->hideAt = Time::realTime + TOAST_SECONDS;
   toast->object().SetActive(true);
+  toast->StopRoutines();
+  toast->StartRoutine(toast->HideLater());
   Log::Info("toast: {}", message);
 }
 
@@ -48,8 +48,9 @@ void Toast::OnDestroyed() {
   if (instance == this) instance = nullptr;
 }
 
-void Toast::OnFrame(float) {
-  if (Time::realTime + Time::EPSILON >= hideAt) object().SetActive(false);
+Routine Toast::HideLater() {
+  co_await WaitRealSeconds(TOAST_SECONDS);
+  object().SetActive(false);
 }
 
 }  // namespace Engine

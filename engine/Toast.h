@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Component.h"
+#include "engine/Routine.h"
 
 namespace Engine {
 
@@ -19,14 +20,13 @@ class Toast : public Component {
   static void Show(const std::string& message);
 
  protected:
-  void OnFrame(float frameSeconds) override;
   void OnDestroyed() override;
 
  private:
   static Toast* Ensure();
+  Routine HideLater();
 
   Text* label = nullptr;
-  double hideAt = 0;
 };
 
 }  // namespace Engine

@@ -134,6 +134,10 @@ void Tween::DropDestroyed() {
   Sweep();
 }
 
+bool Tween::AnyRunning() {
+  return std::any_of(motions.begin(), motions.end(), [](const Motion& m) { return !m.over; });
+}
+
 void Tween::Step(double seconds) {
   std::vector<Work> list;
   for (Motion& m : motions)

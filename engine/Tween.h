@@ -58,6 +58,8 @@ class Tween {
   /// Advances every tween by `seconds` of game time; the frame loop calls
   /// this once per frame.
   static void Step(double seconds);
+  /// Whether any tween is waiting or moving.
+  static bool AnyRunning();
 };
 
 }  // namespace Engine

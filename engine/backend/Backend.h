@@ -17,6 +17,12 @@ class Backend {
   virtual bool PollEvents() = 0;
   /// Draws the current frame and shows it.
   virtual void Present() = 0;
+  /// Whether the shown frame must be drawn again even though the draw list
+  /// is the same: the window was uncovered or resized, or the view shakes.
+  virtual bool NeedsRedraw() const = 0;
+  /// Waits up to `seconds` for input or another event of the platform;
+  /// returns as soon as one comes, leaving it for PollEvents.
+  virtual void WaitForEvent(double seconds) = 0;
   /// Draws the current frame into a PNG file.
   virtual bool Screenshot(const std::string& file, std::string& error) = 0;
   /// A short vibration, or what stands for one here.

@@ -2,10 +2,13 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -112,6 +115,8 @@ class SdlBackend : public Backend {
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) Runtime::Get().SetFocus(true);
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Runtime::Get().SetFocus(false);
           if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            redraw = true;
           break;
       }
     }
@@ -123,8 +128,17 @@ class SdlBackend : public Backend {
   void Present() override {
     UpdateSize();
     // The stand-in for vibration without a controller: the view shakes.
-    DrawFrame(Time::realTime < shakeUntil);
+    shownShaken = Time::realTime < shakeUntil;
+    DrawFrame(shownShaken);
     SDL_RenderPresent(sdl);
+    redraw = false;
+  }
+
+  // A shake is drawn to its end, and the view put back in place after it.
+  bool NeedsRedraw() const override { return redraw || shownShaken || Time::realTime < shakeUntil; }
+
+  void WaitForEvent(double seconds) override {
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
   }
 
   // A screenshot shows the screen in its place, even in the middle of a shake.
@@ -201,6 +215,8 @@ class SdlBackend : public Backend {
   float pixelRatio = 1;
   bool vsync = false;
   double shakeUntil = 0;
+  bool shownShaken = false;
+  bool redraw = true;
 };
 
 class HeadlessBackend : public Backend {
@@ -215,6 +231,8 @@ class HeadlessBackend : public Backend {
   }
   bool PollEvents() override { return true; }
   void Present() override {}
+  bool NeedsRedraw() const override { return false; }
+  void WaitForEvent(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
   bool Screenshot(const std::string& file, std::string& error) override {
     return SaveSoftwareSnapshot(imageFolder, file, error);
   }

@@ -1,6 +1,8 @@
 #include "engine/ui/DrawList.h"
 
 #include <algorithm>
+#include <string>
+#include <type_traits>
 
 #include "engine/Runtime.h"
 #include "engine/ScreenObject.h"
@@ -60,6 +62,74 @@ std::vector<DrawItem> CollectDrawList() {
   for (auto& [canvas, items] : w.canvases)
     if (canvas->sortingOrder >= 0) out.insert(out.end(), items.begin(), items.end());
   return out;
+}
+
+namespace {
+
+// FNV-1a over the bytes of each value given.
+struct Digest {
+  std::uint64_t value = 1469598103934665603ull;
+
+  void Bytes(const void* data, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) value = (value ^ p[i]) * 1099511628211ull;
+  }
+  template <typename T>
+  void Add(const T& v) {
+    static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>);
+    Bytes(&v, sizeof v);
+  }
+  void Add(const std::string& s) {
+    Add(s.size());
+    Bytes(s.data(), s.size());
+  }
+  void Add(Rect r) {
+    for (float f : {r.x, r.y, r.w, r.h}) Add(f);
+  }
+  void Add(Color c) {
+    for (float f : {c.r, c.g, c.b, c.a}) Add(f);
+  }
+};
+
+}  // namespace
+
+std::uint64_t Fingerprint(const DrawItem& item) {
+  Digest d;
+  d.Add(reinterpret_cast<std::uintptr_t>(item.graphic));
+  d.Add(item.place.rect);
+  d.Add(item.place.rotation);
+  d.Add(item.place.pixelsPerUnit);
+  d.Add(item.clip.has_value());
+  if (item.clip) d.Add(*item.clip);
+  d.Add(item.tint);
+  if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
+    d.Add(image->sprite.name);
+    d.Add(image->fillMethod);
+    d.Add(image->fillOrigin);
+    d.Add(image->fillAmount);
+    d.Add(image->cornerRadius);
+    d.Add(image->preserveAspect);
+  } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
+    d.Add(text->text);
+    d.Add(text->fontSize);
+    d.Add(text->bold);
+    d.Add(text->richText);
+    d.Add(text->alignment);
+    d.Add(text->wrap);
+    d.Add(text->autoShrink);
+    d.Add(text->lineSpacing);
+  }
+  return d.value;
+}
+
+std::uint64_t Fingerprint(const std::vector<DrawItem>& items, Color background) {
+  Digest d;
+  d.Add(Screen::width);
+  d.Add(Screen::height);
+  d.Add(background);
+  d.Add(items.size());
+  for (const DrawItem& item : items) d.Add(Fingerprint(item));
+  return d.value;
 }
 
 bool HitsItem(const DrawItem& item, Vec2 p) {

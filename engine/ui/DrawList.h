@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,14 @@ struct DrawItem {
 /// order (backdrops), world objects by sorting order, then the other
 /// canvases by sorting order; inside a canvas, tree order.
 std::vector<DrawItem> CollectDrawList();
+
+/// A digest of everything that decides how the screen looks: its size and
+/// background, and of each item where it lies, its tint and clip, and its
+/// picture's or text's own settings. Two screens of the same digest look
+/// the same.
+std::uint64_t Fingerprint(const std::vector<DrawItem>& items, Color background);
+/// The same for one item.
+std::uint64_t Fingerprint(const DrawItem& item);
 
 /// Whether the screen point lies inside the item's (rotated) rectangle and clip.
 bool HitsItem(const DrawItem& item, Vec2 screen);

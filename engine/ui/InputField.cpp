@@ -1,7 +1,11 @@
 #include "engine/ui/InputField.h"
 
+#include <cmath>
+
 #include "engine/Input.h"
+#include "engine/Runtime.h"
 #include "engine/ScreenObject.h"
+#include "engine/Time.h"
 #include "engine/ui/EventSystem.h"
 
 namespace Engine {
@@ -77,12 +81,14 @@ void InputField::OnFrame(float frameSeconds) {
   next += Input::TypedText();
   SetTextAsTyped(next);
   Show();
+  // The caret blinks every CARET_SECONDS; the loop needs a frame then.
+  Runtime::Get().ChangeAtGameTime(Time::gameTime + CARET_SECONDS - std::fmod(caretTime, CARET_SECONDS));
 }
 
 void InputField::Show() {
   if (textComponent) {
     textComponent->richText = false;
-    bool caret = focused && static_cast<int>(caretTime * 2) % 2 == 0;
+    bool caret = focused && static_cast<int>(caretTime / CARET_SECONDS) % 2 == 0;
     textComponent->text = text + (caret ? "|" : "");
   }
   if (placeholder) placeholder->object().SetActive(text.empty() && !focused);

@@ -34,6 +34,7 @@ class InputField : public Component {
  private:
   void Show();
 
+  static constexpr float CARET_SECONDS = 0.5f;
   bool focused = false;
   float caretTime = 0;
 };
