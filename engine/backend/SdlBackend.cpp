@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -18,6 +20,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/backend/Backend.h"
 #include "engine/backend/Snapshot.h"
+#include "engine/render/ChangedRegion.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 
@@ -84,6 +87,7 @@ class SdlBackend : public Backend {
     SDL_RendererInfo info;
     SDL_GetRendererInfo(sdl, &info);
     vsync = !software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    drawsInPlace = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     Log::Info("window {}x{} drawn by {}", width, height, info.name);
     renderer = std::make_unique<Renderer>(sdl, imageFolder);
     SDL_StopTextInput();
@@ -125,13 +129,32 @@ class SdlBackend : public Backend {
     return keepRunning;
   }
 
+  // The software renderer draws into the window's own pixels, which stay as
+  // they are between frames: only the part of the screen that changed is
+  // drawn and sent to the display.
   void Present() override {
     UpdateSize();
+    std::vector<DrawItem> items = CollectDrawList();
+    std::vector<ItemLook> looks = LooksOf(items, *renderer);
+    Color background = Camera::main() ? Camera::main()->backgroundColor : Color::Hex(0x1B1036);
     // The stand-in for vibration without a controller: the view shakes.
-    shownShaken = Time::realTime < shakeUntil;
-    DrawFrame(shownShaken);
-    SDL_RenderPresent(sdl);
+    bool shaken = Time::realTime < shakeUntil;
+    std::optional<SDL_Rect> region;
+    if (drawsInPlace && !redraw && !shaken && !shownShaken && background == shownBackground)
+      region = ChangedRegion(shown, looks, Screen::width, Screen::height);
+    shown = std::move(looks);
+    shownShaken = shaken;
+    shownBackground = background;
     redraw = false;
+    if (region && SDL_RectEmpty(&*region)) return;
+    Shake(shaken);
+    renderer->Draw(items, background, region ? &*region : nullptr);
+    if (!region) {
+      SDL_RenderPresent(sdl);
+      return;
+    }
+    SDL_RenderFlush(sdl);
+    SDL_UpdateWindowSurfaceRects(window, &*region, 1);
   }
 
   // A shake is drawn to its end, and the view put back in place after it.
@@ -143,9 +166,12 @@ class SdlBackend : public Backend {
 
   // A screenshot shows the screen in its place, even in the middle of a shake.
   bool Screenshot(const std::string& file, std::string& error) override {
-    DrawFrame(false);
+    Shake(false);
+    renderer->Draw(CollectDrawList(), Camera::main() ? Camera::main()->backgroundColor : Color::Hex(0x1B1036));
     bool ok = SaveRendererSnapshot(sdl, file, error);
     SDL_RenderPresent(sdl);
+    // What the window shows now is not the frame recorded as shown.
+    redraw = true;
     return ok;
   }
 
@@ -181,8 +207,8 @@ class SdlBackend : public Backend {
     pixelRatio = ww > 0 ? static_cast<float>(w) / ww : 1.0f;
   }
 
-  // Draws the draw list, moved sideways by a few pixels when `shaken`.
-  void DrawFrame(bool shaken) {
+  // Moves what is drawn next sideways by a few pixels when `shaken`.
+  void Shake(bool shaken) {
     if (shaken) {
       int dx = (Time::frameNumber % 2 == 0) ? 6 : -6;
       SDL_Rect viewport{dx, 0, Screen::width, Screen::height};
@@ -190,7 +216,6 @@ class SdlBackend : public Backend {
     } else {
       SDL_RenderSetViewport(sdl, nullptr);
     }
-    renderer->Draw(CollectDrawList(), Camera::main() ? Camera::main()->backgroundColor : Color::Hex(0x1B1036));
   }
 
   Vec2 ToScreen(int x, int y) const { return {x * pixelRatio, y * pixelRatio}; }
@@ -215,7 +240,12 @@ class SdlBackend : public Backend {
   float pixelRatio = 1;
   bool vsync = false;
   double shakeUntil = 0;
+  // The renderer draws into the window's pixels, kept between frames.
+  bool drawsInPlace = false;
+  // What the window shows: each item's look, whether shaken, the background.
+  std::vector<ItemLook> shown;
   bool shownShaken = false;
+  Color shownBackground;
   bool redraw = true;
 };
 

@@ -28,28 +28,80 @@ Renderer::Renderer(SDL_Renderer* target, const std::string& imageFolder)
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
-void Renderer::Draw(const std::vector<DrawItem>& items, Color background) {
+void Renderer::Draw(const std::vector<DrawItem>& items, Color background, const SDL_Rect* region) {
   SDL_Color bg = ToSdl(background);
-  SDL_RenderSetClipRect(renderer, nullptr);
   SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-  SDL_RenderClear(renderer);
+  if (region) {
+    // A clear ignores the clip: the region is filled instead.
+    SDL_RenderSetClipRect(renderer, region);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(renderer, region);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  } else {
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_RenderClear(renderer);
+  }
   for (const DrawItem& item : items) {
     if (item.tint.a <= 0) continue;
-    SetClip(item);
+    if (region) {
+      SDL_Rect bounds = Bounds(item);
+      if (!SDL_HasIntersection(&bounds, region)) continue;
+    }
+    SetClip(item, region);
     if (auto* image = dynamic_cast<const Image*>(item.graphic)) DrawImage(*image, item);
     else if (auto* text = dynamic_cast<const Text*>(item.graphic)) DrawText(*text, item);
   }
   SDL_RenderSetClipRect(renderer, nullptr);
 }
 
-void Renderer::SetClip(const DrawItem& item) {
+void Renderer::SetClip(const DrawItem& item, const SDL_Rect* region) {
   if (!item.clip) {
-    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_RenderSetClipRect(renderer, region);
     return;
   }
   SDL_Rect clip{static_cast<int>(std::floor(item.clip->x)), static_cast<int>(std::floor(item.clip->y)),
                 static_cast<int>(std::ceil(item.clip->w)), static_cast<int>(std::ceil(item.clip->h))};
+  if (region) SDL_IntersectRect(&clip, region, &clip);
   SDL_RenderSetClipRect(renderer, &clip);
+}
+
+SDL_Rect Renderer::Bounds(const DrawItem& item) {
+  Rect r = item.place.rect;
+  if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
+    auto block = texts.Render(*text, item.tint, static_cast<int>(r.w), static_cast<int>(r.h), item.place.pixelsPerUnit);
+    if (!block.texture) return {};
+    r = PlaceText(*text, r, block);
+  }
+  float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+  if (item.place.rotation != 0) {
+    float hw = r.w / 2, hh = r.h / 2;
+    x0 = y0 = INFINITY;
+    x1 = y1 = -INFINITY;
+    for (SDL_FPoint p : {Turn(r, -hw, -hh, item.place.rotation), Turn(r, hw, -hh, item.place.rotation),
+                         Turn(r, hw, hh, item.place.rotation), Turn(r, -hw, hh, item.place.rotation)}) {
+      x0 = std::min(x0, p.x);
+      y0 = std::min(y0, p.y);
+      x1 = std::max(x1, p.x);
+      y1 = std::max(y1, p.y);
+    }
+  }
+  if (item.clip) {
+    x0 = std::max(x0, std::floor(item.clip->x));
+    y0 = std::max(y0, std::floor(item.clip->y));
+    x1 = std::min(x1, std::floor(item.clip->x) + std::ceil(item.clip->w));
+    y1 = std::min(y1, std::floor(item.clip->y) + std::ceil(item.clip->h));
+  }
+  if (x1 <= x0 || y1 <= y0) return {};
+  int left = static_cast<int>(std::floor(x0)) - 1, top = static_cast<int>(std::floor(y0)) - 1;
+  return {left, top, static_cast<int>(std::ceil(x1)) + 1 - left, static_cast<int>(std::ceil(y1)) + 1 - top};
+}
+
+Rect Renderer::PlaceText(const Text& text, Rect r, const TextRenderer::Block& block) const {
+  int align = static_cast<int>(text.alignment);
+  int h = align % 3, v = align / 3;
+  float x = h == 0 ? r.x : h == 1 ? r.x + (r.w - block.w) / 2 : r.x + r.w - block.w;
+  float y = v == 0 ? r.y : v == 1 ? r.y + (r.h - block.h) / 2 : r.y + r.h - block.h;
+  return {std::round(x), std::round(y), static_cast<float>(block.w), static_cast<float>(block.h)};
 }
 
 void Renderer::DrawImage(const Image& image, const DrawItem& item) {
@@ -187,11 +239,7 @@ void Renderer::DrawText(const Text& text, const DrawItem& item) {
   Rect r = item.place.rect;
   auto block = texts.Render(text, item.tint, static_cast<int>(r.w), static_cast<int>(r.h), item.place.pixelsPerUnit);
   if (!block.texture) return;
-  int align = static_cast<int>(text.alignment);
-  int h = align % 3, v = align / 3;
-  float x = h == 0 ? r.x : h == 1 ? r.x + (r.w - block.w) / 2 : r.x + r.w - block.w;
-  float y = v == 0 ? r.y : v == 1 ? r.y + (r.h - block.h) / 2 : r.y + r.h - block.h;
-  Rect placed{std::round(x), std::round(y), static_cast<float>(block.w), static_cast<float>(block.h)};
+  Rect placed = PlaceText(text, r, block);
   if (item.place.rotation == 0) {
     SDL_FRect dst{placed.x, placed.y, placed.w, placed.h};
     SDL_RenderCopyF(renderer, block.texture, nullptr, &dst);

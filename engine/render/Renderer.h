@@ -17,7 +17,13 @@ class Renderer {
  public:
   Renderer(SDL_Renderer* target, const std::string& imageFolder);
 
-  void Draw(const std::vector<DrawItem>& items, Color background);
+  /// Draws the items over the background; with a region, only inside it,
+  /// leaving the rest of the target as it was.
+  void Draw(const std::vector<DrawItem>& items, Color background, const SDL_Rect* region = nullptr);
+  /// The pixels that drawing the item may touch: its rectangle, or a text's
+  /// laid-out block, turned by its rotation, inside its clip, with a pixel to
+  /// spare for smoothed edges. Empty when it draws nothing.
+  SDL_Rect Bounds(const DrawItem& item);
   /// Intrinsic size of a picture (for keeping its proportions).
   Vec2 NaturalSize(const std::string& sprite) { return sprites.NaturalSize(sprite); }
 
@@ -27,7 +33,8 @@ class Renderer {
   void DrawQuad(SDL_Texture* texture, Rect r, float rotation, SDL_Color color, float u1 = 1, float v0 = 0);
   void DrawRadial(SDL_Texture* texture, Rect r, float rotation, SDL_Color color, float fill, bool clockwise);
   void DrawRounded(Rect r, float rotation, SDL_Color color, float radius);
-  void SetClip(const DrawItem& item);
+  void SetClip(const DrawItem& item, const SDL_Rect* region);
+  Rect PlaceText(const Text& text, Rect box, const TextRenderer::Block& block) const;
 
   SDL_Renderer* renderer;
   SpriteCache sprites;
