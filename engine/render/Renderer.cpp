@@ -66,7 +66,7 @@ void Renderer::SetClip(const DrawItem& item, const SDL_Rect* region) {
 }
 
 SDL_Rect Renderer::Bounds(const DrawItem& item) {
-  Rect r = item.place.rect;
+  Rect r = DrawnRect(item);
   if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
     auto block = texts.Render(*text, item.tint, static_cast<int>(r.w), static_cast<int>(r.h), item.place.pixelsPerUnit);
     if (!block.texture) return {};
@@ -105,7 +105,7 @@ Rect Renderer::PlaceText(const Text& text, Rect r, const TextRenderer::Block& bl
 }
 
 void Renderer::DrawImage(const Image& image, const DrawItem& item) {
-  Rect r = item.place.rect;
+  Rect r = DrawnRect(item);
   if (r.w < 0.5f || r.h < 0.5f) return;
   float fill = image.fillMethod == Image::FillMethod::None ? 1.0f : std::clamp(image.fillAmount, 0.0f, 1.0f);
   if (fill <= 0) return;
@@ -137,7 +137,10 @@ void Renderer::DrawImage(const Image& image, const DrawItem& item) {
                                      static_cast<int>(std::lround(r.h)));
   if (!texture) return;
   switch (image.fillMethod) {
-    case Image::FillMethod::None: DrawQuad(texture, r, item.place.rotation, color); break;
+    case Image::FillMethod::None:
+      if (item.place.rotation == 0) DrawUpright(texture, r, color);
+      else DrawQuad(texture, r, item.place.rotation, color);
+      break;
     case Image::FillMethod::Horizontal: {
       Rect part = r;
       part.w = r.w * fill;
@@ -175,6 +178,19 @@ void Renderer::DrawImage(const Image& image, const DrawItem& item) {
       DrawRadial(texture, r, item.place.rotation, color, fill, image.fillOrigin == Image::Origin::Start);
       break;
   }
+}
+
+void Renderer::DrawUpright(SDL_Texture* texture, Rect r, SDL_Color color) {
+  // The picture was drawn at this size: copied pixel for pixel, which a
+  // software target does as a plain blit instead of a stretch.
+  int w = 0, h = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+  SDL_Rect dst{static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)), w, h};
+  SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(texture, color.a);
+  SDL_RenderCopy(renderer, texture, nullptr, &dst);
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
 }
 
 void Renderer::DrawQuad(SDL_Texture* texture, Rect r, float rotation, SDL_Color color, float u1, float v0) {
@@ -236,7 +252,7 @@ void Renderer::DrawRounded(Rect r, float rotation, SDL_Color color, float radius
 }
 
 void Renderer::DrawText(const Text& text, const DrawItem& item) {
-  Rect r = item.place.rect;
+  Rect r = DrawnRect(item);
   auto block = texts.Render(text, item.tint, static_cast<int>(r.w), static_cast<int>(r.h), item.place.pixelsPerUnit);
   if (!block.texture) return;
   Rect placed = PlaceText(text, r, block);

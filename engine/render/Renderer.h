@@ -30,6 +30,7 @@ class Renderer {
  private:
   void DrawImage(const Image& image, const DrawItem& item);
   void DrawText(const Text& text, const DrawItem& item);
+  void DrawUpright(SDL_Texture* texture, Rect r, SDL_Color color);
   void DrawQuad(SDL_Texture* texture, Rect r, float rotation, SDL_Color color, float u1 = 1, float v0 = 0);
   void DrawRadial(SDL_Texture* texture, Rect r, float rotation, SDL_Color color, float fill, bool clockwise);
   void DrawRounded(Rect r, float rotation, SDL_Color color, float radius);

@@ -1,6 +1,7 @@
 #include "engine/ui/DrawList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <type_traits>
 
@@ -96,7 +97,7 @@ struct Digest {
 std::uint64_t Fingerprint(const DrawItem& item) {
   Digest d;
   d.Add(reinterpret_cast<std::uintptr_t>(item.graphic));
-  d.Add(item.place.rect);
+  d.Add(DrawnRect(item));
   d.Add(item.place.rotation);
   d.Add(item.place.pixelsPerUnit);
   d.Add(item.clip.has_value());
@@ -130,6 +131,12 @@ std::uint64_t Fingerprint(const std::vector<DrawItem>& items, Color background) 
   d.Add(items.size());
   for (const DrawItem& item : items) d.Add(Fingerprint(item));
   return d.value;
+}
+
+Rect DrawnRect(const DrawItem& item) {
+  const Rect& r = item.place.rect;
+  if (item.place.rotation != 0) return r;
+  return {std::round(r.x), std::round(r.y), std::round(r.w), std::round(r.h)};
 }
 
 bool HitsItem(const DrawItem& item, Vec2 p) {

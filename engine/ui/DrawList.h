@@ -22,6 +22,10 @@ struct DrawItem {
 /// canvases by sorting order; inside a canvas, tree order.
 std::vector<DrawItem> CollectDrawList();
 
+/// Where the item is drawn: an upright one at whole pixels, so that moving
+/// it by less than half a pixel changes nothing on the screen.
+Rect DrawnRect(const DrawItem& item);
+
 /// A digest of everything that decides how the screen looks: its size and
 /// background, and of each item where it lies, its tint and clip, and its
 /// picture's or text's own settings. Two screens of the same digest look

@@ -193,7 +193,7 @@ TEST_F(EngineFrameDemand, TheDigestChangesWithWhatIsDrawn) {
   const Engine::Color background = Engine::Color::Hex(0x1B1036);
   auto digest = [&] { return Engine::Fingerprint(Engine::CollectDrawList(), background); };
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
-      {"moved", [&] { image->transform().localPosition.x += 0.5f; }},
+      {"moved", [&] { image->transform().localPosition.x += 2; }},
       {"turned", [&] { image->transform().localEulerAngles.z = 30; }},
       {"resized", [&] { image->transform().size.y = 90; }},
       {"tinted", [&] { image->color.a = 0.5f; }},
@@ -206,6 +206,8 @@ TEST_F(EngineFrameDemand, TheDigestChangesWithWhatIsDrawn) {
   };
   std::uint64_t before = digest();
   EXPECT_EQ(digest(), before) << "the same screen twice";
+  image->transform().localPosition.x += 0.25f;
+  EXPECT_EQ(digest(), before) << "an upright picture is drawn at whole pixels";
   for (const auto& [what, change] : changes) {
     SCOPED_TRACE(what);
     change();
