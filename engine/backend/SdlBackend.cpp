@@ -140,11 +140,14 @@ class SdlBackend : public Backend {
     // The stand-in for vibration without a controller: the view shakes.
     bool shaken = Time::realTime < shakeUntil;
     std::optional<SDL_Rect> region;
-    if (drawsInPlace && !redraw && !shaken && !shownShaken && background == shownBackground)
-      region = ChangedRegion(shown, looks, Screen::width, Screen::height);
+    SDL_Point size{Screen::width, Screen::height};
+    if (drawsInPlace && !redraw && !shaken && !shownShaken && background == shownBackground &&
+        size.x == shownSize.x && size.y == shownSize.y)
+      region = ChangedRegion(shown, looks, size.x, size.y);
     shown = std::move(looks);
     shownShaken = shaken;
     shownBackground = background;
+    shownSize = size;
     redraw = false;
     if (region && SDL_RectEmpty(&*region)) return;
     Shake(shaken);
@@ -242,10 +245,12 @@ class SdlBackend : public Backend {
   double shakeUntil = 0;
   // The renderer draws into the window's pixels, kept between frames.
   bool drawsInPlace = false;
-  // What the window shows: each item's look, whether shaken, the background.
+  // What the window shows: each item's look, whether shaken, the background
+  // and the size.
   std::vector<ItemLook> shown;
   bool shownShaken = false;
   Color shownBackground;
+  SDL_Point shownSize{0, 0};
   bool redraw = true;
 };
 
