@@ -19,6 +19,8 @@ struct StringConstants {
   static inline const std::string SCENE_GAME_DICE = "Dice";
   static inline const std::string SCENE_GAME_TICTACTOE = "TicTacToe";
   static inline const std::string SCENE_GAME_DROP4 = "Drop4";
+  /// Block move, for two players on one device: not an online game.
+  static inline const std::string SCENE_BLOCK_MOVE = "BlockMove";
 
   static inline const std::string ROOM_NAME = "Zentoro";
 

@@ -27,6 +27,9 @@ Button* BuildMainPanel(Transform* canvas, MainMenuManager* menu, UserProfileMana
   BuildProfileBar(p, menu, profile);
   Picture(p, "Logo", {0, 300}, {300, 114}, {"logo"});
   BuildGameCatalogue(p, details);
+  // The local game has no match, no stake and no catalogue entry: a door of its own.
+  TextButton(p, "LocalGameButton", {0, -346}, {340, 50}, "Two players, one device", Palette::SKY, Palette::INK, 22)
+      ->onClick.AddListener([] { Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_BLOCK_MOVE); });
 
   Transform* bottom = &Panel(p, "BottomBar", {0, -424}, {508, 92}, Palette::CARD, 46)->transform();
   IconButton(bottom, "ProfileButton", {-180, 0}, 68, {"icon_profile"}, Palette::SKY)

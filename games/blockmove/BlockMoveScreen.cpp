@@ -4,6 +4,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/core/StringConstants.h"
 #include "app/ui/Ui.h"
 #include "engine/Runtime.h"
 #include "engine/ui/Button.h"
@@ -101,6 +102,8 @@ void BuildBlockMoveScreen() {
   Transform* canvas = MakeScreenRoot(Palette::NIGHT);
   Picture(canvas, "Background", {0, 0}, {540, 960}, {"bg_menu"});
   Label(canvas, "Title", {0, 420}, {440, 52}, "Block Move", 40, Palette::GOLD, true);
+  IconButton(canvas, "BackButton", {-222, 420}, 60, {"icon_back"}, Palette::SKY)
+      ->onClick.AddListener([] { Runtime::Get().LoadScreen(StringConstants::SCENE_MENU); });
 
   auto* manager = canvas->object.Add<GameManager>();
   manager->RedPlayer = Side(&canvas->object, "RedPlayer", Players::Red);
@@ -140,4 +143,4 @@ void BuildBlockMoveScreen() {
 
 }  // namespace
 
-void RegisterBlockMoveScreen() { Runtime::Get().RegisterScreen("BlockMove", BuildBlockMoveScreen); }
+void RegisterBlockMoveScreen() { Runtime::Get().RegisterScreen(StringConstants::SCENE_BLOCK_MOVE, BuildBlockMoveScreen); }

@@ -1,5 +1,7 @@
 #include "tests/support/AppProcess.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -24,6 +26,10 @@ std::vector<std::string> AppProcess::ControlArgs(const std::filesystem::path& pr
                                                  const std::vector<std::string>& more) {
   std::vector<std::string> args{"--headless", "--control", "--clock", "manual", "--profile", profile.string()};
   args.insert(args.end(), more.begin(), more.end());
+  if (std::find(more.begin(), more.end(), "--server") == more.end()) {
+    args.push_back("--server");
+    args.push_back("127.0.0.1:1");
+  }
   return args;
 }
 

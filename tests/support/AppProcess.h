@@ -20,7 +20,9 @@ class AppProcess {
   AppProcess& operator=(const AppProcess&) = delete;
 
   /// The zentoro app of this build, headless, on the manual clock, with
-  /// its profile in `profile`, plus any further flags.
+  /// its profile in `profile`, plus any further flags. Without a `--server`
+  /// among them it gets an address where nothing listens, so it never
+  /// embeds a server on the app's own port.
   static std::vector<std::string> ControlArgs(const std::filesystem::path& profile,
                                               const std::vector<std::string>& more = {});
   static std::string AppPath();

@@ -87,4 +87,25 @@ TEST_F(BlockMoveGame, RedWinsThenAFreshGameEndsWithYellowWinning) {
   EXPECT_EQ(Find("TurnText")["text"], "Game over");
 }
 
+TEST(BlockMoveDoor, TheMenuOpensTheLocalGameAndItsBackButtonReturns) {
+  std::filesystem::path profile = FreshScratchFolder("zentoro-blockmove-door");
+  {
+    AppProcess app(AppProcess::AppPath(), AppProcess::ControlArgs(profile));
+    app.Send("advance 4");
+    app.Send("type UsernameInput Ann");
+    app.Send("click SubmitButton");
+    app.Send("advance 4");
+    ASSERT_EQ(app.Send("screen")["screen"], "Menu");
+    EXPECT_EQ(app.Send("find LocalGameButton/Label")["object"]["text"], "Two players, one device");
+    EXPECT_EQ(app.Send("click LocalGameButton")["hit"], "LocalGameButton");
+    app.Send("frames 2");
+    ASSERT_EQ(app.Send("screen")["screen"], "BlockMove");
+    EXPECT_EQ(app.Send("click BackButton")["hit"], "BackButton");
+    app.Send("frames 2");
+    EXPECT_EQ(app.Send("screen")["screen"], "Menu");
+    EXPECT_EQ(app.Send("find Coins")["object"]["text"], "1000");
+  }
+  std::filesystem::remove_all(profile);
+}
+
 }  // namespace
