@@ -28,7 +28,7 @@ Budget ComputerPlayer::BudgetFor(Strength strength) {
     case Strength::Normal:
       return {2, 1000};
     case Strength::Hard:
-      return {8, 70000};
+      return {8, 120000};
   }
   return {};
 }
