@@ -5,11 +5,11 @@
 #include <span>
 
 #include "games/bingo/BingoBoard.h"
+#include "games/computer/Strength.h"
 
 namespace Bingo {
 
-/// How hard the computer opponent thinks.
-enum class Strength { Easy, Normal, Hard };
+using Computer::Strength;
 
 /// The number the computer opponent calls from its own card.
 ///

@@ -4,20 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "games/computer/Strength.h"
 #include "games/dropfour/Field.h"
 #include "games/dropfour/tree/MonteCarloSearchTree.h"
 
 namespace DropFour {
 
-/// How hard the computer opponent thinks.
-enum class Strength { Easy, Normal, Hard };
-
-/// A search's size: independent trees from the same field, each grown by the
-/// same number of iterations, one after the other or side by side on threads.
-struct Budget {
-  int trees = 1;
-  int iterations = 0;
-};
+using Computer::Budget;
+using Computer::Strength;
 
 /// The computer opponent of the drop game, over the search of tree/: given
 /// the field with the computer to move, the column it drops into. Pure and

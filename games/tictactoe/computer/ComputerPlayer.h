@@ -4,21 +4,14 @@
 #include <optional>
 #include <vector>
 
+#include "games/computer/Strength.h"
 #include "games/tictactoe/UltimateBoard.h"
 #include "games/tictactoe/computer/SearchTree.h"
 
 namespace TicTacToe {
 
-/// How hard the computer opponent thinks.
-enum class Strength { Easy, Normal, Hard };
-
-/// A search's size: independent trees from the same position, each grown by
-/// the same number of iterations. The trees may be grown one after the other
-/// or side by side on threads; the choice is the same.
-struct Budget {
-  int trees = 1;
-  int iterations = 0;
-};
+using Computer::Budget;
+using Computer::Strength;
 
 /// The computer opponent of ultimate tic-tac-toe: given the board model and
 /// the side it plays, the move it makes. Pure and single-threaded; whoever

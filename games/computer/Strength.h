@@ -1,0 +1,18 @@
+#pragma once
+
+// What every game's computer opponent shares: how hard it thinks, and the
+// size of a tree search.
+namespace Computer {
+
+/// How hard the computer opponent thinks.
+enum class Strength { Easy, Normal, Hard };
+
+/// A search's size: independent trees from the same position, each grown by
+/// the same number of iterations, one after the other or side by side on
+/// threads; the choice is the same either way.
+struct Budget {
+  int trees = 1;
+  int iterations = 0;
+};
+
+}  // namespace Computer
