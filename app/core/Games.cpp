@@ -2,7 +2,7 @@
 
 #include "app/core/StringConstants.h"
 
-const std::array<GameEntry, 5> GAMES = {{
+const std::array<GameEntry, GAMES_COUNT> GAMES = {{
     {Games::Bingo, "Bingo", &StringConstants::SCENE_GAME_BINGO, "Bingo"},
     {Games::SnakesAndLadders, "SnakesAndLadders", &StringConstants::SCENE_GAME_SNAKE, "Snakes & Ladders"},
     {Games::Dice, "Dice", &StringConstants::SCENE_GAME_DICE, "Dice Race"},

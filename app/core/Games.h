@@ -21,8 +21,8 @@ struct GameEntry {
   const char* Title;
 };
 
-extern const std::array<GameEntry, 5> GAMES;
 constexpr int GAMES_COUNT = 5;
+extern const std::array<GameEntry, GAMES_COUNT> GAMES;
 
 /// The row of a game, or null for a number outside the table.
 const GameEntry* FindGame(Games game);

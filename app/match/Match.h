@@ -74,8 +74,8 @@ class Match {
   /// Ends the match on this device: the panel shows why and a winner is
   /// paid. Only the first ending counts; later ones change nothing.
   void End(bool isWinner, EndReason reason = EndReason::Played);
-  /// Marks the match over without a panel (a game's own end check, ahead
-  /// of its call to End).
+  /// Whether the match counts as over, with no panel and no payout: how a
+  /// test puts a screen's match in the state that follows an ending.
   void SetOver(bool value) { over = value; }
 
   /// Sends a match event to the opponent (and back to this device when

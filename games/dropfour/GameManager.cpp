@@ -94,7 +94,6 @@ void GameManager::CreateField() {
     }
   }
   isLoading = false;
-  if (match) match->SetOver(false);
   if (Engine::Camera* camera = Engine::Camera::main()) {
     Engine::Transform& t = camera->transform();
     Vec3 at = t.Position();
@@ -193,7 +192,6 @@ Engine::Routine GameManager::Won() {
   if (match && !match->IsOver()) {
     bool line = field->CheckForWinner();
     bool full = field->PiecesNumber() >= numRows * numColumns;
-    match->SetOver(line || full);
     if (line) {
       MarkLine(WinningLine());
       ShowGameoverPanel(field->IsPlayersTurn(), Match::EndReason::Line);
