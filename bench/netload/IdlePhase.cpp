@@ -74,7 +74,7 @@ double IdleResult::BytesPerConnection() const {
 IdleResult RunIdle(const Scenario& scenario) {
   IdleResult result;
   result.Wanted = scenario.Connections;
-  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags);
+  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags, scenario.ServerCpus);
   if (server.Port() == 0) {
     return result;
   }

@@ -3,7 +3,10 @@
 // connections (memory per connection), pairing through random join or
 // create (pairings per second), and pairs relaying events as fast as the
 // server takes them and at a paced rate (events per second, relay latency).
+// The "compare" phase runs the same saturated relay against two reference
+// relays of the bench's own (reference/) and prints the ratios.
 // It reports figures against the server's targets; it asserts nothing.
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Comparison.h"
 #include "IdlePhase.h"
 #include "PairingPhase.h"
 #include "RelayPhase.h"
@@ -39,6 +43,31 @@ rlim_t RaiseDescriptorLimit() {
   setrlimit(RLIMIT_NOFILE, &limit);
   getrlimit(RLIMIT_NOFILE, &limit);
   return limit.rlim_cur;
+}
+
+// A taskset-style list ("3", "2-5", "1,4-6") as a processor set; false if it is not one.
+bool ParseCpus(const std::string& list, cpu_set_t& set) {
+  CPU_ZERO(&set);
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t end = list.find(',', at);
+    std::string part = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::size_t dash = part.find('-');
+    try {
+      int from = std::stoi(part.substr(0, dash));
+      int to = dash == std::string::npos ? from : std::stoi(part.substr(dash + 1));
+      if (from < 0 || to < from || to >= CPU_SETSIZE) {
+        return false;
+      }
+      for (int cpu = from; cpu <= to; ++cpu) {
+        CPU_SET(cpu, &set);
+      }
+    } catch (const std::exception&) {
+      return false;
+    }
+    at = end == std::string::npos ? list.size() : end + 1;
+  }
+  return CPU_COUNT(&set) > 0;
 }
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -106,6 +135,10 @@ int main(int argc, char** argv) {
   scenario.ServerProgram = std::string(ZENTORO_BINARY_DIR) + "/zentoro-server";
   std::uint32_t eventsPerSecond = BENCH_EVENTS_PER_SECOND;
   std::vector<std::string> phases{"idle", "pairing", "saturated", "paced"};
+  References references{std::string(ZENTORO_BINARY_DIR) + "/bench/netload_beast_relay",
+                        std::string(ZENTORO_BINARY_DIR) + "/bench/netload_tcp_relay"};
+  int rounds = 3;
+  std::string clientCpus;
 
   CLI::App app{"netload: load generator for zentoro-server"};
   app.add_option("--server", scenario.ServerProgram, "the zentoro-server program")->capture_default_str();
@@ -141,9 +174,26 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1u, 1u << 30));
   app.add_option("--phases", phases, "phases to run, in this order")
       ->capture_default_str()
-      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced"}));
+      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced", "compare"}));
+  app.add_option("--rounds", rounds, "compare: runs of each server, in turn, whose medians are reported")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 100));
+  app.add_option("--server-cpus", scenario.ServerCpus, "processors the server runs on, as taskset takes them (\"3\", \"2-5\")");
+  app.add_option("--client-cpus", clientCpus, "processors the client threads run on, in the same form");
   CLI11_PARSE(app, argc, argv);
   scenario.ServerFlags = {"--max-events-per-second", std::to_string(eventsPerSecond)};
+  cpu_set_t cpus;
+  if (!scenario.ServerCpus.empty() && !ParseCpus(scenario.ServerCpus, cpus)) {
+    std::fprintf(stderr, "netload: --server-cpus \"%s\" is not a processor list\n", scenario.ServerCpus.c_str());
+    return 2;
+  }
+  if (!clientCpus.empty()) {
+    if (!ParseCpus(clientCpus, cpus)) {
+      std::fprintf(stderr, "netload: --client-cpus \"%s\" is not a processor list\n", clientCpus.c_str());
+      return 2;
+    }
+    sched_setaffinity(0, sizeof cpus, &cpus);
+  }
 
   rlim_t descriptors = RaiseDescriptorLimit();
   std::printf("netload: %s, one server thread, %d client threads, %u processors visible, %llu descriptors\n",
@@ -161,6 +211,8 @@ int main(int argc, char** argv) {
     } else if (phase == "pairing") {
       results.Pairing = RunPairing(scenario);
       Report(*results.Pairing);
+    } else if (phase == "compare") {
+      RunComparison(scenario, references, rounds);
     } else if (phase == "saturated") {
       results.Saturated = RunRelay(scenario, scenario.Pairs, 0);
       Report("relay, as fast as the server takes it (" + std::to_string(scenario.Pairs) + " pairs)",

@@ -30,7 +30,7 @@ void RelayShard::Tick() {
 
 RelayClient::RelayClient(boost::asio::io_context& io, std::uint16_t port, RelayShard& shard, std::size_t pair,
                          bool creates)
-    : LoadClient(io, Loopback(port)), shard(shard), pair(pair), creates(creates) {}
+    : LoadClient(io, Loopback(port), shard.Speaks), shard(shard), pair(pair), creates(creates) {}
 
 void RelayClient::OnWelcome() {
   pb::ClientMessage request;

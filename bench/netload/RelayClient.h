@@ -34,6 +34,7 @@ struct RelayShard : Shard<RelayClient> {
 
   boost::asio::steady_timer Ticker;
   PairCounters& Pairs;
+  Transport Speaks = Transport::WebSocket;
   /// Events per second of one sender; 0 sends as fast as the window allows.
   double SenderRate = 0;
   int Window = 0;

@@ -23,7 +23,7 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate) {
   result.Pairs = pairs;
   result.OfferedRate = rate;
   result.Window = scenario.Window;
-  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags);
+  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags, scenario.ServerCpus);
   if (server.Port() == 0) {
     return result;
   }
@@ -34,6 +34,7 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate) {
   shards.reserve(threads.Count());
   for (int i = 0; i < threads.Count(); ++i) {
     shards.emplace_back(threads.Io(i), counters);
+    shards.back().Speaks = scenario.ServerTransport;
   }
   int perThreadLimit = std::max(1, scenario.Concurrency / 2 / threads.Count());
   auto start = Clock::now();
