@@ -24,8 +24,8 @@ std::string_view PathOf(beast::string_view target) {
 
 }  // namespace
 
-HttpRouter::HttpRouter(boost::asio::ip::tcp::socket socket, Hub& hub, HttpRoutes routes)
-    : stream(std::move(socket)), parser(std::in_place), hub(hub), routes(routes) {
+HttpRouter::HttpRouter(boost::asio::ip::tcp::socket socket, Hub& hub, ServerThread& thread, HttpRoutes routes)
+    : stream(std::move(socket)), parser(std::in_place), hub(hub), thread(thread), routes(routes) {
   parser->header_limit(MAX_REQUEST_HEAD_BYTES);
 }
 
@@ -46,7 +46,7 @@ void HttpRouter::OnRead(beast::error_code ec) {
   const auto& request = parser->get();
   if (routes.Upgrades && beast::websocket::is_upgrade(request)) {
     stream.expires_never();
-    std::make_shared<Session>(stream.release_socket(), hub)->Run(parser->release());
+    std::make_shared<Session>(stream.release_socket(), hub, thread)->Run(parser->release());
     return;
   }
   std::string_view path = PathOf(request.target());

@@ -11,8 +11,8 @@
 
 namespace Net {
 
-Listener::Listener(boost::asio::io_context& io, Hub& hub, HttpRoutes routes)
-    : io(io), acceptor(io), pause(io), hub(hub), routes(routes) {}
+Listener::Listener(boost::asio::io_context& io, Hub& hub, ServerThread& thread, HttpRoutes routes)
+    : io(io), acceptor(io), pause(io), hub(hub), thread(thread), routes(routes) {}
 
 boost::system::error_code Listener::Open(const boost::asio::ip::tcp::endpoint& endpoint) {
   boost::system::error_code ec;
@@ -67,7 +67,7 @@ void Listener::OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::sock
   if (ec) {
     return Pause(ec);
   }
-  std::make_shared<HttpRouter>(std::move(socket), hub, routes)->Run();
+  std::make_shared<HttpRouter>(std::move(socket), hub, thread, routes)->Run();
   Accept();
 }
 

@@ -14,12 +14,13 @@
 namespace Net {
 
 class Hub;
+class ServerThread;
 
 /// Accepts connections and reads the first request of each: an upgrade
 /// starts a session, the routes say which plain HTTP requests are answered.
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(boost::asio::io_context& io, Hub& hub, HttpRoutes routes = {});
+  Listener(boost::asio::io_context& io, Hub& hub, ServerThread& thread, HttpRoutes routes = {});
 
   /// Binds and listens; the error, if any, says why not.
   boost::system::error_code Open(const boost::asio::ip::tcp::endpoint& endpoint);
@@ -42,6 +43,7 @@ class Listener : public std::enable_shared_from_this<Listener> {
   std::uint64_t unlogged = 0;
   std::optional<std::chrono::steady_clock::time_point> lastLog;
   Hub& hub;
+  ServerThread& thread;
   HttpRoutes routes;
 };
 

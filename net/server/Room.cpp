@@ -201,12 +201,17 @@ void Room::UpdatePlayer(Session& session, const std::optional<std::string>& nick
 }
 
 std::size_t Room::Raise(Session& sender, const pb::SendEvent& event) {
-  pb::ServerMessage message;
-  pb::Event* report = message.mutable_event();
+  // The report lives only until it is encoded; made in an arena that is
+  // reset right after, it costs no allocation.
+  thread_local Wire::ScratchArena arena;
+  auto* message = google::protobuf::Arena::CreateMessage<pb::ServerMessage>(&arena.Get());
+  pb::Event* report = message->mutable_event();
   report->set_code(static_cast<std::uint32_t>(event.code()));
   *report->mutable_payload() = event.payload();
   report->set_sender(sender.Client.Number);
-  return Broadcast(message, event.receivers() == pb::RECEIVERS_ALL ? nullptr : &sender);
+  std::size_t sent = Broadcast(*message, event.receivers() == pb::RECEIVERS_ALL ? nullptr : &sender);
+  arena.Get().Reset();
+  return sent;
 }
 
 void Room::Shutdown() {
@@ -227,7 +232,9 @@ Room::Player* Room::Find(const Session& session) {
 }
 
 std::size_t Room::Broadcast(const pb::ServerMessage& message, const Session* except) {
-  auto frame = Wire::Encode(message);
+  // Encoded once; each receiver's queue takes a copy of the bytes.
+  thread_local std::string encoded;
+  auto frame = Wire::Encode(message, encoded);
   std::size_t sent = 0;
   for (const Player& player : players) {
     if (player.Connection && player.Connection != except) {

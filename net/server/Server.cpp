@@ -10,6 +10,7 @@
 
 #include "net/server/Hub.h"
 #include "net/server/Listener.h"
+#include "net/server/ServerThread.h"
 
 namespace Net {
 
@@ -19,10 +20,11 @@ class Server::Runtime {
  public:
   Runtime(const ServerSettings& settings, ServerCounters& counters)
       : grace(io),
+        thread(io, settings.KeepAliveMs),
         hub(io, settings, counters),
-        listener(std::make_shared<Listener>(io, hub, HttpRoutes{true, !settings.MetricsPort})) {
+        listener(std::make_shared<Listener>(io, hub, thread, HttpRoutes{true, !settings.MetricsPort})) {
     if (settings.MetricsPort) {
-      metricsListener = std::make_shared<Listener>(io, hub, HttpRoutes{false, true});
+      metricsListener = std::make_shared<Listener>(io, hub, thread, HttpRoutes{false, true});
     }
   }
 
@@ -35,12 +37,14 @@ class Server::Runtime {
     return result.get();
   }
 
-  boost::asio::io_context io;
+  // One thread runs it, which spares the scheduler some locking.
+  boost::asio::io_context io{1};
   boost::asio::steady_timer grace;
+  ServerThread thread;
   Hub hub;
   std::shared_ptr<Listener> listener;
   std::shared_ptr<Listener> metricsListener;
-  std::thread thread;
+  std::thread runner;
 };
 
 Server::Server(ServerSettings settings) : settings(std::move(settings)) {}
@@ -78,7 +82,8 @@ std::uint16_t Server::Start() {
     spdlog::info("serving /metrics and /healthz on {}:{}", settings.BindAddress, metricsPort);
     runtime->metricsListener->Accept();
   }
-  runtime->thread = std::thread([io = &runtime->io] { io->run(); });
+  runtime->thread.StartHeartbeat();
+  runtime->runner = std::thread([io = &runtime->io] { io->run(); });
   return port;
 }
 
@@ -103,7 +108,7 @@ void Server::Stop() {
     // are not waited for.
     r.hub.Shutdown([&r] { r.io.stop(); });
   });
-  r.thread.join();
+  r.runner.join();
   runtime.reset();
   port = 0;
   metricsPort = 0;
