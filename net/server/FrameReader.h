@@ -36,6 +36,10 @@ class FrameReader {
   /// holds until the next call. Nothing once a fault is found, and ever after.
   std::optional<Message> Next();
 
+  /// Keeps what was fed and not read yet, so that reading may stop here and
+  /// go on with a Feed of nothing, after the bytes fed are gone.
+  void Hold() { Keep(); }
+
   Fault Faulted() const { return fault; }
   /// Whether a message has begun and not ended: a data message up to its
   /// final frame, or a control frame outside a message up to its last byte.

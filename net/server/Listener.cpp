@@ -7,12 +7,15 @@
 
 #include <spdlog/spdlog.h>
 
+#include <boost/asio/post.hpp>
+
 #include "net/server/Hub.h"
+#include "net/server/ServerThread.h"
 
 namespace Net {
 
-Listener::Listener(boost::asio::io_context& io, Hub& hub, ServerThread& thread, HttpRoutes routes)
-    : io(io), acceptor(io), pause(io), hub(hub), thread(thread), routes(routes) {}
+Listener::Listener(boost::asio::io_context& io, Hub& hub, std::vector<ServerThread*> threads, HttpRoutes routes)
+    : io(io), acceptor(io), pause(io), hub(hub), threads(std::move(threads)), routes(routes) {}
 
 boost::system::error_code Listener::Open(const boost::asio::ip::tcp::endpoint& endpoint) {
   boost::system::error_code ec;
@@ -35,7 +38,7 @@ std::uint16_t Listener::Port() const {
 }
 
 void Listener::Accept() {
-  acceptor.async_accept(io, [self = shared_from_this()](boost::system::error_code ec, boost::asio::ip::tcp::socket s) {
+  acceptor.async_accept(threads[next]->Io(), [self = shared_from_this()](boost::system::error_code ec, boost::asio::ip::tcp::socket s) {
     self->OnAccept(ec, std::move(s));
   });
 }
@@ -67,7 +70,11 @@ void Listener::OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::sock
   if (ec) {
     return Pause(ec);
   }
-  std::make_shared<HttpRouter>(std::move(socket), hub, thread, routes)->Run();
+  ServerThread* thread = threads[next];
+  next = (next + 1) % threads.size();
+  boost::asio::post(thread->Io(), [this, self = shared_from_this(), thread, socket = std::move(socket)]() mutable {
+    std::make_shared<HttpRouter>(std::move(socket), hub, *thread, routes)->Run();
+  });
   Accept();
 }
 

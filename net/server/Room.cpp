@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "net/server/ServerThread.h"
 #include "net/server/Session.h"
 #include "net/server/World.h"
 
@@ -11,10 +12,11 @@ namespace Net {
 
 namespace pb = zentoro::proto;
 
-Room::Room(World& world, boost::asio::io_context& io, std::string name, const pb::RoomOptions& options,
+Room::Room(World& world, ServerThread& owner, std::mutex& lobby, std::string name, const pb::RoomOptions& options,
            std::uint32_t emptyRoomMs, std::vector<std::shared_ptr<RoomTally>> creators)
     : world(world),
-      io(io),
+      owner(owner),
+      lobby(lobby),
       name(std::move(name)),
       visible(options.visible()),
       open(options.open()),
@@ -23,7 +25,7 @@ Room::Room(World& world, boost::asio::io_context& io, std::string name, const pb
       properties(Wire::FromWire(options.properties())),
       lobbyProperties(options.lobby_properties().begin(), options.lobby_properties().end()),
       emptyRoomMs(emptyRoomMs),
-      emptyExpiry(io),
+      emptyExpiry(owner.Io()),
       creators(std::move(creators)) {
   for (const auto& tally : this->creators) {
     ++tally->Rooms;
@@ -86,6 +88,15 @@ void Room::Admit(Session& session, bool created) {
   session.Send(joined);
 }
 
+void Room::Arrived(Session& session) {
+  --arriving;
+  if (!session.HasEnded()) {
+    Admit(session, false);
+  } else if (players.empty() && arriving == 0) {
+    world.Release(*this);
+  }
+}
+
 void Room::Leave(Session& session, bool becomeInactive) {
   if (Player* player = Find(session)) {
     pb::ServerMessage left;
@@ -107,9 +118,10 @@ void Room::Depart(Player& player, bool keepInactive) {
   std::uint32_t number = player.Number;
   if (keepInactive) {
     player.Connection = nullptr;
-    player.Expiry = std::make_unique<boost::asio::steady_timer>(io, std::chrono::milliseconds(playerTtlMs));
+    player.Expiry = std::make_unique<boost::asio::steady_timer>(owner.Io(), std::chrono::milliseconds(playerTtlMs));
     player.Expiry->async_wait([this, number](boost::system::error_code ec) {
       if (!ec) {
+        std::lock_guard lock(lobby);
         Expire(number);
       }
     });
@@ -131,7 +143,7 @@ void Room::Depart(Player& player, bool keepInactive) {
       Broadcast(switched);
     }
   }
-  if (players.empty()) {
+  if (players.empty() && arriving == 0) {
     spdlog::debug("room \"{}\" is empty and removed", name);
     world.Release(*this);
   } else if (masterNumber == 0) {
@@ -139,7 +151,12 @@ void Room::Depart(Player& player, bool keepInactive) {
     // room waits for them only so long, whatever their time-to-live.
     emptyExpiry.expires_after(std::chrono::milliseconds(emptyRoomMs));
     emptyExpiry.async_wait([this](boost::system::error_code ec) {
-      if (!ec) {
+      if (ec) {
+        return;
+      }
+      std::lock_guard lock(lobby);
+      // A player may have come since the timer fired.
+      if (masterNumber == 0 && arriving == 0) {
         spdlog::debug("room \"{}\" had no active player for {} ms and is removed", name, emptyRoomMs);
         world.Release(*this);
       }
@@ -152,7 +169,7 @@ void Room::Expire(std::uint32_t number) {
   pb::ServerMessage removed;
   removed.mutable_player_removed()->set_number(number);
   Broadcast(removed);
-  if (players.empty()) {
+  if (players.empty() && arriving == 0) {
     spdlog::debug("room \"{}\" lost its last inactive player and is removed", name);
     world.Release(*this);
   }
@@ -224,7 +241,7 @@ void Room::Shutdown() {
   players.clear();
 }
 
-bool Room::IsFull() const { return maxPlayers != 0 && players.size() >= maxPlayers; }
+bool Room::IsFull() const { return maxPlayers != 0 && players.size() + arriving >= maxPlayers; }
 
 Room::Player* Room::Find(const Session& session) {
   auto it = std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.Connection == &session; });

@@ -30,6 +30,10 @@ void ServerThread::FlushSoon(std::shared_ptr<Session> session) {
   }
 }
 
+void ServerThread::Unlist(const Session& session) {
+  std::erase_if(unflushed, [&](const auto& listed) { return listed.get() == &session; });
+}
+
 void ServerThread::Flush() {
   flushing.swap(unflushed);
   for (auto& session : flushing) {

@@ -9,13 +9,16 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/steady_timer.hpp>
 
+#include "net/server/Metrics.h"
+
 namespace Net {
 
 class Session;
 
 /// What the sessions of one I/O thread share: the buffer every read lands
 /// in, the sessions whose queued frames leave once the handlers that run
-/// now are done, and the heartbeat. Used on its own thread only.
+/// now are done, the heartbeat and the thread's metrics. Used on its own
+/// thread only, but for Stats, which any thread may read.
 class ServerThread {
  public:
   /// Connections silent for `keepAliveMs` are dropped, pinged after half.
@@ -28,12 +31,17 @@ class ServerThread {
   /// The session's queued frames are written once the handlers now ready
   /// have run, so that what they queue for it leaves in one write.
   void FlushSoon(std::shared_ptr<Session> session);
+  /// The session leaves the thread: nothing of it is flushed here any more.
+  void Unlist(const Session& session);
 
   /// The heartbeat visits a session from its handshake to its end.
   void Watch(Session& session);
   void Forget(Session& session);
   void StartHeartbeat();
   void StopHeartbeat();
+
+  /// What this thread's sessions did.
+  Metrics Stats;
 
  private:
   void Flush();

@@ -51,41 +51,41 @@ Session::Session(boost::asio::ip::tcp::socket socket, Hub& hub, ServerThread& th
     : Client(hub.Settings().Limits),
       socket(std::move(socket)),
       hub(hub),
-      thread(thread),
+      thread(&thread),
       reader(hub.Settings().Limits.MaxMessageBytes, hub.Settings().Limits.MaxFramesPerMessage),
-      messageDeadline(this->socket.get_executor()),
-      closeDeadline(this->socket.get_executor()) {
-  address = AddressOf(this->socket);
-  host = HostOf(this->socket);
+      messageDeadline(std::in_place, thread.Io()),
+      closeDeadline(std::in_place, thread.Io()) {
+  address = AddressOf(*this->socket);
+  host = HostOf(*this->socket);
   // A report goes out as soon as it is written; waiting for the client's
   // delayed ack of the one before would hold it back.
   boost::system::error_code ignored;
-  this->socket.set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+  this->socket->set_option(boost::asio::ip::tcp::no_delay(true), ignored);
 }
 
 Session::~Session() = default;
 
 void Session::Run(const beast::http::request<beast::http::empty_body>& upgrade) {
   auto keepAlive = std::chrono::milliseconds(hub.Settings().KeepAliveMs);
-  upgrading = std::make_unique<websocket::stream<beast::tcp_stream>>(std::move(socket));
+  upgrading = std::make_unique<websocket::stream<beast::tcp_stream>>(std::move(*socket));
   upgrading->set_option(websocket::stream_base::timeout{keepAlive, websocket::stream_base::none(), false});
   upgrading->async_accept(upgrade, beast::bind_front_handler(&Session::OnUpgraded, shared_from_this()));
 }
 
 void Session::OnUpgraded(beast::error_code ec) {
-  socket = upgrading->next_layer().release_socket();
+  socket.emplace(upgrading->next_layer().release_socket());
   upgrading.reset();
   if (ec) {
     return Fail(ec, "handshake");
   }
-  socket.non_blocking(true, ec);
+  socket->non_blocking(true, ec);
   if (ec) {
     return Fail(ec, "handshake");
   }
   entered = true;
   lastHeard = Clock::now();
-  Metrics::Add(hub.Stats.ConnectionsAccepted);
-  thread.Watch(*this);
+  Metrics::Add(thread->Stats.ConnectionsAccepted);
+  thread->Watch(*this);
   hub.Enter(*this);
   if (!ended) {
     WaitToRead();
@@ -93,7 +93,7 @@ void Session::OnUpgraded(beast::error_code ec) {
 }
 
 void Session::WaitToRead() {
-  socket.async_wait(boost::asio::ip::tcp::socket::wait_read,
+  socket->async_wait(boost::asio::ip::tcp::socket::wait_read,
                     beast::bind_front_handler(&Session::OnReadable, shared_from_this()));
 }
 
@@ -106,9 +106,9 @@ void Session::OnReadable(beast::error_code ec) {
   }
   // One read per wake-up, so that a client that sends without pause takes
   // its turn with the others.
-  std::span<std::uint8_t> into = thread.ReadBuffer();
+  std::span<std::uint8_t> into = thread->ReadBuffer();
   {
-    std::size_t got = socket.read_some(boost::asio::buffer(into.data(), into.size()), ec);
+    std::size_t got = socket->read_some(boost::asio::buffer(into.data(), into.size()), ec);
     if (WouldBlock(ec)) {
       return WaitToRead();
     }
@@ -116,7 +116,7 @@ void Session::OnReadable(beast::error_code ec) {
       // Once the goodbye is out, the client closing its side is the end that was waited for.
       return finishing && ec == boost::asio::error::eof ? Fail(finishWith, "close") : Fail(ec, "read");
     }
-    Metrics::Add(hub.Stats.BytesIn, got);
+    Metrics::Add(thread->Stats.BytesIn, got);
     if (!finishing) {
       lastHeard = Clock::now();
       pinged = false;
@@ -128,6 +128,9 @@ void Session::OnReadable(beast::error_code ec) {
       }
       if (ended) {
         return;
+      }
+      if (destination) {
+        return Handoff();
       }
       if (!finishing && reader.Faulted() != FrameReader::Fault::None) {
         OnFault(reader.Faulted());
@@ -141,13 +144,13 @@ void Session::OnReadable(beast::error_code ec) {
 bool Session::OnMessage(const FrameReader::Message& message) {
   switch (message.Kind) {
     case Opcode::Binary:
-      Metrics::Add(hub.Stats.FramesIn);
+      Metrics::Add(thread->Stats.FramesIn);
       if (!closing) {
         OnRequest(message.Payload);
       }
       break;
     case Opcode::Text:
-      Metrics::Add(hub.Stats.FramesIn);
+      Metrics::Add(thread->Stats.FramesIn);
       if (!closing) {
         Close(ErrorCode::MalformedMessage, "text frames are not part of the protocol");
       }
@@ -170,7 +173,7 @@ bool Session::OnMessage(const FrameReader::Message& message) {
       return false;
     }
   }
-  return !ended && !finishing;
+  return !ended && !finishing && !destination;
 }
 
 void Session::OnRequest(std::span<const std::uint8_t> bytes) {
@@ -186,7 +189,7 @@ void Session::OnRequest(std::span<const std::uint8_t> bytes) {
   } else {
     hub.Handle(*this, *message);
     if (message->request_case() == pb::ClientMessage::kSendEvent) {
-      hub.Stats.ObserveRelay(Clock::now() - readAt);
+      thread->Stats.ObserveRelay(Clock::now() - readAt);
     }
   }
   arena.Get().Reset();
@@ -215,7 +218,7 @@ void Session::TimeMessage() {
   }
   if (!reader.InMessage()) {
     if (std::exchange(timedMessage, 0) != 0) {
-      messageDeadline.cancel();
+      messageDeadline->cancel();
     }
     return;
   }
@@ -223,8 +226,8 @@ void Session::TimeMessage() {
     return;
   }
   timedMessage = reader.MessagesBegun();
-  messageDeadline.expires_after(std::chrono::milliseconds(hub.Settings().Limits.MessageDeadlineMs));
-  messageDeadline.async_wait([self = shared_from_this(), message = timedMessage](beast::error_code ec) {
+  messageDeadline->expires_after(std::chrono::milliseconds(hub.Settings().Limits.MessageDeadlineMs));
+  messageDeadline->async_wait([self = shared_from_this(), message = timedMessage](beast::error_code ec) {
     if (!ec && self->timedMessage == message) {
       self->Close(ErrorCode::MessageTimeout, fmt::format("a message was not complete {} ms after it began",
                                                          self->hub.Settings().Limits.MessageDeadlineMs));
@@ -273,7 +276,7 @@ void Session::Send(std::span<const std::uint8_t> message) {
 }
 
 void Session::Send(const pb::ServerMessage& message) {
-  hub.Stats.CountSent(message);
+  thread->Stats.CountSent(message);
   thread_local std::string encoded;
   Send(Wire::Encode(message, encoded));
 }
@@ -306,7 +309,7 @@ void Session::Queue(Opcode opcode, std::span<const std::uint8_t> payload) {
   queuedBytes += length;
   if (!writeUnderWay && !flushPending) {
     flushPending = true;
-    thread.FlushSoon(shared_from_this());
+    thread->FlushSoon(shared_from_this());
   }
 }
 
@@ -330,17 +333,17 @@ void Session::Flush() {
   writingBytes = std::exchange(queuedBytes, 0);
   queued.clear();
   beast::error_code ec;
-  std::size_t put = socket.write_some(boost::asio::buffer(writing), ec);
+  std::size_t put = socket->write_some(boost::asio::buffer(writing), ec);
   if (WouldBlock(ec)) {
     put = 0;
   } else if (ec) {
-    return Fail(ec, "write");
+    return FailSoon(ec, "write");
   }
   if (put == writing.size()) {
     return Written(put);
   }
   writeUnderWay = true;
-  boost::asio::async_write(socket, boost::asio::buffer(writing.data() + put, writing.size() - put),
+  boost::asio::async_write(*socket, boost::asio::buffer(writing.data() + put, writing.size() - put),
                            [self = shared_from_this(), put](beast::error_code written, std::size_t bytes) {
                              self->writeUnderWay = false;
                              if (self->ended) {
@@ -354,8 +357,8 @@ void Session::Flush() {
 }
 
 void Session::Written(std::size_t bytes) {
-  Metrics::Add(hub.Stats.FramesOut, writingFrames);
-  Metrics::Add(hub.Stats.BytesOut, bytes);
+  Metrics::Add(thread->Stats.FramesOut, writingFrames);
+  Metrics::Add(thread->Stats.BytesOut, bytes);
   writing.clear();
   if (writing.capacity() > KEPT_WRITE_CAPACITY) {
     std::vector<std::uint8_t>().swap(writing);
@@ -365,9 +368,12 @@ void Session::Written(std::size_t bytes) {
   if (!queued.empty()) {
     return Flush();
   }
+  if (destination) {
+    return Handoff();
+  }
   if (finishing) {
     beast::error_code ignored;
-    socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+    socket->shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
   }
 }
 
@@ -377,11 +383,11 @@ void Session::FinishAfterWrite(beast::error_code why) {
   }
   finishing = true;
   finishWith = why;
-  messageDeadline.cancel();
+  messageDeadline->cancel();
   // After a goodbye the close deadline already runs.
   if (!closing) {
-    closeDeadline.expires_after(std::chrono::milliseconds(hub.Settings().CloseGraceMs));
-    closeDeadline.async_wait([self = shared_from_this()](beast::error_code ec) {
+    closeDeadline->expires_after(std::chrono::milliseconds(hub.Settings().CloseGraceMs));
+    closeDeadline->async_wait([self = shared_from_this()](beast::error_code ec) {
       if (!ec) {
         self->Fail(boost::asio::error::timed_out, "closing");
       }
@@ -390,7 +396,7 @@ void Session::FinishAfterWrite(beast::error_code why) {
   if (!writeUnderWay && !flushPending) {
     if (queued.empty()) {
       beast::error_code ignored;
-      socket.shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
+      socket->shutdown(boost::asio::ip::tcp::socket::shutdown_send, ignored);
     } else {
       Flush();
     }
@@ -422,8 +428,8 @@ void Session::Close(ErrorCode code, const std::string& message) {
   closing = true;
   hub.Counters().CountClose(code);
   // A client that does not read never takes its goodbye; it is cut instead.
-  closeDeadline.expires_after(std::chrono::milliseconds(hub.Settings().CloseGraceMs));
-  closeDeadline.async_wait([self = shared_from_this()](beast::error_code ec) {
+  closeDeadline->expires_after(std::chrono::milliseconds(hub.Settings().CloseGraceMs));
+  closeDeadline->async_wait([self = shared_from_this()](beast::error_code ec) {
     if (!ec) {
       self->Fail(boost::asio::error::timed_out, "closing");
     }
@@ -437,42 +443,130 @@ void Session::Close(ErrorCode code, const std::string& message) {
   }
 }
 
+void Session::MoveTo(ServerThread& to, std::function<void(Session&)> arrived) {
+  destination = &to;
+  inTransit = true;
+  onArrival = std::move(arrived);
+}
+
+void Session::Handoff() {
+  // What is on its way goes out from here first, so that the client gets
+  // everything in order.
+  if (writeUnderWay) {
+    return;
+  }
+  if (!queued.empty()) {
+    Flush();
+    if (writeUnderWay || ended) {
+      return;
+    }
+  }
+  messageDeadline->cancel();
+  timedMessage = 0;
+  reader.Hold();
+  thread->Forget(*this);
+  thread->Unlist(*this);
+  flushPending = false;
+  beast::error_code ec;
+  auto protocol = socket->local_endpoint(ec).protocol();
+  auto handle = ec ? -1 : socket->release(ec);
+  if (ec) {
+    return Fail(ec, "moving");
+  }
+  ServerThread* to = std::exchange(destination, nullptr);
+  boost::asio::post(to->Io(), [self = shared_from_this(), to, protocol, handle] { self->Arrive(*to, protocol, handle); });
+}
+
+void Session::Arrive(ServerThread& to, boost::asio::ip::tcp::socket::protocol_type protocol,
+                     boost::asio::ip::tcp::socket::native_handle_type handle) {
+  {
+    std::lock_guard lock(hub.Lobby());
+    thread = &to;
+    inTransit = false;
+  }
+  socket.emplace(to.Io());
+  messageDeadline.emplace(to.Io());
+  closeDeadline.emplace(to.Io());
+  beast::error_code ec;
+  socket->assign(protocol, handle, ec);
+  if (!ec) {
+    socket->non_blocking(true, ec);
+  }
+  lastHeard = Clock::now();
+  to.Watch(*this);
+  std::exchange(onArrival, nullptr)(*this);
+  if (ec) {
+    return Fail(ec, "moving");
+  }
+  if (ended) {
+    return;
+  }
+  // Requests that came after the one that moved the session.
+  reader.Feed(nullptr, 0);
+  while (auto message = reader.Next()) {
+    if (!OnMessage(*message)) {
+      break;
+    }
+  }
+  if (ended) {
+    return;
+  }
+  if (destination) {
+    return Handoff();
+  }
+  if (!finishing && reader.Faulted() != FrameReader::Fault::None) {
+    OnFault(reader.Faulted());
+  }
+  TimeMessage();
+  WaitToRead();
+}
+
+void Session::FailSoon(beast::error_code ec, const char* what) {
+  boost::asio::post(thread->Io(), [self = shared_from_this(), ec, what] { self->Fail(ec, what); });
+}
+
 void Session::Fail(beast::error_code ec, const char* what) {
   if (ended) {
     return;
   }
   ended = true;
-  messageDeadline.cancel();
-  closeDeadline.cancel();
+  messageDeadline->cancel();
+  closeDeadline->cancel();
   LogEnding(ec, what);
   beast::error_code ignored;
-  socket.close(ignored);
+  socket->close(ignored);
   if (entered) {
-    thread.Forget(*this);
+    thread->Forget(*this);
     hub.Exit(*this);
+  }
+  // A session that was to move still arrives, ended, so that its seat is given back.
+  if (ServerThread* to = std::exchange(destination, nullptr)) {
+    std::lock_guard lock(hub.Lobby());
+    inTransit = false;
+    boost::asio::post(to->Io(), [self = shared_from_this(), arrived = std::move(onArrival)] { arrived(*self); });
   }
 }
 
 void Session::LogEnding(beast::error_code ec, const char* what) {
   using Ending = Metrics::Ending;
   if (!entered) {
-    Metrics::Add(hub.Stats.HandshakeFailures);
+    Metrics::Add(thread->Stats.HandshakeFailures);
     spdlog::info("WebSocket handshake with {} failed: {}", address, ec.message());
   } else if (closing && (ec == websocket::error::closed || ec == boost::asio::error::operation_aborted)) {
-    hub.Stats.CountEnding(Ending::ServerClose);
+    thread->Stats.CountEnding(Ending::ServerClose);
     spdlog::debug("connection from {} closed after the goodbye", address);
   } else if (ec == websocket::error::closed) {
-    hub.Stats.CountEnding(Ending::ClientClose);
+    thread->Stats.CountEnding(Ending::ClientClose);
     spdlog::info("connection from {} closed by the client (code {})", address, clientCloseCode);
   } else if (ec == beast::error::timeout) {
-    hub.Stats.CountEnding(Ending::Timeout);
+    thread->Stats.CountEnding(Ending::Timeout);
     spdlog::info("connection from {} timed out: nothing came for {} ms", address, hub.Settings().KeepAliveMs);
   } else if (ec == websocket::error::message_too_big) {
-    hub.Stats.CountEnding(Ending::TooBig);
+    thread->Stats.CountEnding(Ending::TooBig);
     spdlog::info("connection from {} closed: a message was over {} bytes", address,
                  hub.Settings().Limits.MaxMessageBytes);
   } else {
-    hub.Stats.CountEnding(Ending::Lost);
+    thread->Stats.CountEnding(Ending::Lost);
     spdlog::info("connection from {} lost ({}: {})", address, what, ec.message());
   }
 }

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -49,6 +51,15 @@ class Session : public std::enable_shared_from_this<Session> {
   void Beat(std::chrono::steady_clock::time_point now);
   /// Writes what is queued, unless a write is under way.
   void Flush();
+  /// Once the request being handled is done, the connection goes over to
+  /// `to` (with what the client sent after that request), and `arrived`
+  /// runs there; it also runs if the connection ends on the way.
+  void MoveTo(ServerThread& to, std::function<void(Session&)> arrived);
+
+  ServerThread& Thread() const { return *thread; }
+  bool HasEnded() const { return ended; }
+  /// From MoveTo until it has arrived; read and changed holding the lobby lock.
+  bool InTransit() const { return inTransit; }
 
   const std::string& Address() const { return address; }
   /// The client's IP address alone.
@@ -74,13 +85,24 @@ class Session : public std::enable_shared_from_this<Session> {
   // The last frame has been queued: once it is out, the sending side of the
   // connection is shut and the session ends with `why` when the client closes its side.
   void FinishAfterWrite(boost::beast::error_code why);
+  // On the thread it leaves, and on the one it goes to.
+  void Handoff();
+  void Arrive(ServerThread& to, boost::asio::ip::tcp::socket::protocol_type protocol,
+              boost::asio::ip::tcp::socket::native_handle_type handle);
+  // From Flush, which may run while the hub or a room is in the middle of
+  // something: the session ends on its own turn.
+  void FailSoon(boost::beast::error_code ec, const char* what);
   void Fail(boost::beast::error_code ec, const char* what);
   void Overflow();
   void LogEnding(boost::beast::error_code ec, const char* what);
 
-  boost::asio::ip::tcp::socket socket;
+  // Made anew on the thread the session moves to, as are the timers.
+  std::optional<boost::asio::ip::tcp::socket> socket;
   Hub& hub;
-  ServerThread& thread;
+  ServerThread* thread;
+  ServerThread* destination = nullptr;
+  bool inTransit = false;
+  std::function<void(Session&)> onArrival;
   // Only while the upgrade is answered.
   std::unique_ptr<boost::beast::websocket::stream<boost::beast::tcp_stream>> upgrading;
   FrameReader reader;
@@ -98,8 +120,8 @@ class Session : public std::enable_shared_from_this<Session> {
   bool flushPending = false;
   std::chrono::steady_clock::time_point lastHeard;
   bool pinged = false;
-  boost::asio::steady_timer messageDeadline;
-  boost::asio::steady_timer closeDeadline;
+  std::optional<boost::asio::steady_timer> messageDeadline;
+  std::optional<boost::asio::steady_timer> closeDeadline;
   // The message the deadline runs for, by the reader's count; 0 for none.
   std::uint64_t timedMessage = 0;
   std::uint16_t clientCloseCode = 0;
