@@ -71,7 +71,80 @@ void RunComparison(const Scenario& scenario, const References& references, int r
     std::printf("  ours / Beast relay %.2fx, ours / raw TCP relay %.2fx (medians of each round's ratio)\n\n",
                 Median(toBeast), Median(toTcp));
     std::fflush(stdout);
+    if (window == WINDOWS.front()) {
+      double half = Median(targets[0].Rates) / 2;
+      RelayResult paced = RunRelay(base, base.Pairs, half);
+      std::printf("zentoro-server paced at half of that (%.0f/s): %.0f relayed/s, p50 %.3f ms, p99 %.3f ms, "
+                  "p99.9 %.3f ms, server %.0f%% busy\n\n",
+                  half, paced.RelayedPerSecond(), paced.Latency.Percentile(0.5) / 1000,
+                  paced.Latency.Percentile(0.99) / 1000, paced.Latency.Percentile(0.999) / 1000,
+                  paced.Usage.Server * 100);
+      std::fflush(stdout);
+    }
   }
+}
+
+namespace {
+
+// The first processor of a taskset list, and how many it names.
+std::pair<std::string, int> FirstAndCount(const std::string& list) {
+  int count = 0;
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t end = std::min(list.find(',', at), list.size());
+    std::string part = list.substr(at, end - at);
+    std::size_t dash = part.find('-');
+    count += dash == std::string::npos ? 1 : std::stoi(part.substr(dash + 1)) - std::stoi(part.substr(0, dash)) + 1;
+    at = end + 1;
+  }
+  std::string first = list.substr(0, std::min(list.find(','), list.find('-')));
+  return {first, count};
+}
+
+// The flags with the thread count set to `threads`.
+std::vector<std::string> WithThreads(std::vector<std::string> flags, int threads) {
+  auto given = std::find(flags.begin(), flags.end(), "--threads");
+  if (given != flags.end()) {
+    flags.erase(given, given + 2);
+  }
+  flags.insert(flags.end(), {"--threads", std::to_string(threads)});
+  return flags;
+}
+
+}  // namespace
+
+void RunScaling(const Scenario& scenario, int rounds) {
+  if (scenario.ServerCpus.empty()) {
+    std::printf("scaling: needs --server-cpus, the processors the server may use\n");
+    return;
+  }
+  auto [first, count] = FirstAndCount(scenario.ServerCpus);
+  Scenario one = scenario;
+  one.Window = WINDOWS.front();
+  one.ServerCpus = first;
+  one.ServerFlags = WithThreads(scenario.ServerFlags, 1);
+  Scenario many = one;
+  many.ServerCpus = scenario.ServerCpus;
+  many.ServerFlags = WithThreads(scenario.ServerFlags, count);
+  std::printf("scaling: %d pairs, saturated, window %d; 1 thread on processor %s, %d on %s\n", scenario.Pairs,
+              one.Window, first.c_str(), count, scenario.ServerCpus.c_str());
+  std::vector<double> oneRates;
+  std::vector<double> manyRates;
+  std::vector<double> ratios;
+  for (int round = 0; round < rounds; ++round) {
+    for (auto [run, rates] : {std::pair{&one, &oneRates}, std::pair{&many, &manyRates}}) {
+      RelayResult result = RunRelay(*run, run->Pairs, 0);
+      rates->push_back(result.RelayedPerSecond());
+      std::printf("  round %d, %s: %9.0f relayed/s, p99 %7.3f ms, server %3.0f%% busy, clients %3.0f%%\n", round + 1,
+                  run == &one ? "1 thread " : "N threads", result.RelayedPerSecond(),
+                  result.Latency.Percentile(0.99) / 1000, result.Usage.Server * 100, result.Usage.Clients * 100);
+      std::fflush(stdout);
+    }
+    ratios.push_back(oneRates.back() > 0 ? manyRates.back() / oneRates.back() : 0);
+  }
+  std::printf("medians: 1 thread %.0f relayed/s, %d threads %.0f relayed/s: %.2fx\n\n", Median(oneRates), count,
+              Median(manyRates), Median(ratios));
+  std::fflush(stdout);
 }
 
 }  // namespace NetLoad

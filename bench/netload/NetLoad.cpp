@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
                         std::string(ZENTORO_BINARY_DIR) + "/bench/netload_tcp_relay"};
   int rounds = 3;
   std::string clientCpus;
+  int serverThreads = 1;
 
   CLI::App app{"netload: load generator for zentoro-server"};
   app.add_option("--server", scenario.ServerProgram, "the zentoro-server program")->capture_default_str();
@@ -174,14 +175,21 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1u, 1u << 30));
   app.add_option("--phases", phases, "phases to run, in this order")
       ->capture_default_str()
-      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced", "compare"}));
+      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced", "compare", "scaling"}));
   app.add_option("--rounds", rounds, "compare: runs of each server, in turn, whose medians are reported")
       ->capture_default_str()
       ->check(CLI::Range(1, 100));
+  app.add_option("--server-threads", serverThreads,
+                 "the server's I/O threads (--threads); 0 passes no flag, for a server that has none")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 1024));
   app.add_option("--server-cpus", scenario.ServerCpus, "processors the server runs on, as taskset takes them (\"3\", \"2-5\")");
   app.add_option("--client-cpus", clientCpus, "processors the client threads run on, in the same form");
   CLI11_PARSE(app, argc, argv);
   scenario.ServerFlags = {"--max-events-per-second", std::to_string(eventsPerSecond)};
+  if (serverThreads > 0) {
+    scenario.ServerFlags.insert(scenario.ServerFlags.end(), {"--threads", std::to_string(serverThreads)});
+  }
   cpu_set_t cpus;
   if (!scenario.ServerCpus.empty() && !ParseCpus(scenario.ServerCpus, cpus)) {
     std::fprintf(stderr, "netload: --server-cpus \"%s\" is not a processor list\n", scenario.ServerCpus.c_str());
@@ -196,9 +204,11 @@ int main(int argc, char** argv) {
   }
 
   rlim_t descriptors = RaiseDescriptorLimit();
-  std::printf("netload: %s, one server thread, %d client threads, %u processors visible, %llu descriptors\n",
-              scenario.ServerProgram.c_str(), scenario.ClientThreads, std::thread::hardware_concurrency(),
-              static_cast<unsigned long long>(descriptors));
+  std::printf("netload: %s, %s server thread(s) on processors %s, %d client threads, %u processors visible, "
+              "%llu descriptors\n",
+              scenario.ServerProgram.c_str(), serverThreads > 0 ? std::to_string(serverThreads).c_str() : "default",
+              scenario.ServerCpus.empty() ? "any" : scenario.ServerCpus.c_str(), scenario.ClientThreads,
+              std::thread::hardware_concurrency(), static_cast<unsigned long long>(descriptors));
   std::printf("server limits: max-events-per-second %u (default 30) so the load is not refused; the rest default\n\n",
               eventsPerSecond);
   std::fflush(stdout);
@@ -213,6 +223,8 @@ int main(int argc, char** argv) {
       Report(*results.Pairing);
     } else if (phase == "compare") {
       RunComparison(scenario, references, rounds);
+    } else if (phase == "scaling") {
+      RunScaling(scenario, rounds);
     } else if (phase == "saturated") {
       results.Saturated = RunRelay(scenario, scenario.Pairs, 0);
       Report("relay, as fast as the server takes it (" + std::to_string(scenario.Pairs) + " pairs)",
