@@ -30,6 +30,8 @@ constexpr double TARGET_RELAYED = 200'000;
 constexpr double TARGET_P99_MS = 2;
 constexpr double TARGET_PAIRINGS = 5'000;
 constexpr double TARGET_KIB = 16;
+constexpr double TARGET_SOAK_P999_MS = 10;
+constexpr double TARGET_SOAK_MAX_MS = 50;
 // The server's default of 30 events a second per client would refuse
 // almost all of the load.
 constexpr std::uint32_t BENCH_EVENTS_PER_SECOND = 1'000'000;
@@ -140,6 +142,8 @@ int main(int argc, char** argv) {
   int rounds = 3;
   std::string clientCpus;
   int serverThreads = 1;
+  std::string reference;
+  double soakSeconds = 600;
 
   CLI::App app{"netload: load generator for zentoro-server"};
   app.add_option("--server", scenario.ServerProgram, "the zentoro-server program")->capture_default_str();
@@ -175,7 +179,22 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1u, 1u << 30));
   app.add_option("--phases", phases, "phases to run, in this order")
       ->capture_default_str()
-      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced", "compare", "scaling"}));
+      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced", "compare", "scaling", "soak"}));
+  double soakRate = 0;
+  SoakOptions soak;
+  soak.IdleConnections = 5000;
+  app.add_option("--soak-rate", soakRate, "soak: relayed events per second in all; 0 for half of a saturated run's")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 1e8));
+  app.add_option("--soak-idle", soak.IdleConnections, "soak: idle connections beside the pairs")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 1'000'000));
+  app.add_option("--soak-seconds", soakSeconds, "soak: seconds measured")
+      ->capture_default_str()
+      ->check(CLI::Range(1.0, 86400.0));
+  app.add_option("--sample-seconds", soak.WindowSeconds, "soak: length of each window")
+      ->capture_default_str()
+      ->check(CLI::Range(1.0, 3600.0));
   app.add_option("--rounds", rounds, "compare: runs of each server, in turn, whose medians are reported")
       ->capture_default_str()
       ->check(CLI::Range(1, 100));
@@ -183,12 +202,20 @@ int main(int argc, char** argv) {
                  "the server's I/O threads (--threads); 0 passes no flag, for a server that has none")
       ->capture_default_str()
       ->check(CLI::Range(0, 1024));
+  app.add_option("--reference", reference,
+                 "run the phases against a reference relay instead of the server (relay phases only)")
+      ->check(CLI::IsMember({"beast", "tcp"}));
   app.add_option("--server-cpus", scenario.ServerCpus, "processors the server runs on, as taskset takes them (\"3\", \"2-5\")");
   app.add_option("--client-cpus", clientCpus, "processors the client threads run on, in the same form");
   CLI11_PARSE(app, argc, argv);
   scenario.ServerFlags = {"--max-events-per-second", std::to_string(eventsPerSecond)};
   if (serverThreads > 0) {
     scenario.ServerFlags.insert(scenario.ServerFlags.end(), {"--threads", std::to_string(serverThreads)});
+  }
+  if (!reference.empty()) {
+    scenario.ServerProgram = reference == "beast" ? references.BeastRelay : references.TcpRelay;
+    scenario.ServerTransport = reference == "beast" ? Transport::WebSocket : Transport::Framed;
+    scenario.ServerFlags = {};
   }
   cpu_set_t cpus;
   if (!scenario.ServerCpus.empty() && !ParseCpus(scenario.ServerCpus, cpus)) {
@@ -223,6 +250,19 @@ int main(int argc, char** argv) {
       Report(*results.Pairing);
     } else if (phase == "compare") {
       RunComparison(scenario, references, rounds);
+    } else if (phase == "soak") {
+      Scenario run = scenario;
+      double rate = soakRate;
+      if (rate == 0) {
+        rate = RunRelay(scenario, scenario.Pairs, 0).RelayedPerSecond() / 2;
+        std::printf("soak: half of saturation is %.0f relayed events/s\n", rate);
+      }
+      run.Seconds = soakSeconds;
+      RelayResult soaked = RunRelay(run, run.Pairs, rate, &soak);
+      Report("soak at " + std::to_string(static_cast<long>(rate)) + " events/s (" + std::to_string(run.Pairs) +
+                 " pairs)",
+             soaked);
+      ReportSoak(soaked, TARGET_SOAK_P999_MS, TARGET_SOAK_MAX_MS);
     } else if (phase == "scaling") {
       RunScaling(scenario, rounds);
     } else if (phase == "saturated") {
