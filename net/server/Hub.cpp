@@ -275,10 +275,28 @@ void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::Room
   }
   pb::RoomOptions capped = options;
   capped.set_player_ttl_ms(std::min(options.player_ttl_ms(), settings.Limits.MaxPlayerTtlMs));
-  world
-      .Create(name, capped, settings.Limits.MaxEmptyRoomMs, {session.Client.OwnRooms, session.Client.AddressRooms},
-              session.Thread())
-      .Admit(session, true);
+  // A new room goes to the thread that runs the fewest, unless the
+  // creator's own runs no more: however connections came in, rooms and
+  // their events are spread over every thread.
+  ServerThread* owner = &session.Thread();
+  for (ServerThread* thread : threads) {
+    if (thread->OwnedRooms < owner->OwnedRooms) {
+      owner = thread;
+    }
+  }
+  Room& room = world.Create(name, capped, settings.Limits.MaxEmptyRoomMs,
+                            {session.Client.OwnRooms, session.Client.AddressRooms}, *owner);
+  if (owner == &session.Thread()) {
+    return room.Admit(session, true);
+  }
+  room.Reserve(true);
+  session.MoveTo(*owner, [this, &room](Session& moved) {
+    std::lock_guard lock(lobby);
+    room.Arrived(moved, true);
+    if (shuttingDown) {
+      moved.Close(ErrorCode::ServerShutdown, "the server is shutting down");
+    }
+  });
 }
 
 void Hub::OnJoinRoom(Session& session, const std::string& name) {

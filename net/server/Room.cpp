@@ -30,16 +30,18 @@ Room::Room(World& world, ServerThread& owner, std::mutex& lobby, std::string nam
   for (const auto& tally : this->creators) {
     ++tally->Rooms;
   }
+  ++owner.OwnedRooms;
 }
 
 Room::~Room() {
   for (const auto& tally : creators) {
     --tally->Rooms;
   }
+  --owner.OwnedRooms;
 }
 
 bool Room::Matches(const PropertyMap& expected, std::uint32_t expectedMaxPlayers) const {
-  if (!open || !visible || IsFull() || (expectedMaxPlayers != 0 && expectedMaxPlayers != maxPlayers)) {
+  if (!open || !visible || awaitingCreator || IsFull() || (expectedMaxPlayers != 0 && expectedMaxPlayers != maxPlayers)) {
     return false;
   }
   return std::all_of(expected.begin(), expected.end(), [this](const auto& wanted) {
@@ -56,6 +58,9 @@ bool Room::IsMaster(const Session& session) const {
 }
 
 std::optional<Failure> Room::RefusalOfJoin() const {
+  if (awaitingCreator) {
+    return Failure{ErrorCode::RoomNotFound, "room \"" + name + "\" is still being made"};
+  }
   if (!open) {
     return Failure{ErrorCode::RoomClosed, "room \"" + name + "\" is closed"};
   }
@@ -88,10 +93,11 @@ void Room::Admit(Session& session, bool created) {
   session.Send(joined);
 }
 
-void Room::Arrived(Session& session) {
+void Room::Arrived(Session& session, bool creator) {
   --arriving;
+  awaitingCreator = awaitingCreator && !creator;
   if (!session.HasEnded()) {
-    Admit(session, false);
+    Admit(session, creator);
   } else if (players.empty() && arriving == 0) {
     world.Release(*this);
   }

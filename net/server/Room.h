@@ -55,11 +55,15 @@ class Room {
 
   void Admit(Session& session, bool created);
   /// Keeps a seat for a player on its way from another thread; the room
-  /// stays until it has arrived.
-  void Reserve() { ++arriving; }
+  /// stays until it has arrived. A room whose creator is on its way is
+  /// offered to nobody else until the creator is in.
+  void Reserve(bool creator = false) {
+    ++arriving;
+    awaitingCreator = awaitingCreator || creator;
+  }
   /// The player for whom a seat was kept has come (and is admitted) or, if
   /// its connection ended on the way, not. May release.
-  void Arrived(Session& session);
+  void Arrived(Session& session, bool creator = false);
   /// The player asked to leave. May release.
   void Leave(Session& session, bool becomeInactive);
   /// The player's connection ended. May release.
@@ -95,6 +99,7 @@ class Room {
   ServerThread& owner;
   std::mutex& lobby;
   std::uint32_t arriving = 0;
+  bool awaitingCreator = false;
   std::string name;
   bool visible;
   bool open;

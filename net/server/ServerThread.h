@@ -42,6 +42,9 @@ class ServerThread {
 
   /// What this thread's sessions did.
   Metrics Stats;
+  /// Rooms this thread runs; counted holding the lobby lock, which new
+  /// rooms are spread by.
+  std::size_t OwnedRooms = 0;
 
  private:
   void Flush();
