@@ -18,6 +18,7 @@ struct Side {
   Image* avatar;
   Image* timer;
   Text* name;
+  Text* tag;
 };
 
 Side BuildSide(Transform* hud, const std::string& prefix, float x, bool mine) {
@@ -35,7 +36,8 @@ Side BuildSide(Transform* hud, const std::string& prefix, float x, bool mine) {
   side.name = Label(hud, prefix + "PlayerName", {nameX, 14}, {112, 34}, mine ? "" : "Searching...", 20,
                     Color::White(), true, align);
   side.name->richText = false;
-  Label(hud, prefix + "Tag", {nameX, -18}, {112, 24}, mine ? "You" : "Opponent", 16, Palette::MUTED, false, align);
+  side.tag = Label(hud, prefix + "Tag", {nameX, -18}, {112, 24}, mine ? "You" : "Opponent", 16, Palette::MUTED, false,
+                   align);
   return side;
 }
 
@@ -97,8 +99,10 @@ void BuildGameOverPanel(Transform* canvas, MultiplayerController* frame) {
 
 ScreenObject* BuildQuitConfirm(Transform* canvas, MultiplayerController* frame) {
   auto [panel, card] = Dialog(canvas, "QuitMatchPanel", {460, 340}, "Quit match?");
-  Label(card, "Message", {0, 30}, {400, 70}, "If you leave now you lose this match and its 100 coins.", 22,
-        Palette::MUTED);
+  Label(card, "Message", {0, 30}, {400, 70},
+        frame->IsPractice() ? "Leave this practice match? It costs nothing."
+                            : "If you leave now you lose this match and its 100 coins.",
+        22, Palette::MUTED);
   TextButton(card, "QuitMatchButton", {-105, -90}, {190, 64}, "Quit", Palette::CORAL, Color::White(), 24)
       ->onClick.AddListener([frame] { frame->OnQuitGame(); });
   TextButton(card, "StayButton", {105, -90}, {190, 64}, "Stay", Palette::GOLD, Palette::INK, 24)
@@ -144,6 +148,7 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   frame->OpponentAvatar = theirs.avatar;
   frame->OpponentTimer = theirs.timer;
   frame->OpponentPlayerName = theirs.name;
+  frame->OpponentTag = theirs.tag;
   theirs.avatar->object().SetActive(false);
 
   frame->BeginMatch();
@@ -156,7 +161,7 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   IconButton(bottom, "ChatButton", {-180, 0}, 68, {"icon_chat"}, Palette::SKY)
       ->onClick.AddListener([frame] { frame->ChatPanel->SetActive(true); });
   Button* quit = IconButton(bottom, "QuitButton", {180, 0}, 68, {"icon_power"}, Palette::CORAL);
-  Label(bottom, "Stake", {0, 0}, {200, 40}, "Stake 100", 22, Palette::GOLD, true);
+  Label(bottom, "Stake", {0, 0}, {200, 40}, frame->IsPractice() ? "Practice" : "Stake 100", 22, Palette::GOLD, true);
 
   BuildChatPanel(canvas, frame);
   ScreenObject* confirm = BuildQuitConfirm(canvas, frame);

@@ -1,9 +1,11 @@
 #include "app/match/MultiplayerController.h"
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "app/core/SideColors.h"
+#include "app/match/ComputerLink.h"
 #include "app/core/StringConstants.h"
 #include "app/network/MatchEvents.h"
 #include "app/network/Network.h"
@@ -64,11 +66,22 @@ void MultiplayerController::OnDestroyed() {
 }
 
 void MultiplayerController::BeginMatch() {
-  match.Begin(&link,
-              {[this] { ResetTimer(); },
-               [this](bool isWinner, Match::EndReason reason) { ShowPanel(isWinner, reason); },
-               [this](int code, const Net::Value& payload) { OnSharedEvent(code, payload); }},
-              Client().IsMaster());
+  Match::Frame frame{[this] { ResetTimer(); },
+                     [this](bool isWinner, Match::EndReason reason) { ShowPanel(isWinner, reason); },
+                     [this](int code, const Net::Value& payload) { OnSharedEvent(code, payload); }};
+  practice = ComputerMatch::Take();
+  if (!practice) {
+    match.Begin(&link, std::move(frame), Client().IsMaster());
+    return;
+  }
+  std::random_device entropy;
+  std::uint64_t seed = (std::uint64_t{entropy()} << 32) | entropy();
+  auto* computer = object().Add<ComputerLink>();
+  match.Begin(computer, std::move(frame), practice->playerMovesFirst);
+  auto opponent = MakeComputerOpponent(practice->game, practice->difficulty, !practice->playerMovesFirst, seed);
+  if (!opponent) Log::Error("{} has no computer opponent; the practice match waits for moves that never come",
+                            ToString(practice->game));
+  computer->Play(match, std::move(opponent), seed ^ 0x5A5A5A5A5A5A5A5Aull);
 }
 
 void MultiplayerController::Show(Engine::Text* name, Engine::Image* avatar, const Seat& seat) {
@@ -83,6 +96,19 @@ void MultiplayerController::SetPlayers() {
   Paint(MyTimer, WHITE);
   me = {User::Username(), Ui::AvatarAt(Avatars, User::AvatarID())};
   Show(MyPlayerName, MyAvatar, me);
+  if (practice) {
+    Paint(MyAvatarBG, master ? RED : YELLOW);
+    Paint(OpponentAvatarBG, master ? YELLOW : RED);
+    Paint(MyTimer, master ? GREEN : WHITE);
+    Paint(OpponentTimer, master ? WHITE : GREEN);
+    opponent = {ComputerMatch::NAME, Ui::AvatarAt(Avatars, ComputerMatch::AVATAR)};
+    if (OpponentAvatar) OpponentAvatar->object().SetActive(true);
+    Show(OpponentPlayerName, OpponentAvatar, opponent);
+    if (OpponentTag) OpponentTag->text = "Computer, " + ComputerMatch::Name(practice->difficulty);
+    match.SetOpponentName(opponent.name);
+    StartTimer();
+    return;
+  }
   if (master) {
     Client().SetRoomOpen(false);
     Client().SetRoomVisible(false);
@@ -151,7 +177,10 @@ void MultiplayerController::OnFocusChanged(bool hasFocus) {
   if (hasFocus && !match.IsOver()) AskForTime();
 }
 
-void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) { match.Receive(code, payload); }
+void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
+  // A practice match hears only the computer.
+  if (!practice) match.Receive(code, payload);
+}
 
 std::optional<float> MultiplayerController::ReadTurnTime(const Net::Value& payload) {
   auto t = MatchEvents::ReadFloat(payload);
@@ -191,7 +220,7 @@ void MultiplayerController::OnSharedEvent(int code, const Net::Value& payload) {
 }
 
 void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
-  if (match.IsOver()) return;
+  if (match.IsOver() || practice) return;
   const Net::RoomInfo* room = Client().CurrentRoom();
   Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
   match.End(true, Match::EndReason::OpponentLeft);
@@ -226,7 +255,8 @@ Engine::Routine MultiplayerController::HideChat() {
 }
 
 void MultiplayerController::CheckInternet() {
-  if (NetworkPanel) NetworkPanel->SetActive(!Engine::Application::NetworkReachable());
+  // The computer needs no connection.
+  if (NetworkPanel) NetworkPanel->SetActive(!practice && !Engine::Application::NetworkReachable());
 }
 
 void MultiplayerController::OnQuitGame() {
@@ -235,17 +265,17 @@ void MultiplayerController::OnQuitGame() {
 }
 
 void MultiplayerController::OnHome() {
-  if (Client().CurrentRoom()) Client().LeaveRoom(true);
+  if (!practice && Client().CurrentRoom()) Client().LeaveRoom(true);
   Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_MENU);
   StopRoutines();
   CancelCall(timerCall);
-  Client().Disconnect();
+  if (!practice) Client().Disconnect();
   if (Adsmanager::Instance) Adsmanager::Instance->ShowInterstitial();
 }
 
 void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) { match.End(isWinner); }
 
-std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason reason) {
+std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason reason, bool practice) {
   using Reason = Match::EndReason;
   std::string why = isWinner ? "You won" : "You lost";
   switch (reason) {
@@ -257,6 +287,7 @@ std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason re
     case Reason::Goal: why = "Goal reached"; break;
     case Reason::Played: break;
   }
+  if (practice) return why + "\nPractice match";
   std::string coins = isWinner ? "+" + std::to_string(WIN_COINS) : "-" + std::to_string(STAKE_COINS);
   return why + "\n" + coins + " coins";
 }
@@ -266,11 +297,11 @@ void MultiplayerController::ShowPanel(bool isWinner, Match::EndReason reason) {
   StopRoutines();
   // Filled in and paid at once, so leaving while the board is still in
   // sight loses nothing.
-  if (GameoverReason) GameoverReason->text = ReasonText(isWinner, reason);
+  if (GameoverReason) GameoverReason->text = ReasonText(isWinner, reason, IsPractice());
   Show(WinnerName, WinnerAvatar, isWinner ? me : opponent);
   Show(LoserName, LoserAvatar, isWinner ? opponent : me);
   if (GameoverTitle) GameoverTitle->sprite = isWinner ? WinnerSprite : LoserSprite;
-  if (isWinner) User::AddCoins(WIN_COINS);
+  if (isWinner && !practice) User::AddCoins(WIN_COINS);
   bool boardDecided = reason == Match::EndReason::Line || reason == Match::EndReason::FullBoard;
   if (boardDecided) CallLater([this, isWinner] { RevealPanel(isWinner); }, BOARD_SECONDS);
   else RevealPanel(isWinner);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/ComputerMatch.h"
 #include "app/match/Match.h"
 #include "engine/Component.h"
 #include "engine/ScreenObject.h"
@@ -14,7 +15,7 @@
 /// The match frame of every game screen: both players, who moves first, the
 /// turn timer, chat, quitting, the network check, the game-over panel and
 /// the way back to the menu. It owns the screen's Match and stands between
-/// it and the network.
+/// it and the network, or, in a practice match, the computer.
 class MultiplayerController : public Engine::Component, public Net::ServiceHandler {
  public:
   /// Whether the local player may move in the current match; false outside
@@ -37,6 +38,9 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   Engine::Image* MyTimer = nullptr;
   Engine::ScreenObject* MyChatBubble = nullptr;
   Engine::Text* OpponentPlayerName = nullptr;
+  /// The line under the opponent's name: "Opponent", or the computer's
+  /// difficulty.
+  Engine::Text* OpponentTag = nullptr;
   Engine::Image* OpponentAvatarBG = nullptr;
   Engine::Image* OpponentAvatar = nullptr;
   Engine::Image* OpponentTimer = nullptr;
@@ -59,9 +63,13 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
 
   /// The match of this screen, for the game's board builder.
   Match& CurrentMatch() { return match; }
-  /// Starts the screen's match: the room's master moves first. The screen
-  /// data calls it before the game's board is built.
+  /// Starts the screen's match: against the computer when the menu
+  /// arranged a practice match, else the room's master moves first. The
+  /// screen data calls it before the game's board is built.
   void BeginMatch();
+  /// The match is a practice match against the computer: no server, no
+  /// stake, no payout.
+  bool IsPractice() const { return practice.has_value(); }
 
   void ResetTimer();
   /// Ends the match through the match's one ending; `isDraw` changes nothing.
@@ -71,8 +79,8 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   void CheckInternet();
 
   /// The panel's reason line: why the match ended, then the coins it
-  /// brought or cost.
-  static std::string ReasonText(bool isWinner, Match::EndReason reason);
+  /// brought or cost, or "Practice match" when it was one.
+  static std::string ReasonText(bool isWinner, Match::EndReason reason, bool practice = false);
 
   /// Seconds left in the running turn.
   float RemainingTime() const { return timer; }
@@ -122,6 +130,7 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
 
   Match match;
   NetworkLink link;
+  std::optional<ComputerMatch> practice;
   Seat me;
   Seat opponent;
   float timer = TURN_SECONDS;

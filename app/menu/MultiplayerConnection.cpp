@@ -1,5 +1,6 @@
 #include "app/menu/MultiplayerConnection.h"
 
+#include "app/core/ComputerMatch.h"
 #include "app/core/Games.h"
 #include "app/core/StringConstants.h"
 #include "app/core/Utils.h"
@@ -235,6 +236,12 @@ Engine::Routine MultiplayerConnection::StartGame() {
   if (Client().IsMaster()) Client().SetRoomPlayerTimeToLive(PLAYER_TTL_MS);
   Engine::Runtime::Get().LoadScreen(screen);
   if (UserProfileManager::Instance) UserProfileManager::Instance->UpdateCoins(-amount);
+}
+
+void MultiplayerConnection::PlayComputerInstead() {
+  Games game = currentGame;
+  LeaveFromLobby();
+  ComputerMatch::Start(game, Difficulty::Normal);
 }
 
 void MultiplayerConnection::LeaveFromLobby() {

@@ -31,6 +31,8 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
 
   void OnPlay(Games game);
   void LeaveFromLobby();
+  /// Leaves the search and starts a Normal practice match of the same game.
+  void PlayComputerInstead();
   void CheckInternet();
 
   /// The screen of a game, or "" for a number outside the five games.
