@@ -65,7 +65,7 @@ MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu,
   clock->label = Label(&searching->transform, "SearchTimeText", {130, -4}, {200, 28}, "", 18, Palette::MUTED);
   // The button and its shadow come together, once the wait has been long.
   ScreenObject* offer = Node(&searching->transform, "ComputerOffer", {0, 0}, {492, 620});
-  TextButton(&offer->transform, "OfferComputerButton", {0, -186}, {420, 58}, "No one around? Play the computer",
+  TextButton(&offer->transform, "OfferComputerButton", {0, -196}, {420, 58}, "No one around? Play the computer",
              Palette::TEAL, Palette::INK, 21)
       ->onClick.AddListener([connection] { connection->PlayComputerInstead(); });
   offer->SetActive(false);
@@ -81,7 +81,7 @@ MultiplayerConnection* BuildLobbyPanel(Transform* canvas, MainMenuManager* menu,
   connection->WaitingInfoText = Label(info, "WaitingInfoText", {0, 0}, {400, 50}, "", 24, Color::White(), true);
   Label(card, "Stake", {0, -140}, {400, 30}, "Stake: 100 coins. The winner gets 100 back.", 18, Palette::MUTED);
 
-  TextButton(card, "LeaveLobbyButton", {0, -260}, {260, 66}, "Leave", Palette::CORAL, Color::White(), 26)
+  TextButton(card, "LeaveLobbyButton", {0, -268}, {260, 66}, "Leave", Palette::CORAL, Color::White(), 26)
       ->onClick.AddListener([connection] { connection->LeaveFromLobby(); });
   return connection;
 }
