@@ -138,8 +138,9 @@ TEST_F(ComputerMatch, TicTacToeAgainstNormalIsPlayedToTheEnd) {
       });
 }
 
-TEST_F(ComputerMatch, BingoAgainstHardIsPlayedToTheFifthLine) {
+TEST_F(ComputerMatch, BingoAgainstHardIsPlayedToTheFifthLineWithTheNetworkOff) {
   Open();
+  app->Send("network off");
   StartPractice(Games::Bingo, "Hard", "Bingo");
   PlayToTheEnd(
       600, [&] { return !IsActive("HideUI"); },
