@@ -91,6 +91,8 @@ void PlayMatch(Player& player, int game, Frames& frames, Mine mine, Move move) {
     if (f % 6 == 0 && mine()) move();
     frames.ms.push_back(player.Frame());
   }
+  std::fprintf(stderr, "match %d of game %d: %s after %zu frames in all\n", frames.matches, game,
+               player.Active("GameoverPanel") ? "ended" : "did not end", frames.ms.size());
   player.Home();
 }
 

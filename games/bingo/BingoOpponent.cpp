@@ -5,21 +5,13 @@
 #include <numeric>
 
 #include "app/network/MatchEvents.h"
+#include "games/computer/Difficulty.h"
 #include "games/bingo/GameManager.h"
 
 namespace Bingo {
 namespace {
 
 constexpr int SIZE = BingoBoard::SIZE;
-
-Strength StrengthOf(Difficulty difficulty) {
-  switch (difficulty) {
-    case Difficulty::Easy: return Strength::Easy;
-    case Difficulty::Normal: return Strength::Normal;
-    case Difficulty::Hard: return Strength::Hard;
-  }
-  return Strength::Normal;
-}
 
 // The numbers 1 to 25 in a random order, five to a row.
 BingoBoard::Grid DrawCard(std::uint64_t seed) {
@@ -35,7 +27,7 @@ BingoBoard::Grid DrawCard(std::uint64_t seed) {
 }  // namespace
 
 BingoOpponent::BingoOpponent(Difficulty difficulty, bool computerMovesFirst, std::uint64_t seed)
-    : card(DrawCard(seed)), board(card), chooser(card, StrengthOf(difficulty), seed ^ 0x2545F4914F6CDD1Dull),
+    : card(DrawCard(seed)), board(card), chooser(card, Computer::StrengthOf(difficulty), seed ^ 0x2545F4914F6CDD1Dull),
       moveDue(computerMovesFirst) {}
 
 int BingoOpponent::IndexOf(int number) const {

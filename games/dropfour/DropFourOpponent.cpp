@@ -5,19 +5,11 @@
 #include <memory>
 
 #include "app/network/MatchEvents.h"
+#include "games/computer/Difficulty.h"
 #include "games/dropfour/GameManager.h"
 
 namespace DropFour {
 namespace {
-
-Strength StrengthOf(Difficulty difficulty) {
-  switch (difficulty) {
-    case Difficulty::Easy: return Strength::Easy;
-    case Difficulty::Normal: return Strength::Normal;
-    case Difficulty::Hard: return Strength::Hard;
-  }
-  return Strength::Normal;
-}
 
 constexpr int PIECES_TO_WIN = 4;
 
@@ -28,7 +20,7 @@ DropFourOpponent::DropFourOpponent(Difficulty difficulty, bool computerMovesFirs
     // The player's side is the field's local side, as on the player's device.
     : field(board.rows, board.columns, std::min(PIECES_TO_WIN, std::max(board.rows, board.columns)), true,
             !computerMovesFirst, 0, {}),
-      budget(ComputerPlayer::BudgetFor(StrengthOf(difficulty))),
+      budget(ComputerPlayer::BudgetFor(Computer::StrengthOf(difficulty))),
       seed(seed) {}
 
 bool DropFourOpponent::Drop(int column) {

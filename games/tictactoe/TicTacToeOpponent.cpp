@@ -4,20 +4,12 @@
 #include <vector>
 
 #include "app/network/MatchEvents.h"
+#include "games/computer/Difficulty.h"
 #include "engine/Log.h"
 #include "games/tictactoe/GameManager.h"
 
 namespace TicTacToe {
 namespace {
-
-Strength StrengthOf(Difficulty difficulty) {
-  switch (difficulty) {
-    case Difficulty::Easy: return Strength::Easy;
-    case Difficulty::Normal: return Strength::Normal;
-    case Difficulty::Hard: return Strength::Hard;
-  }
-  return Strength::Normal;
-}
 
 ComputerOpponent::Event Numbers(int code, const std::vector<int>& numbers) {
   return {code, MatchEvents::Join(numbers)};
@@ -27,7 +19,7 @@ ComputerOpponent::Event Numbers(int code, const std::vector<int>& numbers) {
 
 TicTacToeOpponent::TicTacToeOpponent(Difficulty difficulty, bool computerMovesFirst, std::uint64_t seed)
     : mine(computerMovesFirst ? BlockStatus::X : BlockStatus::O),
-      budget(ComputerPlayer::BudgetFor(StrengthOf(difficulty))),
+      budget(ComputerPlayer::BudgetFor(Computer::StrengthOf(difficulty))),
       seed(seed),
       moveDue(computerMovesFirst) {}
 
