@@ -52,12 +52,13 @@ class Player {
     app.Send("tap " + std::to_string(x) + " " + std::to_string(y));
   }
 
-  void Start(int game) {
+  bool Start(int game) {
     app.Send("click GameButton[" + std::to_string(game) + "]");
     app.Send("click PlayComputerButton");
     app.Send("click DifficultyHard");
     app.Send("click ComputerStartButton");
     app.Send("frames 2");
+    return app.Send("screen").value("screen", "Menu") != "Menu";
   }
 
   // One frame, paced to 1/60 s of real time, and its own duration.
@@ -70,9 +71,14 @@ class Player {
     return ms;
   }
 
+  // Back to the menu, past the advertisement shown on the way.
   void Home() {
     app.Send("click HomeButton");
-    app.Send("frames 3");
+    for (int f = 0; f < 60 * 30; ++f) {
+      app.Send("frames 1");
+      if (Active("AdInterstitialClose")) app.Send("click AdInterstitialClose");
+      if (f > 10 && !Active("AdInterstitial") && !Active("AdInterstitialClose")) break;
+    }
   }
 
   AppProcess app;
@@ -81,7 +87,10 @@ class Player {
 // Plays one match of `game` with `move` making the player's moves.
 template <typename Mine, typename Move>
 void PlayMatch(Player& player, int game, Frames& frames, Mine mine, Move move) {
-  player.Start(game);
+  if (!player.Start(game)) {
+    std::fprintf(stderr, "game %d: the practice match did not start\n", game);
+    return;
+  }
   ++frames.matches;
   for (int f = 0; f < 60 * 600; ++f) {
     if (player.Active("GameoverPanel")) {
