@@ -50,7 +50,9 @@ TEST_F(OwnServerTest, TheFlagThenTheStoredAddressThenTheOwnServerDecide) {
     ServerTarget target = Network::Target({c.Address, false});
     EXPECT_EQ(target.From, c.From);
     EXPECT_THAT(target.Problem, HasSubstr(c.Problem));
-    if (target.Problem.empty()) EXPECT_EQ(target.Address(), c.Target);
+    if (target.Problem.empty()) {
+      EXPECT_EQ(target.Address(), c.Target);
+    }
   }
 }
 
