@@ -86,19 +86,20 @@ void ServerSettingController::SetHostOnNetworkToggle() {
 
 void ServerSettingController::Apply() {
   ServerChoice choice = Stored();
-  std::string note = Network::ServeOwn(choice);
+  std::string warning = Network::ServeOwn(choice);
   ServerTarget target = Network::Target(choice);
-  if (note.empty() && choice.HostOnNetwork && target.From == ServerTarget::Source::Profile && target.Problem.empty())
-    note = "Hosting applies while the field above is blank";
-  if (note.empty() && choice.HostOnNetwork && target.From == ServerTarget::Source::Flag)
-    note = "Hosting applies when the app runs without --server";
-  Show(note);
+  std::string hint;
+  if (choice.HostOnNetwork && target.From == ServerTarget::Source::Profile && target.Problem.empty())
+    hint = "Hosting applies while the field above is blank";
+  if (choice.HostOnNetwork && target.From == ServerTarget::Source::Flag)
+    hint = "Hosting applies when the app runs without --server";
+  Show(warning.empty() ? hint : warning, !warning.empty());
 }
 
-void ServerSettingController::Show(const std::string& note) {
+void ServerSettingController::Show(const std::string& note, bool warning) {
   if (HostOnNetworkToggle) HostOnNetworkToggle->sprite = Stored().HostOnNetwork ? ToggleOn : ToggleOff;
   if (!ServerStatusText) return;
   ServerTarget target = Network::Target(Stored());
   ServerStatusText->text = Describe(target) + (note.empty() ? "" : "\n" + note);
-  ServerStatusText->color = target.Problem.empty() && note.empty() ? Ui::Palette::MUTED : Ui::Palette::CORAL;
+  ServerStatusText->color = target.Problem.empty() && !warning ? Ui::Palette::MUTED : Ui::Palette::CORAL;
 }

@@ -36,5 +36,6 @@ class ServerSettingController : public Engine::Component {
  private:
   /// Serves this device's own server as chosen and shows the outcome.
   void Apply();
-  void Show(const std::string& note);
+  /// `warning`: the note says the server is not as chosen.
+  void Show(const std::string& note, bool warning);
 };
