@@ -69,6 +69,8 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   void StopSearch(const std::string& reason, const std::string& toast = "Cannot reach the game server");
   int Draw(int low, int high);
 
+  /// The server of the connection this front made last, for its messages.
+  std::string serverAddress;
   bool isInLobby = false;
   bool doPlay = false;
   Games currentGame = Games::Bingo;

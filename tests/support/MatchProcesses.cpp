@@ -6,9 +6,7 @@
 #include <chrono>
 #include <thread>
 
-namespace {
-
-bool LogIn(AppProcess& player, const std::string& name) {
+bool MatchProcesses::LogIn(AppProcess& player, const std::string& name) {
   player.Send("advance 3");
   player.Send("type UsernameInput " + name);
   player.Send("click SubmitButton");
@@ -16,13 +14,11 @@ bool LogIn(AppProcess& player, const std::string& name) {
   return player.Send("screen").value("screen", "") == "Menu";
 }
 
-bool PressPlay(AppProcess& player, Games game) {
+bool MatchProcesses::PressPlay(AppProcess& player, Games game) {
   auto select = player.Send("click GameButton[" + std::to_string(static_cast<int>(game)) + "]");
   auto play = player.Send("click PlayButton");
   return select.value("ok", false) && play.value("hit", "") == "PlayButton";
 }
-
-}  // namespace
 
 MatchProcesses::MatchProcesses(Games game, const std::string& firstName, const std::string& secondName) {
   folder = std::filesystem::temp_directory_path() /

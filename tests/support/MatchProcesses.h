@@ -36,6 +36,10 @@ class MatchProcesses {
   /// Alternates small steps until `condition` holds; false after `seconds`.
   bool AdvanceUntil(double seconds, const std::function<bool()>& condition);
 
+  /// Logs a new player in on the splash screen; true once on the menu.
+  static bool LogIn(AppProcess& player, const std::string& name);
+  /// Picks the game on the menu and presses its play button.
+  static bool PressPlay(AppProcess& player, Games game);
   /// The player's coins as stored in its profile.
   static int Coins(AppProcess& player);
   /// The object as the player's `find` command describes it; null if the
