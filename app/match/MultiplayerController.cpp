@@ -55,6 +55,19 @@ void MultiplayerController::OnCreate() {
   SetPlayers();
   InitChatPanel();
   CallRepeating([this] { CheckInternet(); }, 0.1f, 1.0f);
+  if (GameoverRematch)
+    GameoverRematch->Begin(match, IsPractice(),
+                           {[] { return User::Coins() >= STAKE_COINS; },
+                            [this](bool movesFirst) { StartRematch(movesFirst); }});
+}
+
+void MultiplayerController::OnStartUp() {
+  // The game's board takes its events once every start-up call has run,
+  // in the next frame, before the network hands over anything newer.
+  if (!held.empty())
+    CallLater([this] {
+      for (auto& [code, payload] : std::exchange(held, {})) match.Receive(code, payload);
+    }, 0);
 }
 
 void MultiplayerController::OnActivate() { Client().AddHandler(this); }
@@ -70,8 +83,13 @@ void MultiplayerController::BeginMatch() {
                      [this](bool isWinner, Match::EndReason reason) { ShowPanel(isWinner, reason); },
                      [this](int code, const Net::Value& payload) { OnSharedEvent(code, payload); }};
   practice = ComputerMatch::Take();
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  std::optional<Rematch::Next> next =
+      Rematch::TakeNext(Engine::Runtime::Get().ActiveScreen(), room ? room->Name : std::string());
   if (!practice) {
-    match.Begin(&link, std::move(frame), Client().IsMaster());
+    bool first = next ? next->movesFirst : Client().IsMaster();
+    if (next) held = std::move(next->held);
+    match.Begin(&link, std::move(frame), first);
     return;
   }
   std::random_device entropy;
@@ -109,9 +127,12 @@ void MultiplayerController::SetPlayers() {
     StartTimer();
     return;
   }
-  if (master) {
+  // Only the master may close the room; the colours follow the first mover.
+  if (Client().IsMaster()) {
     Client().SetRoomOpen(false);
     Client().SetRoomVisible(false);
+  }
+  if (master) {
     Paint(MyAvatarBG, RED);
     Paint(OpponentAvatarBG, YELLOW);
     Paint(MyTimer, GREEN);
@@ -179,7 +200,11 @@ void MultiplayerController::OnFocusChanged(bool hasFocus) {
 
 void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
   // A practice match hears only the computer.
-  if (!practice) match.Receive(code, payload);
+  if (practice) return;
+  // The opponent's first moves of a rematch can come in the frame that
+  // agreed to it, before its screen is there.
+  if (handedOver && Rematch::Hold(code, payload)) return;
+  match.Receive(code, payload);
 }
 
 std::optional<float> MultiplayerController::ReadTurnTime(const Net::Value& payload) {
@@ -214,20 +239,29 @@ void MultiplayerController::OnSharedEvent(int code, const Net::Value& payload) {
       if (t) timer = *t;
       break;
     }
+    case MatchEvents::REMATCH_OFFER:
+    case MatchEvents::REMATCH_ACCEPT:
+    case MatchEvents::REMATCH_DECLINE:
+      if (GameoverRematch) GameoverRematch->Receive(code, payload);
+      break;
     default:
       break;
   }
 }
 
 void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
-  if (match.IsOver() || practice) return;
-  const Net::RoomInfo* room = Client().CurrentRoom();
-  Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
-  match.End(true, Match::EndReason::OpponentLeft);
+  if (practice) return;
+  if (!match.IsOver()) {
+    const Net::RoomInfo* room = Client().CurrentRoom();
+    Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
+    match.End(true, Match::EndReason::OpponentLeft);
+  }
+  if (GameoverRematch) GameoverRematch->OnOpponentLeft();
 }
 
 void MultiplayerController::OnDisconnected(Net::DisconnectCause, const std::string&) {
   Log::Info("player is disconnected");
+  if (GameoverRematch) GameoverRematch->OnConnectionLost();
 }
 
 void MultiplayerController::SendChat(int id) {
@@ -274,6 +308,22 @@ void MultiplayerController::OnHome() {
 }
 
 void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) { match.End(isWinner); }
+
+void MultiplayerController::StartRematch(bool movesFirst) {
+  if (practice) {
+    ComputerMatch::Start(practice->game, practice->difficulty);
+    return;
+  }
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  std::string screen = Engine::Runtime::Get().ActiveScreen();
+  Log::Info("rematch of {}: {} first", screen, movesFirst ? "this device" : "the opponent");
+  // The stake of the next match, taken as the matchmaking takes it when
+  // its screen loads.
+  User::AddCoins(-STAKE_COINS);
+  Rematch::Arrange({screen, room ? room->Name : std::string(), movesFirst, {}});
+  handedOver = true;
+  Engine::Runtime::Get().LoadScreen(screen);
+}
 
 std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason reason, bool practice) {
   using Reason = Match::EndReason;
