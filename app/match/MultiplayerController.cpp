@@ -64,9 +64,10 @@ void MultiplayerController::OnCreate() {
 void MultiplayerController::OnStartUp() {
   // The game's board takes its events once every start-up call has run,
   // in the next frame, before the network hands over anything newer.
-  if (!held.empty())
+  if (!held.empty() || leftBeforeStart)
     CallLater([this] {
       for (auto& [code, payload] : std::exchange(held, {})) match.Receive(code, payload);
+      if (std::exchange(leftBeforeStart, false)) OnPlayerLeft({});
     }, 0);
 }
 
@@ -88,7 +89,11 @@ void MultiplayerController::BeginMatch() {
       Rematch::TakeNext(Engine::Runtime::Get().ActiveScreen(), room ? room->Name : std::string());
   if (!practice) {
     bool first = next ? next->movesFirst : Client().IsMaster();
-    if (next) held = std::move(next->held);
+    if (next) {
+      held = std::move(next->held);
+      leftBeforeStart = next->opponentLeft;
+      opponent = {next->opponentName, next->opponentAvatar};
+    }
     match.Begin(&link, std::move(frame), first);
     return;
   }
@@ -143,8 +148,11 @@ void MultiplayerController::SetPlayers() {
     Paint(MyTimer, WHITE);
     Paint(OpponentTimer, GREEN);
   }
-  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer())) {
+  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer()))
     opponent = {RoomPlayers::TypedName(player->Nickname), Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(*player))};
+  // A rematch's opponent who left before this screen was built is no longer
+  // in the room; the previous screen named them.
+  if (!opponent.name.empty()) {
     if (OpponentAvatar) OpponentAvatar->object().SetActive(true);
     Show(OpponentPlayerName, OpponentAvatar, opponent);
     match.SetOpponentName(opponent.name);
@@ -250,7 +258,7 @@ void MultiplayerController::OnSharedEvent(int code, const Net::Value& payload) {
 }
 
 void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
-  if (practice) return;
+  if (practice || (handedOver && Rematch::HoldLeaving())) return;
   if (!match.IsOver()) {
     const Net::RoomInfo* room = Client().CurrentRoom();
     Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
@@ -320,7 +328,7 @@ void MultiplayerController::StartRematch(bool movesFirst) {
   // The stake of the next match, taken as the matchmaking takes it when
   // its screen loads.
   User::AddCoins(-STAKE_COINS);
-  Rematch::Arrange({screen, room ? room->Name : std::string(), movesFirst, {}});
+  Rematch::Arrange({screen, room ? room->Name : std::string(), movesFirst, {}, false, opponent.name, opponent.avatar});
   handedOver = true;
   Engine::Runtime::Get().LoadScreen(screen);
 }

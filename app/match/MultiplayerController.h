@@ -145,6 +145,8 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   int timerCall = 0;
   /// The next match is arranged: events from here on belong to it.
   bool handedOver = false;
-  /// Events that came for this match before its screen was built.
+  /// Events that came for this match before its screen was built, and
+  /// whether the opponent left the room meanwhile.
   std::vector<std::pair<int, Net::Value>> held;
+  bool leftBeforeStart = false;
 };

@@ -28,6 +28,12 @@ bool Rematch::Hold(int code, const Net::Value& payload) {
   return true;
 }
 
+bool Rematch::HoldLeaving() {
+  if (!arranged) return false;
+  arranged->opponentLeft = true;
+  return true;
+}
+
 std::optional<Rematch::Next> Rematch::TakeNext(const std::string& screen, const std::string& room) {
   std::optional<Next> next = std::exchange(arranged, std::nullopt);
   if (next && (next->screen != screen || next->room != room)) {

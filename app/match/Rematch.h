@@ -50,17 +50,25 @@ class Rematch : public Engine::Component {
   };
 
   /// The next match as the rematch arranged it, for the screen that loads
-  /// at the end of the frame: who moves first, and the events that came in
-  /// after the start, which belong to that match.
+  /// at the end of the frame: who moves first, the opponent, and what came
+  /// in after the start, which belongs to that match.
   struct Next {
     std::string screen;
     std::string room;
     bool movesFirst = false;
     std::vector<std::pair<int, Net::Value>> held;
+    /// The opponent left the room before the screen was there.
+    bool opponentLeft = false;
+    /// The opponent as the previous match showed them.
+    std::string opponentName;
+    Engine::Sprite opponentAvatar;
   };
   static void Arrange(Next next);
   /// Keeps an event for the arranged match; false when none is arranged.
   static bool Hold(int code, const Net::Value& payload);
+  /// Notes for the arranged match that the opponent left; false when none
+  /// is arranged.
+  static bool HoldLeaving();
   /// The arranged match, taken once, if it is for `screen` in `room`; an
   /// arrangement for another screen or room is dropped.
   static std::optional<Next> TakeNext(const std::string& screen, const std::string& room);

@@ -126,6 +126,22 @@ TEST_F(RematchTest, AnAcceptedOfferStartsTheSameGameAgainWithTheOtherSideFirst) 
   EXPECT_EQ(User::Coins(), 1100);
 }
 
+TEST_F(RematchTest, AnOpponentWhoLeavesAsTheRematchStartsLosesIt) {
+  EnterMatch(true, "TicTacToe");
+  EndFirstMatch();
+  Press("RematchButton");
+  peer->Client.SendEvent(ACCEPT, true);
+  peer->Client.LeaveRoom(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(Settle([&] { return Panel().Current() == State::Off; }));
+  Advance(MultiplayerController::BOARD_SECONDS);
+  // The leaving was heard on the old screen and is the new match's ending.
+  EXPECT_TRUE(IsActive("GameoverPanel"));
+  EXPECT_EQ(TextOf("GameoverReason"), "Opponent left\n+100 coins");
+  EXPECT_EQ(Label(), "Bob left");
+  EXPECT_EQ(User::Coins(), 1100);
+}
+
 TEST_F(RematchTest, AcceptingWaitsForTheOfferingDeviceToStart) {
   EnterMatch(false, "TicTacToe");
   EndFirstMatch(false);
