@@ -190,6 +190,20 @@ TEST_F(RematchTest, APlayerShortOfTheStakeSeesTheDialogAndDeclinesForBoth) {
   EXPECT_FALSE(IsActive("InsufficientPanel"));
 }
 
+TEST_F(RematchTest, APlayerShortOfTheStakeOffersNothingAndRefusesALaterOffer) {
+  EnterMatch(true, "TicTacToe");
+  User::SaveUserData("Ann", 2, 0);
+  EndFirstMatch(false);
+  Press("RematchButton");
+  EXPECT_TRUE(IsActive("InsufficientPanel"));
+  EXPECT_EQ(Label(), "Out of coins");
+  PeerRaises(OFFER, true);
+  ASSERT_TRUE(Settle([&] { return PeerEvents(DECLINE).size() == 1; }));
+  EXPECT_TRUE(PeerEvents(OFFER).empty());
+  EXPECT_EQ(std::get<std::int32_t>(PeerEvents(DECLINE)[0].Payload), static_cast<int>(Rematch::Refusal::OutOfCoins));
+  EXPECT_EQ(Label(), "Out of coins");
+}
+
 TEST_F(RematchTest, TheButtonTurnsOffAndSaysWhyTheOfferIsOff) {
   struct Case {
     const char* name;
