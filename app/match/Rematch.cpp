@@ -12,7 +12,8 @@ namespace {
 
 std::optional<Rematch::Next> arranged;
 
-// The lines that name the opponent: the button's label and the line above it.
+// The lines that name the opponent: the button's label and the line above
+// it. The words after the name take about half a font size per letter.
 constexpr float LABEL_FONT = 24;
 constexpr float LABEL_WIDTH = 280;
 constexpr float LINE_FONT = 21;
@@ -96,9 +97,9 @@ void Rematch::Expire() {
     // The other device learns at once that a late acceptance would start
     // nothing.
     match->Send(MatchEvents::REMATCH_DECLINE, static_cast<std::int32_t>(Refusal::TooLate));
-    TurnOff("No answer");
+    TurnOff("No answer", Refusal::TooLate);
   } else if (state == State::Invited) {
-    TurnOff("Offer expired");
+    TurnOff("Offer expired", Refusal::TooLate);
   }
 }
 
@@ -142,16 +143,17 @@ void Rematch::Receive(int code, const Net::Value& payload) {
     if (state != State::Offered && state != State::Invited && state != State::Accepted) return;
     CancelCall(expiry);
     std::optional<int> why = MatchEvents::ReadInt(payload);
-    if (why == static_cast<int>(Refusal::OutOfCoins)) TurnOff(Opponent(LABEL_FONT * 7) + " is out of coins");
-    else if (why == static_cast<int>(Refusal::TooLate)) TurnOff("Offer expired");
-    else TurnOff(Opponent(LABEL_FONT * 5) + " declined");
+    if (why == static_cast<int>(Refusal::OutOfCoins))
+      TurnOff(Opponent(LABEL_FONT, LABEL_WIDTH - LABEL_FONT * 7) + " is out of coins");
+    else if (why == static_cast<int>(Refusal::TooLate)) TurnOff("Offer expired", Refusal::TooLate);
+    else TurnOff(Opponent(LABEL_FONT, LABEL_WIDTH - LABEL_FONT * 5) + " declined");
   }
 }
 
 void Rematch::OnOpponentLeft() {
   if (!match || practice || state == State::Starting) return;
   CancelCall(expiry);
-  TurnOff(Opponent(LABEL_FONT * 3) + " left");
+  TurnOff(Opponent(LABEL_FONT, LABEL_WIDTH - LABEL_FONT * 3) + " left");
 }
 
 void Rematch::OnConnectionLost() {
@@ -167,9 +169,9 @@ void Rematch::TurnOff(const std::string& why, Refusal kept) {
   Show();
 }
 
-std::string Rematch::Opponent(float width) const {
+std::string Rematch::Opponent(float fontSize, float room) const {
   std::string name = match ? match->OpponentName() : std::string();
-  return Ui::FitName(name.empty() ? "Opponent" : name, LABEL_FONT, true, LABEL_WIDTH - width);
+  return Ui::FitName(name.empty() ? "Opponent" : name, fontSize, true, room);
 }
 
 void Rematch::Show() {
@@ -177,11 +179,10 @@ void Rematch::Show() {
   std::string line;
   switch (state) {
     case State::Open: label = practice ? "Play again" : "Rematch"; break;
-    case State::Offered: label = "Waiting for " + Opponent(LABEL_FONT * 6); break;
+    case State::Offered: label = "Waiting for " + Opponent(LABEL_FONT, LABEL_WIDTH - LABEL_FONT * 6); break;
     case State::Invited:
       label = "Accept";
-      line = Ui::FitName(match ? match->OpponentName() : "Opponent", LINE_FONT, true, LINE_WIDTH - LINE_FONT * 8) +
-             " wants a rematch";
+      line = Opponent(LINE_FONT, LINE_WIDTH - LINE_FONT * 8) + " wants a rematch";
       break;
     case State::Accepted:
     case State::Starting: label = "Starting…"; break;

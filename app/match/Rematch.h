@@ -101,9 +101,8 @@ class Rematch : public Engine::Component {
   void TurnOff(const std::string& why, Refusal refusal = Refusal::Declined);
   void Expire();
   void Show();
-  /// The opponent's name cut to leave room for `width` reference pixels of
-  /// the rest of a line.
-  std::string Opponent(float width) const;
+  /// The opponent's name at `fontSize`, cut to `room` reference pixels.
+  std::string Opponent(float fontSize, float room) const;
 
   Match* match = nullptr;
   Hooks hooks;
