@@ -121,6 +121,7 @@ TEST_F(RematchMatch, AnAcceptedRematchIsPlayedToItsOwnGameOverWithTheOtherPlayer
   AnnOffers();
   if (HasFatalFailure()) return;
   Screenshot(bob(), "rematch-offer.png");
+  Screenshot(ann(), "rematch-waiting.png");
 
   Click(bob(), "RematchButton");
   ASSERT_TRUE(match.AdvanceUntil(10, [&] {
@@ -144,6 +145,7 @@ TEST_F(RematchMatch, AnAcceptedRematchIsPlayedToItsOwnGameOverWithTheOtherPlayer
   Click(bob(), "HomeButton");
   ASSERT_TRUE(match.AdvanceUntil(10, [&] { return Text(ann(), "RematchButton/Label") == "Bob left"; }));
   EXPECT_FALSE(Interactable(ann(), "RematchButton"));
+  Screenshot(ann(), "rematch-opponent-left.png");
   EXPECT_EQ(MatchProcesses::Coins(ann()), 900);
   EXPECT_EQ(MatchProcesses::Coins(bob()), 900);
 }
