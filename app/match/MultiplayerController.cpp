@@ -55,6 +55,20 @@ void MultiplayerController::OnCreate() {
   SetPlayers();
   InitChatPanel();
   CallRepeating([this] { CheckInternet(); }, 0.1f, 1.0f);
+  if (GameoverRematch)
+    GameoverRematch->Begin(match, IsPractice(),
+                           {[] { return User::Coins() >= STAKE_COINS; },
+                            [this](bool movesFirst) { StartRematch(movesFirst); }});
+}
+
+void MultiplayerController::OnStartUp() {
+  // The game's board takes its events once every start-up call has run,
+  // in the next frame, before the network hands over anything newer.
+  if (!held.empty() || leftBeforeStart)
+    CallLater([this] {
+      for (auto& [code, payload] : std::exchange(held, {})) match.Receive(code, payload);
+      if (std::exchange(leftBeforeStart, false)) OnPlayerLeft({});
+    }, 0);
 }
 
 void MultiplayerController::OnActivate() { Client().AddHandler(this); }
@@ -70,8 +84,17 @@ void MultiplayerController::BeginMatch() {
                      [this](bool isWinner, Match::EndReason reason) { ShowPanel(isWinner, reason); },
                      [this](int code, const Net::Value& payload) { OnSharedEvent(code, payload); }};
   practice = ComputerMatch::Take();
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  std::optional<Rematch::Next> next =
+      Rematch::TakeNext(Engine::Runtime::Get().ActiveScreen(), room ? room->Name : std::string());
   if (!practice) {
-    match.Begin(&link, std::move(frame), Client().IsMaster());
+    bool first = next ? next->movesFirst : Client().IsMaster();
+    if (next) {
+      held = std::move(next->held);
+      leftBeforeStart = next->opponentLeft;
+      opponent = {next->opponentName, next->opponentAvatar};
+    }
+    match.Begin(&link, std::move(frame), first);
     return;
   }
   std::random_device entropy;
@@ -109,9 +132,12 @@ void MultiplayerController::SetPlayers() {
     StartTimer();
     return;
   }
-  if (master) {
+  // Only the master may close the room; the colours follow the first mover.
+  if (Client().IsMaster()) {
     Client().SetRoomOpen(false);
     Client().SetRoomVisible(false);
+  }
+  if (master) {
     Paint(MyAvatarBG, RED);
     Paint(OpponentAvatarBG, YELLOW);
     Paint(MyTimer, GREEN);
@@ -122,8 +148,11 @@ void MultiplayerController::SetPlayers() {
     Paint(MyTimer, WHITE);
     Paint(OpponentTimer, GREEN);
   }
-  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer())) {
+  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer()))
     opponent = {RoomPlayers::TypedName(player->Nickname), Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(*player))};
+  // A rematch's opponent who left before this screen was built is no longer
+  // in the room; the previous screen named them.
+  if (!opponent.name.empty()) {
     if (OpponentAvatar) OpponentAvatar->object().SetActive(true);
     Show(OpponentPlayerName, OpponentAvatar, opponent);
     match.SetOpponentName(opponent.name);
@@ -179,7 +208,11 @@ void MultiplayerController::OnFocusChanged(bool hasFocus) {
 
 void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
   // A practice match hears only the computer.
-  if (!practice) match.Receive(code, payload);
+  if (practice) return;
+  // The opponent's first moves of a rematch can come in the frame that
+  // agreed to it, before its screen is there.
+  if (handedOver && Rematch::Hold(code, payload)) return;
+  match.Receive(code, payload);
 }
 
 std::optional<float> MultiplayerController::ReadTurnTime(const Net::Value& payload) {
@@ -214,20 +247,29 @@ void MultiplayerController::OnSharedEvent(int code, const Net::Value& payload) {
       if (t) timer = *t;
       break;
     }
+    case MatchEvents::REMATCH_OFFER:
+    case MatchEvents::REMATCH_ACCEPT:
+    case MatchEvents::REMATCH_DECLINE:
+      if (GameoverRematch) GameoverRematch->Receive(code, payload);
+      break;
     default:
       break;
   }
 }
 
 void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
-  if (match.IsOver() || practice) return;
-  const Net::RoomInfo* room = Client().CurrentRoom();
-  Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
-  match.End(true, Match::EndReason::OpponentLeft);
+  if (practice || (handedOver && Rematch::HoldLeaving())) return;
+  if (!match.IsOver()) {
+    const Net::RoomInfo* room = Client().CurrentRoom();
+    Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
+    match.End(true, Match::EndReason::OpponentLeft);
+  }
+  if (GameoverRematch) GameoverRematch->OnOpponentLeft();
 }
 
 void MultiplayerController::OnDisconnected(Net::DisconnectCause, const std::string&) {
   Log::Info("player is disconnected");
+  if (GameoverRematch) GameoverRematch->OnConnectionLost();
 }
 
 void MultiplayerController::SendChat(int id) {
@@ -274,6 +316,22 @@ void MultiplayerController::OnHome() {
 }
 
 void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) { match.End(isWinner); }
+
+void MultiplayerController::StartRematch(bool movesFirst) {
+  if (practice) {
+    ComputerMatch::Start(practice->game, practice->difficulty);
+    return;
+  }
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  std::string screen = Engine::Runtime::Get().ActiveScreen();
+  Log::Info("rematch of {}: {} first", screen, movesFirst ? "this device" : "the opponent");
+  // The stake of the next match, taken as the matchmaking takes it when
+  // its screen loads.
+  User::AddCoins(-STAKE_COINS);
+  Rematch::Arrange({screen, room ? room->Name : std::string(), movesFirst, {}, false, opponent.name, opponent.avatar});
+  handedOver = true;
+  Engine::Runtime::Get().LoadScreen(screen);
+}
 
 std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason reason, bool practice) {
   using Reason = Match::EndReason;

@@ -6,6 +6,7 @@
 
 #include "app/core/ComputerMatch.h"
 #include "app/match/Match.h"
+#include "app/match/Rematch.h"
 #include "engine/Component.h"
 #include "engine/ScreenObject.h"
 #include "engine/Template.h"
@@ -58,14 +59,17 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   Engine::Text* LoserName = nullptr;
   /// Why the match ended and what it cost, on the panel.
   Engine::Text* GameoverReason = nullptr;
+  /// The panel's rematch: offer, answer, or play the computer again.
+  Rematch* GameoverRematch = nullptr;
   Engine::ScreenObject* NetworkPanel = nullptr;
   std::vector<Engine::Sprite> Avatars;
 
   /// The match of this screen, for the game's board builder.
   Match& CurrentMatch() { return match; }
   /// Starts the screen's match: against the computer when the menu
-  /// arranged a practice match, else the room's master moves first. The
-  /// screen data calls it before the game's board is built.
+  /// arranged a practice match; else the first mover the rematch settled,
+  /// and the room's master in a room's first match. The screen data calls
+  /// it before the game's board is built.
   void BeginMatch();
   /// The match is a practice match against the computer: no server, no
   /// stake, no payout.
@@ -93,6 +97,7 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
  protected:
   void OnCreate() override;
   void OnActivate() override;
+  void OnStartUp() override;
   void OnDeactivate() override;
   void OnDestroyed() override;
   void OnFocusChanged(bool hasFocus) override;
@@ -127,6 +132,9 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   void StartTimer();
   void AskForTime();
   void GiveTime(float time);
+  /// The rematch agreed: the same game again, on a new screen, each side
+  /// paying its stake; a practice match plays again at once.
+  void StartRematch(bool movesFirst);
 
   Match match;
   NetworkLink link;
@@ -135,4 +143,10 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   Seat opponent;
   float timer = TURN_SECONDS;
   int timerCall = 0;
+  /// The next match is arranged: events from here on belong to it.
+  bool handedOver = false;
+  /// Events that came for this match before its screen was built, and
+  /// whether the opponent left the room meanwhile.
+  std::vector<std::pair<int, Net::Value>> held;
+  bool leftBeforeStart = false;
 };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,7 +20,10 @@
 /// the room and is the master (it moves first).
 class MatchProcesses {
  public:
-  MatchProcesses(Games game, const std::string& firstName = "Ann", const std::string& secondName = "Bob");
+  /// `secondCoins`: the second player starts from a stored profile with
+  /// that many coins instead of logging in as a new player with 1000.
+  MatchProcesses(Games game, const std::string& firstName = "Ann", const std::string& secondName = "Bob",
+                 std::optional<int> secondCoins = std::nullopt);
   ~MatchProcesses();
 
   /// True once both players are on the game's screen.

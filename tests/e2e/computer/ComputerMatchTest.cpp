@@ -84,6 +84,25 @@ class ComputerMatch : public ::testing::Test {
     EXPECT_EQ(MatchProcesses::Coins(*app), 1000) << "a practice match costs and pays nothing";
   }
 
+  bool DropFourPieceIs(const std::string& sprite) {
+    json piece = Find("gameObjectTurn");
+    return piece.is_object() && piece.value("active", false) && piece.value("sprite", "") == sprite;
+  }
+
+  // A drop into the middle columns first, as long as they take a piece.
+  void DropInTheMiddle() {
+    for (int column : {3, 2, 4, 1, 5, 0, 6}) {
+      if (Find("Field/Piece[" + std::to_string(column) + ",0]").is_object()) continue;
+      json rect = Find("Field/Cell[" + std::to_string(column) + ",1]")["screenRect"];
+      int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
+      int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() / 2);
+      app->Send("pointer " + std::to_string(x) + " " + std::to_string(y));
+      app->Send("tap " + std::to_string(x) + " " + std::to_string(y));
+      app->Send("advance 0.5");
+      return;
+    }
+  }
+
   std::string TapAt(const json& rect, double fx = 0.5, double fy = 0.5) {
     int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() * fx);
     int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() * fy);
@@ -98,25 +117,26 @@ class ComputerMatch : public ::testing::Test {
 TEST_F(ComputerMatch, DropFourAgainstHardIsPlayedToALine) {
   Open();
   StartPractice(Games::Drop4, "Hard", "Drop4");
-  auto myPiece = [&] {
-    json piece = Find("gameObjectTurn");
-    return piece.is_object() && piece.value("active", false) && piece.value("sprite", "") == "drop4_piece_red";
-  };
-  PlayToTheEnd(
-      300, myPiece, [&] {
-        // The middle columns first, as long as they take a piece.
-        for (int column : {3, 2, 4, 1, 5, 0, 6}) {
-          if (Find("Field/Piece[" + std::to_string(column) + ",0]").is_object()) continue;
-          json rect = Find("Field/Cell[" + std::to_string(column) + ",1]")["screenRect"];
-          int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
-          int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() / 2);
-          app->Send("pointer " + std::to_string(x) + " " + std::to_string(y));
-          app->Send("tap " + std::to_string(x) + " " + std::to_string(y));
-          app->Send("advance 0.5");
-          return;
-        }
-      });
+  PlayToTheEnd(300, [&] { return DropFourPieceIs("drop4_piece_red"); }, [&] { DropInTheMiddle(); });
   EXPECT_EQ(Find("GameoverReason")["text"].get<std::string>().rfind("Line complete", 0), 0u);
+}
+
+TEST_F(ComputerMatch, PlayAgainStartsTheSameGameAndDifficultyWithTheComputerFirst) {
+  Open();
+  StartPractice(Games::Drop4, "Easy", "Drop4");
+  json firstMoverColour = Find("MyAvatarBG")["color"];
+  PlayToTheEnd(300, [&] { return DropFourPieceIs("drop4_piece_red"); }, [&] { DropInTheMiddle(); });
+  EXPECT_EQ(Find("RematchButton/Label")["text"], "Play again");
+  ASSERT_EQ(app->Send("click RematchButton")["hit"], "RematchButton");
+  app->Send("frames 2");
+  ASSERT_EQ(app->Send("screen")["screen"], "Drop4");
+  EXPECT_FALSE(IsActive("GameoverPanel"));
+  EXPECT_EQ(Find("OpponentTag")["text"], "Computer, Easy");
+  EXPECT_EQ(Find("OpponentAvatarBG")["color"], firstMoverColour);
+  EXPECT_EQ(MatchProcesses::Coins(*app), 1000);
+  // The computer moves first this time, in red, and the player answers in
+  // yellow until this match too is over.
+  PlayToTheEnd(300, [&] { return DropFourPieceIs("drop4_piece_yellow"); }, [&] { DropInTheMiddle(); });
 }
 
 TEST_F(ComputerMatch, TicTacToeAgainstNormalIsPlayedToTheEnd) {
