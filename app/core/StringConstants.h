@@ -11,6 +11,10 @@ struct StringConstants {
   static inline const std::string PREFS_SOUND = "Zentoro_Sound";
   static inline const std::string PREFS_VIBRATION = "Zentoro_Vibration";
   static inline const std::string PREFS_SPIN = "Zentoro_SpinWheel";
+  /// The server address typed on the profile; blank or missing: this device's own server.
+  static inline const std::string PREFS_SERVER_ADDRESS = "Zentoro_ServerAddress";
+  /// 1: this device's own server listens on every interface.
+  static inline const std::string PREFS_HOST_ON_NETWORK = "Zentoro_HostOnNetwork";
 
   static inline const std::string SCENE_SPLASH = "Splash";
   static inline const std::string SCENE_MENU = "Menu";

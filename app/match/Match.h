@@ -36,7 +36,8 @@ class Match {
     std::function<void()> restartTimer;
     /// Shows the game-over panel and pays the winner.
     std::function<void(bool isWinner, EndReason reason)> showGameOver;
-    /// The shared events (chat, quit, the timer exchange), codes below 10.
+    /// The shared events (chat, quit, the timer exchange, the rematch),
+    /// codes below 10.
     std::function<void(int code, const Net::Value& payload)> receive;
   };
 
@@ -58,7 +59,8 @@ class Match {
 
   bool IsMyTurn() const { return myTurn; }
   bool IsOver() const { return over; }
-  /// This device moved first (the room's master): its side is red.
+  /// This device moved first (the room's master in a room's first match,
+  /// the other side in each rematch): its side is red.
   bool MovesFirst() const { return movesFirst; }
 
   /// The local player's turn begins: the timer restarts for this side.

@@ -3,6 +3,7 @@
 #include "app/core/Games.h"
 #include "app/core/StringConstants.h"
 #include "app/match/MultiplayerController.h"
+#include "app/match/Rematch.h"
 #include "app/services/SoundSetup.h"
 #include "app/ui/Ui.h"
 #include "engine/Runtime.h"
@@ -18,6 +19,7 @@ struct Side {
   Image* avatar;
   Image* timer;
   Text* name;
+  Text* tag;
 };
 
 Side BuildSide(Transform* hud, const std::string& prefix, float x, bool mine) {
@@ -35,7 +37,8 @@ Side BuildSide(Transform* hud, const std::string& prefix, float x, bool mine) {
   side.name = Label(hud, prefix + "PlayerName", {nameX, 14}, {112, 34}, mine ? "" : "Searching...", 20,
                     Color::White(), true, align);
   side.name->richText = false;
-  Label(hud, prefix + "Tag", {nameX, -18}, {112, 24}, mine ? "You" : "Opponent", 16, Palette::MUTED, false, align);
+  side.tag = Label(hud, prefix + "Tag", {nameX, -18}, {112, 24}, mine ? "You" : "Opponent", 16, Palette::MUTED, false,
+                   align);
   return side;
 }
 
@@ -70,7 +73,7 @@ void BuildChatPanel(Transform* canvas, MultiplayerController* frame) {
 }
 
 void BuildGameOverPanel(Transform* canvas, MultiplayerController* frame) {
-  auto [panel, card] = Dialog(canvas, "GameoverPanel", {480, 640}, "Game over");
+  auto [panel, card] = Dialog(canvas, "GameoverPanel", {480, 780}, "Game over");
   frame->GameoverPanel = panel;
   Picture(card, "Burst", {0, 170}, {300, 300}, {"panel_win_burst"});
   frame->GameoverTitle = Picture(card, "GameoverTitle", {0, 170}, {170, 170}, {"trophy"});
@@ -91,14 +94,42 @@ void BuildGameOverPanel(Transform* canvas, MultiplayerController* frame) {
   frame->LoserAvatar = loserAvatar;
   frame->LoserName = loserName;
   frame->GameoverReason = Label(card, "GameoverReason", {0, -170}, {420, 58}, "", 21, Palette::GOLD, true);
-  TextButton(card, "HomeButton", {0, -256}, {280, 70}, "Back to menu", Palette::GOLD, Palette::INK, 26)
+
+  auto* rematch = panel->Add<Rematch>();
+  frame->GameoverRematch = rematch;
+  rematch->RematchText = Label(card, "RematchText", {0, -220}, {420, 32}, "", 21, Color::White(), true);
+  rematch->RematchText->richText = false;
+  rematch->RematchButton = TextButton(card, "RematchButton", {0, -272}, {300, 64}, "Rematch", Palette::TEAL,
+                                      Palette::INK, 24);
+  rematch->RematchButton->onClick.AddListener([rematch] { rematch->OnRematch(); });
+  rematch->RematchLabel = rematch->RematchButton->object().FindBelow<Text>(true);
+  if (rematch->RematchLabel) rematch->RematchLabel->richText = false;
+  rematch->DeclineRematchButton = IconButton(card, "DeclineRematchButton", {190, -272}, 56, {"icon_close"},
+                                             Palette::CORAL);
+  rematch->DeclineRematchButton->onClick.AddListener([rematch] { rematch->OnDecline(); });
+  rematch->DeclineRematchButton->object().SetActive(false);
+
+  TextButton(card, "HomeButton", {0, -346}, {280, 60}, "Back to menu", Palette::GOLD, Palette::INK, 26)
       ->onClick.AddListener([frame] { frame->OnHome(); });
+}
+
+// What a player short of the stake sees on pressing the rematch.
+ScreenObject* BuildInsufficientPanel(Transform* canvas) {
+  auto [panel, card] = Dialog(canvas, "InsufficientPanel", {460, 400}, "Out of coins");
+  Picture(card, "Coin", {0, 60}, {96, 96}, {"coin"});
+  Label(card, "Message", {0, -40}, {400, 70}, "Another match costs 100 coins. Spin the wheel in the menu for more.",
+        21, Palette::MUTED);
+  TextButton(card, "InsufficientOkButton", {0, -130}, {240, 60}, "OK", Palette::GOLD, Palette::INK, 26)
+      ->onClick.AddListener(Hides(panel));
+  return panel;
 }
 
 ScreenObject* BuildQuitConfirm(Transform* canvas, MultiplayerController* frame) {
   auto [panel, card] = Dialog(canvas, "QuitMatchPanel", {460, 340}, "Quit match?");
-  Label(card, "Message", {0, 30}, {400, 70}, "If you leave now you lose this match and its 100 coins.", 22,
-        Palette::MUTED);
+  Label(card, "Message", {0, 30}, {400, 70},
+        frame->IsPractice() ? "Leave this practice match? It costs nothing."
+                            : "If you leave now you lose this match and its 100 coins.",
+        22, Palette::MUTED);
   TextButton(card, "QuitMatchButton", {-105, -90}, {190, 64}, "Quit", Palette::CORAL, Color::White(), 24)
       ->onClick.AddListener([frame] { frame->OnQuitGame(); });
   TextButton(card, "StayButton", {105, -90}, {190, 64}, "Stay", Palette::GOLD, Palette::INK, 24)
@@ -144,6 +175,7 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   frame->OpponentAvatar = theirs.avatar;
   frame->OpponentTimer = theirs.timer;
   frame->OpponentPlayerName = theirs.name;
+  frame->OpponentTag = theirs.tag;
   theirs.avatar->object().SetActive(false);
 
   frame->BeginMatch();
@@ -156,12 +188,13 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   IconButton(bottom, "ChatButton", {-180, 0}, 68, {"icon_chat"}, Palette::SKY)
       ->onClick.AddListener([frame] { frame->ChatPanel->SetActive(true); });
   Button* quit = IconButton(bottom, "QuitButton", {180, 0}, 68, {"icon_power"}, Palette::CORAL);
-  Label(bottom, "Stake", {0, 0}, {200, 40}, "Stake 100", 22, Palette::GOLD, true);
+  Label(bottom, "Stake", {0, 0}, {200, 40}, frame->IsPractice() ? "Practice" : "Stake 100", 22, Palette::GOLD, true);
 
   BuildChatPanel(canvas, frame);
   ScreenObject* confirm = BuildQuitConfirm(canvas, frame);
   quit->onClick.AddListener([confirm] { confirm->SetActive(true); });
   BuildGameOverPanel(canvas, frame);
+  frame->GameoverRematch->InsufficientPanel = BuildInsufficientPanel(canvas);
   frame->NetworkPanel = BuildNetworkPanel(canvas);
 }
 

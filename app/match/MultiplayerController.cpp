@@ -1,9 +1,11 @@
 #include "app/match/MultiplayerController.h"
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "app/core/SideColors.h"
+#include "app/match/ComputerLink.h"
 #include "app/core/StringConstants.h"
 #include "app/network/MatchEvents.h"
 #include "app/network/Network.h"
@@ -53,6 +55,20 @@ void MultiplayerController::OnCreate() {
   SetPlayers();
   InitChatPanel();
   CallRepeating([this] { CheckInternet(); }, 0.1f, 1.0f);
+  if (GameoverRematch)
+    GameoverRematch->Begin(match, IsPractice(),
+                           {[] { return User::Coins() >= STAKE_COINS; },
+                            [this](bool movesFirst) { StartRematch(movesFirst); }});
+}
+
+void MultiplayerController::OnStartUp() {
+  // The game's board takes its events once every start-up call has run,
+  // in the next frame, before the network hands over anything newer.
+  if (!held.empty() || leftBeforeStart)
+    CallLater([this] {
+      for (auto& [code, payload] : std::exchange(held, {})) match.Receive(code, payload);
+      if (std::exchange(leftBeforeStart, false)) OnPlayerLeft({});
+    }, 0);
 }
 
 void MultiplayerController::OnActivate() { Client().AddHandler(this); }
@@ -64,11 +80,31 @@ void MultiplayerController::OnDestroyed() {
 }
 
 void MultiplayerController::BeginMatch() {
-  match.Begin(&link,
-              {[this] { ResetTimer(); },
-               [this](bool isWinner, Match::EndReason reason) { ShowPanel(isWinner, reason); },
-               [this](int code, const Net::Value& payload) { OnSharedEvent(code, payload); }},
-              Client().IsMaster());
+  Match::Frame frame{[this] { ResetTimer(); },
+                     [this](bool isWinner, Match::EndReason reason) { ShowPanel(isWinner, reason); },
+                     [this](int code, const Net::Value& payload) { OnSharedEvent(code, payload); }};
+  practice = ComputerMatch::Take();
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  std::optional<Rematch::Next> next =
+      Rematch::TakeNext(Engine::Runtime::Get().ActiveScreen(), room ? room->Name : std::string());
+  if (!practice) {
+    bool first = next ? next->movesFirst : Client().IsMaster();
+    if (next) {
+      held = std::move(next->held);
+      leftBeforeStart = next->opponentLeft;
+      opponent = {next->opponentName, next->opponentAvatar};
+    }
+    match.Begin(&link, std::move(frame), first);
+    return;
+  }
+  std::random_device entropy;
+  std::uint64_t seed = (std::uint64_t{entropy()} << 32) | entropy();
+  auto* computer = object().Add<ComputerLink>();
+  match.Begin(computer, std::move(frame), practice->playerMovesFirst);
+  auto opponent = MakeComputerOpponent(practice->game, practice->difficulty, !practice->playerMovesFirst, seed);
+  if (!opponent) Log::Error("{} has no computer opponent; the practice match waits for moves that never come",
+                            ToString(practice->game));
+  computer->Play(match, std::move(opponent), seed ^ 0x5A5A5A5A5A5A5A5Aull);
 }
 
 void MultiplayerController::Show(Engine::Text* name, Engine::Image* avatar, const Seat& seat) {
@@ -83,9 +119,25 @@ void MultiplayerController::SetPlayers() {
   Paint(MyTimer, WHITE);
   me = {User::Username(), Ui::AvatarAt(Avatars, User::AvatarID())};
   Show(MyPlayerName, MyAvatar, me);
-  if (master) {
+  if (practice) {
+    Paint(MyAvatarBG, master ? RED : YELLOW);
+    Paint(OpponentAvatarBG, master ? YELLOW : RED);
+    Paint(MyTimer, master ? GREEN : WHITE);
+    Paint(OpponentTimer, master ? WHITE : GREEN);
+    opponent = {ComputerMatch::NAME, Ui::AvatarAt(Avatars, ComputerMatch::AVATAR)};
+    if (OpponentAvatar) OpponentAvatar->object().SetActive(true);
+    Show(OpponentPlayerName, OpponentAvatar, opponent);
+    if (OpponentTag) OpponentTag->text = "Computer, " + ComputerMatch::Name(practice->difficulty);
+    match.SetOpponentName(opponent.name);
+    StartTimer();
+    return;
+  }
+  // Only the master may close the room; the colours follow the first mover.
+  if (Client().IsMaster()) {
     Client().SetRoomOpen(false);
     Client().SetRoomVisible(false);
+  }
+  if (master) {
     Paint(MyAvatarBG, RED);
     Paint(OpponentAvatarBG, YELLOW);
     Paint(MyTimer, GREEN);
@@ -96,8 +148,11 @@ void MultiplayerController::SetPlayers() {
     Paint(MyTimer, WHITE);
     Paint(OpponentTimer, GREEN);
   }
-  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer())) {
+  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer()))
     opponent = {RoomPlayers::TypedName(player->Nickname), Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(*player))};
+  // A rematch's opponent who left before this screen was built is no longer
+  // in the room; the previous screen named them.
+  if (!opponent.name.empty()) {
     if (OpponentAvatar) OpponentAvatar->object().SetActive(true);
     Show(OpponentPlayerName, OpponentAvatar, opponent);
     match.SetOpponentName(opponent.name);
@@ -151,7 +206,14 @@ void MultiplayerController::OnFocusChanged(bool hasFocus) {
   if (hasFocus && !match.IsOver()) AskForTime();
 }
 
-void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) { match.Receive(code, payload); }
+void MultiplayerController::OnEvent(int code, const Net::Value& payload, int) {
+  // A practice match hears only the computer.
+  if (practice) return;
+  // The opponent's first moves of a rematch can come in the frame that
+  // agreed to it, before its screen is there.
+  if (handedOver && Rematch::Hold(code, payload)) return;
+  match.Receive(code, payload);
+}
 
 std::optional<float> MultiplayerController::ReadTurnTime(const Net::Value& payload) {
   auto t = MatchEvents::ReadFloat(payload);
@@ -185,20 +247,29 @@ void MultiplayerController::OnSharedEvent(int code, const Net::Value& payload) {
       if (t) timer = *t;
       break;
     }
+    case MatchEvents::REMATCH_OFFER:
+    case MatchEvents::REMATCH_ACCEPT:
+    case MatchEvents::REMATCH_DECLINE:
+      if (GameoverRematch) GameoverRematch->Receive(code, payload);
+      break;
     default:
       break;
   }
 }
 
 void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
-  if (match.IsOver()) return;
-  const Net::RoomInfo* room = Client().CurrentRoom();
-  Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
-  match.End(true, Match::EndReason::OpponentLeft);
+  if (practice || (handedOver && Rematch::HoldLeaving())) return;
+  if (!match.IsOver()) {
+    const Net::RoomInfo* room = Client().CurrentRoom();
+    Log::Info("Player Left{}", room ? room->PlayerCount() : 0);
+    match.End(true, Match::EndReason::OpponentLeft);
+  }
+  if (GameoverRematch) GameoverRematch->OnOpponentLeft();
 }
 
 void MultiplayerController::OnDisconnected(Net::DisconnectCause, const std::string&) {
   Log::Info("player is disconnected");
+  if (GameoverRematch) GameoverRematch->OnConnectionLost();
 }
 
 void MultiplayerController::SendChat(int id) {
@@ -226,7 +297,8 @@ Engine::Routine MultiplayerController::HideChat() {
 }
 
 void MultiplayerController::CheckInternet() {
-  if (NetworkPanel) NetworkPanel->SetActive(!Engine::Application::NetworkReachable());
+  // The computer needs no connection.
+  if (NetworkPanel) NetworkPanel->SetActive(!practice && !Engine::Application::NetworkReachable());
 }
 
 void MultiplayerController::OnQuitGame() {
@@ -235,17 +307,33 @@ void MultiplayerController::OnQuitGame() {
 }
 
 void MultiplayerController::OnHome() {
-  if (Client().CurrentRoom()) Client().LeaveRoom(true);
+  if (!practice && Client().CurrentRoom()) Client().LeaveRoom(true);
   Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_MENU);
   StopRoutines();
   CancelCall(timerCall);
-  Client().Disconnect();
+  if (!practice) Client().Disconnect();
   if (Adsmanager::Instance) Adsmanager::Instance->ShowInterstitial();
 }
 
 void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) { match.End(isWinner); }
 
-std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason reason) {
+void MultiplayerController::StartRematch(bool movesFirst) {
+  if (practice) {
+    ComputerMatch::Start(practice->game, practice->difficulty);
+    return;
+  }
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  std::string screen = Engine::Runtime::Get().ActiveScreen();
+  Log::Info("rematch of {}: {} first", screen, movesFirst ? "this device" : "the opponent");
+  // The stake of the next match, taken as the matchmaking takes it when
+  // its screen loads.
+  User::AddCoins(-STAKE_COINS);
+  Rematch::Arrange({screen, room ? room->Name : std::string(), movesFirst, {}, false, opponent.name, opponent.avatar});
+  handedOver = true;
+  Engine::Runtime::Get().LoadScreen(screen);
+}
+
+std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason reason, bool practice) {
   using Reason = Match::EndReason;
   std::string why = isWinner ? "You won" : "You lost";
   switch (reason) {
@@ -257,6 +345,7 @@ std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason re
     case Reason::Goal: why = "Goal reached"; break;
     case Reason::Played: break;
   }
+  if (practice) return why + "\nPractice match";
   std::string coins = isWinner ? "+" + std::to_string(WIN_COINS) : "-" + std::to_string(STAKE_COINS);
   return why + "\n" + coins + " coins";
 }
@@ -266,11 +355,11 @@ void MultiplayerController::ShowPanel(bool isWinner, Match::EndReason reason) {
   StopRoutines();
   // Filled in and paid at once, so leaving while the board is still in
   // sight loses nothing.
-  if (GameoverReason) GameoverReason->text = ReasonText(isWinner, reason);
+  if (GameoverReason) GameoverReason->text = ReasonText(isWinner, reason, IsPractice());
   Show(WinnerName, WinnerAvatar, isWinner ? me : opponent);
   Show(LoserName, LoserAvatar, isWinner ? opponent : me);
   if (GameoverTitle) GameoverTitle->sprite = isWinner ? WinnerSprite : LoserSprite;
-  if (isWinner) User::AddCoins(WIN_COINS);
+  if (isWinner && !practice) User::AddCoins(WIN_COINS);
   bool boardDecided = reason == Match::EndReason::Line || reason == Match::EndReason::FullBoard;
   if (boardDecided) CallLater([this, isWinner] { RevealPanel(isWinner); }, BOARD_SECONDS);
   else RevealPanel(isWinner);

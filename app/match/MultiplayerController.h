@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/core/ComputerMatch.h"
 #include "app/match/Match.h"
+#include "app/match/Rematch.h"
 #include "engine/Component.h"
 #include "engine/ScreenObject.h"
 #include "engine/Template.h"
@@ -14,7 +16,7 @@
 /// The match frame of every game screen: both players, who moves first, the
 /// turn timer, chat, quitting, the network check, the game-over panel and
 /// the way back to the menu. It owns the screen's Match and stands between
-/// it and the network.
+/// it and the network, or, in a practice match, the computer.
 class MultiplayerController : public Engine::Component, public Net::ServiceHandler {
  public:
   /// Whether the local player may move in the current match; false outside
@@ -37,6 +39,9 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   Engine::Image* MyTimer = nullptr;
   Engine::ScreenObject* MyChatBubble = nullptr;
   Engine::Text* OpponentPlayerName = nullptr;
+  /// The line under the opponent's name: "Opponent", or the computer's
+  /// difficulty.
+  Engine::Text* OpponentTag = nullptr;
   Engine::Image* OpponentAvatarBG = nullptr;
   Engine::Image* OpponentAvatar = nullptr;
   Engine::Image* OpponentTimer = nullptr;
@@ -54,14 +59,21 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   Engine::Text* LoserName = nullptr;
   /// Why the match ended and what it cost, on the panel.
   Engine::Text* GameoverReason = nullptr;
+  /// The panel's rematch: offer, answer, or play the computer again.
+  Rematch* GameoverRematch = nullptr;
   Engine::ScreenObject* NetworkPanel = nullptr;
   std::vector<Engine::Sprite> Avatars;
 
   /// The match of this screen, for the game's board builder.
   Match& CurrentMatch() { return match; }
-  /// Starts the screen's match: the room's master moves first. The screen
-  /// data calls it before the game's board is built.
+  /// Starts the screen's match: against the computer when the menu
+  /// arranged a practice match; else the first mover the rematch settled,
+  /// and the room's master in a room's first match. The screen data calls
+  /// it before the game's board is built.
   void BeginMatch();
+  /// The match is a practice match against the computer: no server, no
+  /// stake, no payout.
+  bool IsPractice() const { return practice.has_value(); }
 
   void ResetTimer();
   /// Ends the match through the match's one ending; `isDraw` changes nothing.
@@ -71,8 +83,8 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   void CheckInternet();
 
   /// The panel's reason line: why the match ended, then the coins it
-  /// brought or cost.
-  static std::string ReasonText(bool isWinner, Match::EndReason reason);
+  /// brought or cost, or "Practice match" when it was one.
+  static std::string ReasonText(bool isWinner, Match::EndReason reason, bool practice = false);
 
   /// Seconds left in the running turn.
   float RemainingTime() const { return timer; }
@@ -85,6 +97,7 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
  protected:
   void OnCreate() override;
   void OnActivate() override;
+  void OnStartUp() override;
   void OnDeactivate() override;
   void OnDestroyed() override;
   void OnFocusChanged(bool hasFocus) override;
@@ -119,11 +132,21 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   void StartTimer();
   void AskForTime();
   void GiveTime(float time);
+  /// The rematch agreed: the same game again, on a new screen, each side
+  /// paying its stake; a practice match plays again at once.
+  void StartRematch(bool movesFirst);
 
   Match match;
   NetworkLink link;
+  std::optional<ComputerMatch> practice;
   Seat me;
   Seat opponent;
   float timer = TURN_SECONDS;
   int timerCall = 0;
+  /// The next match is arranged: events from here on belong to it.
+  bool handedOver = false;
+  /// Events that came for this match before its screen was built, and
+  /// whether the opponent left the room meanwhile.
+  std::vector<std::pair<int, Net::Value>> held;
+  bool leftBeforeStart = false;
 };

@@ -255,9 +255,11 @@ ScreenObject* BuildGameDetailsPanel(Transform* canvas, MainMenuManager* menu, Ga
   details->GameContentText = ScrollText(content, "GameContentText", 480, 22, Palette::FIELD);
   FitToText(body, details->GameContentText, 752, 28);
 
-  TextButton(p, "HowToPlayButton", {-124, -410}, {232, 78}, "How to play", Palette::SKY, Palette::INK, 26)
+  TextButton(p, "HowToPlayButton", {-174, -410}, {156, 78}, "How to play", Palette::SKY, Palette::INK, 22)
       ->onClick.AddListener([details] { details->OnClickHowToPlay(); });
-  TextButton(p, "PlayButton", {124, -410}, {232, 78}, "Play", Palette::GOLD, Palette::INK, 30)
+  TextButton(p, "PlayComputerButton", {0, -410}, {176, 78}, "vs Computer", Palette::TEAL, Palette::INK, 22)
+      ->onClick.AddListener([details] { details->OnPlayComputer(); });
+  TextButton(p, "PlayButton", {174, -410}, {156, 78}, "Play online", Palette::GOLD, Palette::INK, 22)
       ->onClick.AddListener([details] { details->OnPlay(); });
   return panel;
 }

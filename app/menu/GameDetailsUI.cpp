@@ -4,6 +4,7 @@
 
 #include "app/core/Games.h"
 #include "app/core/StringConstants.h"
+#include "app/menu/ComputerPanel.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MultiplayerConnection.h"
 #include "engine/Log.h"
@@ -158,6 +159,12 @@ void GameDetailsUI::OnClickHowToPlay() {
 
 void GameDetailsUI::OnPlay() {
   if (Connection) Connection->OnPlay(static_cast<Games>(currentIndex));
+}
+
+void GameDetailsUI::OnPlayComputer() {
+  const GameEntry* game = FindGame(static_cast<Games>(currentIndex));
+  if (!Computer || !game) return;
+  Computer->Open(game->Id, game->Title);
 }
 
 void GameDetailsUI::PlayTemp() { Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_GAME_DROP4); }

@@ -18,6 +18,7 @@ struct FeatureVideoPlayer {
 /// screen starts, fills and opens the details panel for the selected game,
 /// and builds its how-to-play text.
 class MultiplayerConnection;
+class ComputerPanel;
 
 class GameDetailsUI : public Engine::Component {
  public:
@@ -34,6 +35,7 @@ class GameDetailsUI : public Engine::Component {
   Engine::Text* GameRulesText = nullptr;
   Engine::Image* HowToPlayThumbnails = nullptr;
   MultiplayerConnection* Connection = nullptr;
+  ComputerPanel* Computer = nullptr;
   Engine::ScrollRect* DetailsScroll = nullptr;
   Engine::ScrollRect* ScreenshotsScroll = nullptr;
   Engine::ScrollRect* HowToPlayScroll = nullptr;
@@ -43,6 +45,8 @@ class GameDetailsUI : public Engine::Component {
   void OnClickHowToPlay();
   /// Starts matchmaking for the selected game.
   void OnPlay();
+  /// Opens the choice of a practice match of the selected game.
+  void OnPlayComputer();
   /// Opens the drop-four screen straight away, without matchmaking or stake.
   void PlayTemp();
 

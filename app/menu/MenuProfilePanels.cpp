@@ -2,6 +2,7 @@
 #include "app/ui/Ui.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
+#include "app/menu/ServerSettingController.h"
 #include "app/menu/UserProfileManager.h"
 #include "app/profile/SettingController.h"
 #include "engine/ui/Canvas.h"
@@ -41,9 +42,12 @@ ScreenObject* LogoutConfirmPanel(Transform* canvas, UserProfileManager* profile)
   return panel;
 }
 
+// Addresses go up to a wss:// URL with a path.
+constexpr int ADDRESS_CHARACTERS = 200;
+
 void SwitchRow(Transform* card, const std::string& name, float y, const std::string& label, const Sprite& icon,
                Image** toggle, std::function<void()> onClick) {
-  Transform* row = &Panel(card, name + "Row", {0, y}, {420, 72}, Palette::CARD_LIGHT, 20)->transform();
+  Transform* row = &Panel(card, name + "Row", {0, y}, {420, 66}, Palette::CARD_LIGHT, 20)->transform();
   Picture(row, "Icon", {-170, 0}, {40, 40}, icon);
   Label(row, "Label", {-40, 0}, {200, 40}, label, 24, Color::White(), true, Text::Align::MiddleLeft);
   *toggle = Picture(row, name, {150, 0}, {84, 46}, {"toggle_on"});
@@ -51,20 +55,48 @@ void SwitchRow(Transform* card, const std::string& name, float y, const std::str
   (*toggle)->object().Add<Button>()->onClick.AddListener(std::move(onClick));
 }
 
+// The server field, the line under it that says which server the next
+// play uses, and the switch that opens this device's own server.
+void ServerRows(Transform* canvas, Transform* card) {
+  auto* servers = canvas->object.Add<ServerSettingController>();
+  servers->ToggleOn = {"toggle_on"};
+  servers->ToggleOff = {"toggle_off"};
+  InputField* input = TextInput(card, "ServerAddressInput", {0, -148}, {420, 58},
+                                "Server HOST:PORT, blank for this device", ADDRESS_CHARACTERS);
+  input->placeholder->fontSize = 20;
+  input->textComponent->fontSize = 22;
+  input->onValueChanged.AddListener([servers](const std::string& text) { servers->OnAddressChanged(text); });
+  input->onEndEdit.AddListener([servers](const std::string&) { servers->OnAddressEntered(); });
+  servers->ServerAddressInput = input;
+  servers->ServerStatusText = Label(card, "ServerStatusText", {0, -204}, {420, 50}, "", 16, Palette::MUTED);
+  servers->ServerStatusText->richText = false;
+
+  Transform* row = &Panel(card, "HostOnNetworkRow", {0, -272}, {420, 76}, Palette::CARD_LIGHT, 20)->transform();
+  Picture(row, "Icon", {-170, 0}, {40, 40}, {"icon_network"});
+  Label(row, "Label", {-25, 13}, {250, 30}, "Host games on this network", 21, Color::White(), true,
+        Text::Align::MiddleLeft);
+  Label(row, "Warning", {-25, -16}, {250, 26}, "Anyone on the network can then join them", 16, Palette::MUTED, false,
+        Text::Align::MiddleLeft);
+  servers->HostOnNetworkToggle = Picture(row, "HostOnNetworkToggle", {150, 0}, {84, 46}, {"toggle_off"});
+  servers->HostOnNetworkToggle->raycastTarget = true;
+  servers->HostOnNetworkToggle->object().Add<Button>()->onClick.AddListener(
+      [servers] { servers->SetHostOnNetworkToggle(); });
+}
+
 }  // namespace
 
 void BuildUserProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfileManager* profile) {
-  auto [panel, card] = Dialog(canvas, "UserProfilePanel", {480, 720}, "Profile");
+  auto [panel, card] = Dialog(canvas, "UserProfilePanel", {480, 830}, "Profile");
   menu->UserProfilePanel = panel;
 
-  Panel(card, "AvatarRing", {0, 220}, {150, 150}, Palette::GOLD, 75)->raycastTarget = false;
-  profile->UserAvatars.push_back(Picture(card, "UserAvatar", {0, 220}, {138, 138}, AvatarSprites()[0]));
-  profile->Usernames.push_back(Label(card, "Username", {0, 118}, {420, 44}, "", 32, Color::White(), true));
-  Transform* pill = &Panel(card, "CoinPill", {0, 62}, {190, 54}, Color::Hex(0x140B2B, 0.8f), 27)->transform();
-  Picture(pill, "CoinIcon", {-66, 0}, {40, 40}, {"coin"});
-  profile->Coins.push_back(Label(pill, "Coins", {16, 0}, {130, 40}, "", 28, Palette::GOLD, true));
+  Panel(card, "AvatarRing", {0, 282}, {124, 124}, Palette::GOLD, 62)->raycastTarget = false;
+  profile->UserAvatars.push_back(Picture(card, "UserAvatar", {0, 282}, {114, 114}, AvatarSprites()[0]));
+  profile->Usernames.push_back(Label(card, "Username", {0, 196}, {420, 40}, "", 30, Color::White(), true));
+  Transform* pill = &Panel(card, "CoinPill", {0, 146}, {180, 48}, Color::Hex(0x140B2B, 0.8f), 24)->transform();
+  Picture(pill, "CoinIcon", {-62, 0}, {36, 36}, {"coin"});
+  profile->Coins.push_back(Label(pill, "Coins", {16, 0}, {120, 36}, "", 26, Palette::GOLD, true));
 
-  TextButton(card, "EditProfileButton", {0, -14}, {300, 64}, "Edit profile", Palette::SKY, Palette::INK, 26)
+  TextButton(card, "EditProfileButton", {0, 84}, {300, 58}, "Edit profile", Palette::SKY, Palette::INK, 24)
       ->onClick.AddListener([menu] { menu->OnEditProfile(); });
 
   // On the always-active canvas, so the stored switches apply as soon as
@@ -72,15 +104,16 @@ void BuildUserProfilePanel(Transform* canvas, MainMenuManager* menu, UserProfile
   auto* settings = canvas->object.Add<SettingController>();
   settings->ToggleOn = {"toggle_on"};
   settings->ToggleOff = {"toggle_off"};
-  SwitchRow(card, "SoundToggle", -104, "Sound", {"icon_sound"}, &settings->SoundToggle,
+  SwitchRow(card, "SoundToggle", 16, "Sound", {"icon_sound"}, &settings->SoundToggle,
             [settings] { settings->SetSoundToggle(); });
-  SwitchRow(card, "VibrationToggle", -186, "Vibration", {"icon_vibration"}, &settings->VibrationToggle,
+  SwitchRow(card, "VibrationToggle", -60, "Vibration", {"icon_vibration"}, &settings->VibrationToggle,
             [settings] { settings->SetVibrationToggle(); });
+  ServerRows(canvas, card);
 
   ScreenObject* confirm = LogoutConfirmPanel(canvas, profile);
-  TextButton(card, "LogoutButton", {-110, -286}, {200, 64}, "Log out", Palette::CORAL, Color::White(), 24)
+  TextButton(card, "LogoutButton", {-110, -356}, {200, 60}, "Log out", Palette::CORAL, Color::White(), 24)
       ->onClick.AddListener([confirm] { confirm->SetActive(true); });
-  TextButton(card, "HomeButton", {110, -286}, {200, 64}, "Back", Palette::GOLD, Palette::INK, 24)
+  TextButton(card, "HomeButton", {110, -356}, {200, 60}, "Back", Palette::GOLD, Palette::INK, 24)
       ->onClick.AddListener([menu] { menu->OnHome(); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/StringConstants.h"
 #include "app/menu/CatalogueScreenData.h"
+#include "app/menu/ComputerPanel.h"
 #include "app/menu/GameDetailsUI.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
@@ -55,6 +56,7 @@ void BuildMenuScreen() {
   ScreenObject* wheel = BuildWheelPanel(canvas);
   MultiplayerConnection* connection = BuildLobbyPanel(canvas, menu, profile);
   details->Connection = connection;
+  details->Computer = BuildComputerPanel(canvas);
   BuildUserProfilePanel(canvas, menu, profile);
   BuildEditProfilePanel(canvas, menu, profile);
   auto openWheel = [wheel, menu] {

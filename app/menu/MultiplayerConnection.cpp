@@ -1,9 +1,11 @@
 #include "app/menu/MultiplayerConnection.h"
 
+#include "app/core/ComputerMatch.h"
 #include "app/core/Games.h"
 #include "app/core/StringConstants.h"
 #include "app/core/Utils.h"
 #include "app/menu/MainMenuManager.h"
+#include "app/menu/ServerSettingController.h"
 #include "app/menu/UserProfileManager.h"
 #include "app/network/MatchEvents.h"
 #include "app/network/Network.h"
@@ -60,7 +62,16 @@ void MultiplayerConnection::OnPlay(Games game) {
   Log::Info("play {} with {} coins", ToString(game), User::Coins());
   doPlay = true;
   if (MainMenuManager::Instance) MainMenuManager::Instance->ShowLoadingPanel(true);
-  if (Client().State() == Net::ClientState::Disconnected) Network::Connect(APP_VERSION, REGION);
+  if (Client().State() == Net::ClientState::Disconnected) {
+    // The server is chosen anew at every play, so a changed address or
+    // switch on the profile applies now.
+    if (std::string problem = Network::Connect(APP_VERSION, REGION, ServerSettingController::Stored());
+        !problem.empty()) {
+      StopSearch("no server to connect to: " + problem, problem);
+      return;
+    }
+    serverAddress = Network::Target(ServerSettingController::Stored()).Address();
+  }
   if (isInLobby) JoinRandomRoom();
   else ConnectedStep();
 }
@@ -148,7 +159,9 @@ void MultiplayerConnection::OnEvent(int code, const Net::Value&, int sender) {
 
 void MultiplayerConnection::OnDisconnected(Net::DisconnectCause cause, const std::string& message) {
   if (cause == Net::DisconnectCause::ClientRequest || !doPlay) return;
-  StopSearch("the service is not reachable (" + message + ")");
+  std::string toast = "Cannot reach the game server at " + serverAddress;
+  if (cause == Net::DisconnectCause::UnknownHost) toast += ": no such host";
+  StopSearch("the service at " + serverAddress + " is not reachable (" + message + ")", toast);
 }
 
 void MultiplayerConnection::OnError(Net::ErrorCode code, const std::string& message) {
@@ -235,6 +248,12 @@ Engine::Routine MultiplayerConnection::StartGame() {
   if (Client().IsMaster()) Client().SetRoomPlayerTimeToLive(PLAYER_TTL_MS);
   Engine::Runtime::Get().LoadScreen(screen);
   if (UserProfileManager::Instance) UserProfileManager::Instance->UpdateCoins(-amount);
+}
+
+void MultiplayerConnection::PlayComputerInstead() {
+  Games game = currentGame;
+  LeaveFromLobby();
+  ComputerMatch::Start(game, Difficulty::Normal);
 }
 
 void MultiplayerConnection::LeaveFromLobby() {

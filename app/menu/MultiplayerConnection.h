@@ -31,6 +31,8 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
 
   void OnPlay(Games game);
   void LeaveFromLobby();
+  /// Leaves the search and starts a Normal practice match of the same game.
+  void PlayComputerInstead();
   void CheckInternet();
 
   /// The screen of a game, or "" for a number outside the five games.
@@ -67,6 +69,8 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   void StopSearch(const std::string& reason, const std::string& toast = "Cannot reach the game server");
   int Draw(int low, int high);
 
+  /// The server of the connection this front made last, for its messages.
+  std::string serverAddress;
   bool isInLobby = false;
   bool doPlay = false;
   Games currentGame = Games::Bingo;

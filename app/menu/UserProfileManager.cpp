@@ -3,6 +3,7 @@
 #include "app/core/StringConstants.h"
 #include "app/core/Utils.h"
 #include "app/menu/MainMenuManager.h"
+#include "app/network/Network.h"
 #include "app/profile/User.h"
 #include "app/profile/UserDetails.h"
 #include "app/ui/NameFit.h"
@@ -67,5 +68,8 @@ Engine::Sprite UserProfileManager::GetAvatarSprite(int index) const {
 
 void UserProfileManager::Logout() {
   Engine::PreferenceStore::DeleteAll();
+  // The deleted settings include hosting on the network: from now on only
+  // this device reaches its own server.
+  Network::ServeOwn({});
   Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_SPLASH);
 }

@@ -7,7 +7,7 @@
 #include "net/Value.h"
 
 /// The match events two devices exchange: a code and exactly one payload.
-/// Codes 1 to 5 are shared; 10 to 13 belong to each game.
+/// Codes 1 to 9 are shared; 10 and up belong to each game.
 namespace MatchEvents {
 
 inline constexpr int LEAVE_LOBBY = 1;
@@ -15,6 +15,13 @@ inline constexpr int CHAT = 2;
 inline constexpr int QUIT = 3;
 inline constexpr int ASK_TIME = 4;
 inline constexpr int GIVE_TIME = 5;
+/// The rematch of the game-over panel. An offer carries a boolean: the
+/// offering device moves first in the next match. An acceptance carries
+/// true; the offering device confirms the start with one of its own.
+inline constexpr int REMATCH_OFFER = 6;
+inline constexpr int REMATCH_ACCEPT = 7;
+/// An integer: why the offer is off (declined 0, out of coins 1, too late 2).
+inline constexpr int REMATCH_DECLINE = 8;
 /// Codes from here on belong to each game.
 inline constexpr int FIRST_GAME_CODE = 10;
 

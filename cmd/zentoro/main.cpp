@@ -9,6 +9,7 @@
 #include "app/menu/MenuScreen.h"
 #include "app/match/MatchScreenData.h"
 #include "app/network/Network.h"
+#include "net/client/ServerAddress.h"
 #include "app/splash/SplashScreen.h"
 #include "engine/Application.h"
 #include "engine/Log.h"
@@ -82,11 +83,15 @@ int main(int argc, char** argv) {
   cli.add_option("--log-file", options.logFile, "Also write the debug log to this file");
   cli.add_option("--screen", screen, "Screen to open first (default: Splash)");
   std::string server;
+  std::uint16_t hostPort = Net::DEFAULT_PORT;
   Net::ConnectionSettings network;
   cli.add_option("--server", server,
-                 "Multiplayer server as HOST:PORT, or wss://HOST[:PORT][/PATH] behind a TLS proxy (default: the "
-                 "local one on port " +
-                     std::to_string(Net::DEFAULT_PORT) + ", started inside the app when none listens)");
+                 "Multiplayer server as HOST:PORT, or wss://HOST[:PORT][/PATH] behind a TLS proxy; when given it wins "
+                 "over the server address on the profile (default: that address, or when it is blank this device's "
+                 "own server, started inside the app when none listens on --host-port)");
+  cli.add_option("--host-port", hostPort,
+                 "Port of this device's own server (default: " + std::to_string(Net::DEFAULT_PORT) +
+                     "; 0 picks a free one, the log and the profile say which)");
   cli.add_option("--app-id", network.AppId, "Application id presented to the server (default: " +
                                                 std::string(Net::DEFAULT_APP_ID) + ")");
   try {
@@ -100,11 +105,12 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (!server.empty() && !Net::ParseServerAddress(server, network)) {
-    std::cerr << "zentoro: --server takes HOST:PORT, ws://HOST:PORT or wss://HOST[:PORT][/PATH] with a port from 1 "
-                 "to 65535, not '"
-              << server << "'\n";
-    return 2;
+  if (!server.empty()) {
+    if (std::string problem = Net::ReadServerAddress(server, network); !problem.empty()) {
+      std::cerr << "zentoro: --server takes HOST:PORT, ws://HOST:PORT or wss://HOST[:PORT][/PATH], not '" << server
+                << "': " << problem << "\n";
+      return 2;
+    }
   }
   options.manualClock = clock == "manual";
   options.profile = profile.empty() ? DefaultProfile() : std::filesystem::path(profile);
@@ -124,8 +130,10 @@ int main(int argc, char** argv) {
     std::cerr << "zentoro: there is no screen named '" << screen << "'\n";
     return 2;
   }
-  Network::Configure(network);
-  if (server.empty()) Network::EmbedServerIfNoneListens();
+  // The own server starts with the menu, once the profile's choice of
+  // server can be read.
+  if (server.empty()) Network::Configure(network, false, hostPort);
+  else Network::Configure(network, true);
   Network::ServiceEveryFrame();
   int code = Engine::Application::Run(options);
   Network::Shutdown();

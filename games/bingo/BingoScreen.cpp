@@ -7,6 +7,7 @@
 #include "app/match/MatchScreenData.h"
 #include "app/ui/Ui.h"
 #include "engine/ui/Button.h"
+#include "games/bingo/BingoOpponent.h"
 #include "games/bingo/GameManager.h"
 #include "games/bingo/ItemBlock.h"
 #include "games/bingo/OppController.h"
@@ -145,4 +146,7 @@ void BuildBoard(Transform* board, Match& match) {
 
 }  // namespace
 
-void RegisterBingoScreen() { RegisterMatchScreen(Games::Bingo, BuildBoard); }
+void RegisterBingoScreen() {
+  RegisterMatchScreen(Games::Bingo, BuildBoard);
+  Bingo::RegisterBingoComputer();
+}

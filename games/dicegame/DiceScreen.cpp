@@ -5,6 +5,7 @@
 #include "app/core/SideColors.h"
 #include "app/core/StringConstants.h"
 #include "app/match/MatchScreenData.h"
+#include "games/die/DieOpponent.h"
 #include "app/ui/Ui.h"
 #include "engine/Camera.h"
 #include "engine/Runtime.h"
@@ -95,4 +96,7 @@ void BuildRace(Transform* area, Match& match) {
 }  // namespace
 }  // namespace DiceGame
 
-void RegisterDiceScreen() { RegisterMatchScreen(Games::Dice, DiceGame::BuildRace); }
+void RegisterDiceScreen() {
+  RegisterMatchScreen(Games::Dice, DiceGame::BuildRace);
+  Die::RegisterDieComputer();
+}

@@ -7,6 +7,7 @@
 #include "app/match/Match.h"
 #include "app/match/MatchScreenData.h"
 #include "app/ui/Ui.h"
+#include "games/dropfour/DropFourOpponent.h"
 #include "engine/Camera.h"
 #include "engine/Physics.h"
 #include "engine/Runtime.h"
@@ -155,4 +156,5 @@ DropFour::GameManager* BuildDrop4Board(Match& match, const DropFour::BoardSetup&
 
 void RegisterDrop4Screen() {
   RegisterMatchScreen(Games::Drop4, [](Transform*, Match& match) { BuildDrop4Board(match); });
+  DropFour::RegisterDropFourComputer();
 }

@@ -4,6 +4,7 @@
 
 #include "app/core/StringConstants.h"
 #include "app/match/MatchScreenData.h"
+#include "games/die/DieOpponent.h"
 #include "app/ui/Ui.h"
 #include "engine/Runtime.h"
 #include "games/snakes/BoardManager.h"
@@ -98,4 +99,5 @@ void BuildSnakesBoard(Transform* area, Match& match) {
 
 void RegisterSnakesScreen() {
   RegisterMatchScreen(Games::SnakesAndLadders, SnakeAndLadders::BuildSnakesBoard);
+  Die::RegisterDieComputer();
 }

@@ -7,6 +7,7 @@
 #include "app/ui/Ui.h"
 #include "games/tictactoe/GameManager.h"
 #include "games/tictactoe/StatusBar.h"
+#include "games/tictactoe/TicTacToeOpponent.h"
 
 using namespace Ui;
 using Engine::Image;
@@ -113,4 +114,5 @@ void BuildBoard(Transform* board, Match& match) {
 
 void RegisterTicTacToeScreen() {
   RegisterMatchScreen(Games::TicTacToe, TicTacToe::BuildBoard);
+  TicTacToe::RegisterTicTacToeComputer();
 }

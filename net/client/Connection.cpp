@@ -112,7 +112,7 @@ std::vector<Connection::Incoming> Connection::Take() {
 
 void Connection::OnResolve(beast::error_code ec, boost::asio::ip::tcp::resolver::results_type results) {
   if (ec) {
-    return Finish(DisconnectCause::ConnectFailed, "cannot resolve " + settings.Host + ": " + ec.message());
+    return Finish(DisconnectCause::UnknownHost, "cannot resolve " + settings.Host + ": " + ec.message());
   }
   WithStream([&](auto& stream) {
     beast::get_lowest_layer(stream).expires_after(std::chrono::milliseconds(settings.KeepAliveMs));

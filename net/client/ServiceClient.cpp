@@ -1,9 +1,6 @@
 #include "net/client/ServiceClient.h"
 
 #include <algorithm>
-#include <cctype>
-#include <optional>
-#include <string_view>
 
 #include <spdlog/spdlog.h>
 
@@ -28,64 +25,7 @@ void ToWire(const RoomOptions& options, pb::RoomOptions* out) {
   }
 }
 
-bool IsHostCharacter(char c, bool bracketed) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || (bracketed && c == ':');
-}
-
 }  // namespace
-
-bool ParseServerAddress(const std::string& text, ConnectionSettings& settings) {
-  std::string_view rest = text;
-  bool secure = rest.rfind("wss://", 0) == 0;
-  bool scheme = secure || rest.rfind("ws://", 0) == 0;
-  rest.remove_prefix(secure ? 6 : scheme ? 5 : 0);
-  std::string path = "/";
-  if (auto slash = rest.find('/'); slash != std::string_view::npos) {
-    path = rest.substr(slash);
-    rest = rest.substr(0, slash);
-    // Only a URL has a path, and the path goes into the request line as it is.
-    if (!scheme || !std::all_of(path.begin(), path.end(), [](char c) { return c > ' ' && c < 127; })) {
-      return false;
-    }
-  }
-  bool bracketed = !rest.empty() && rest.front() == '[';
-  std::string_view host;
-  std::optional<std::string_view> port;
-  if (bracketed) {
-    auto close = rest.find(']');
-    if (close == std::string_view::npos || (close + 1 < rest.size() && rest[close + 1] != ':')) {
-      return false;
-    }
-    host = rest.substr(1, close - 1);
-    if (close + 1 < rest.size()) {
-      port = rest.substr(close + 2);
-    }
-  } else if (auto colon = rest.rfind(':'); colon != std::string_view::npos) {
-    host = rest.substr(0, colon);
-    port = rest.substr(colon + 1);
-  } else {
-    host = rest;
-  }
-  if (host.empty() || !std::all_of(host.begin(), host.end(), [&](char c) { return IsHostCharacter(c, bracketed); })) {
-    return false;
-  }
-  int number = secure ? 443 : 80;
-  if (port) {
-    bool digits = !port->empty() && port->size() <= 5 &&
-                  std::all_of(port->begin(), port->end(), [](char c) { return c >= '0' && c <= '9'; });
-    number = digits ? std::stoi(std::string(*port)) : 0;
-    if (number < 1 || number > 65535) {
-      return false;
-    }
-  } else if (!scheme) {
-    return false;
-  }
-  settings.Host = std::string(host);
-  settings.Port = static_cast<std::uint16_t>(number);
-  settings.Secure = secure;
-  settings.Path = path;
-  return true;
-}
 
 ServiceClient::ServiceClient() = default;
 

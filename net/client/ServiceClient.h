@@ -42,12 +42,6 @@ struct ConnectionSettings {
   std::uint32_t KeepAliveMs = DEFAULT_KEEP_ALIVE_MS;
 };
 
-/// Reads a server address into `settings`: HOST:PORT, ws://HOST:PORT[/PATH]
-/// or wss://HOST[:PORT][/PATH], port 443 for wss:// and 80 for ws:// when
-/// left out. HOST is a name, an IPv4 address or an IPv6 address in brackets.
-/// False, and nothing changed, for anything else.
-bool ParseServerAddress(const std::string& text, ConnectionSettings& settings);
-
 enum class Receivers {
   /// Everyone in the room but the sender.
   Others,
@@ -76,7 +70,7 @@ class ServiceClient {
   ServiceClient& operator=(const ServiceClient&) = delete;
 
   /// Starts connecting; OnConnected or OnDisconnected (ConnectFailed,
-  /// Refused) follows. False if a connection already exists.
+  /// UnknownHost, Refused) follows. False if a connection already exists.
   bool Connect(const ConnectionSettings& settings);
   /// Ends the connection at once, as far as the app can tell: the client is
   /// disconnected when this returns, requests already made still go out

@@ -14,6 +14,8 @@ enum class DisconnectCause {
   ClientRequest,
   /// The server could not be reached, or the WebSocket handshake failed.
   ConnectFailed,
+  /// The server's host name could not be resolved into an address.
+  UnknownHost,
   /// The server refused the hello, for example for a wrong application id.
   Refused,
   /// The server is shutting down.

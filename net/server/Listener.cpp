@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <boost/asio/ip/v6_only.hpp>
 #include <spdlog/spdlog.h>
 
 #include <boost/asio/post.hpp>
@@ -22,6 +23,11 @@ boost::system::error_code Listener::Open(const boost::asio::ip::tcp::endpoint& e
   acceptor.open(endpoint.protocol(), ec);
   if (!ec) {
     acceptor.set_option(boost::asio::socket_base::reuse_address(true), ec);
+  }
+  if (!ec && endpoint.address().is_v6() && endpoint.address().is_unspecified()) {
+    // "::" means every interface: IPv4 clients too, whatever the system's
+    // default for IPv6 sockets is.
+    acceptor.set_option(boost::asio::ip::v6_only(false), ec);
   }
   if (!ec) {
     acceptor.bind(endpoint, ec);

@@ -4,27 +4,39 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
-namespace {
-
-bool LogIn(AppProcess& player, const std::string& name) {
+bool MatchProcesses::LogIn(AppProcess& player, const std::string& name) {
   player.Send("advance 3");
+  // A stored profile goes to the menu by itself.
+  if (player.Send("screen").value("screen", "") == "Menu") return true;
   player.Send("type UsernameInput " + name);
   player.Send("click SubmitButton");
   player.Send("frames 2");
   return player.Send("screen").value("screen", "") == "Menu";
 }
 
-bool PressPlay(AppProcess& player, Games game) {
+namespace {
+
+// The profile a player stored on an earlier run, as the preference store
+// keeps it.
+void StoreProfile(const std::filesystem::path& profile, const std::string& name, int coins) {
+  std::filesystem::create_directories(profile);
+  nlohmann::json login = {{"username", name}, {"avatarId", 0}, {"coins", coins}};
+  std::ofstream(profile / "prefs.json") << nlohmann::json{{"Login", login.dump()}}.dump();
+}
+
+}  // namespace
+
+bool MatchProcesses::PressPlay(AppProcess& player, Games game) {
   auto select = player.Send("click GameButton[" + std::to_string(static_cast<int>(game)) + "]");
   auto play = player.Send("click PlayButton");
   return select.value("ok", false) && play.value("hit", "") == "PlayButton";
 }
 
-}  // namespace
-
-MatchProcesses::MatchProcesses(Games game, const std::string& firstName, const std::string& secondName) {
+MatchProcesses::MatchProcesses(Games game, const std::string& firstName, const std::string& secondName,
+                               std::optional<int> secondCoins) {
   folder = std::filesystem::temp_directory_path() /
            ("zentoro-match-" + std::to_string(getpid()) + "-" +
             std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -36,6 +48,7 @@ MatchProcesses::MatchProcesses(Games game, const std::string& firstName, const s
     return;
   }
   std::string address = "127.0.0.1:" + std::to_string(port);
+  if (secondCoins) StoreProfile(folder / "second", secondName, *secondCoins);
   first = std::make_unique<AppProcess>(
       AppProcess::AppPath(), AppProcess::ControlArgs(folder / "first", {"--server", address}));
   second = std::make_unique<AppProcess>(

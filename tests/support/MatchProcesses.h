@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,7 +20,10 @@
 /// the room and is the master (it moves first).
 class MatchProcesses {
  public:
-  MatchProcesses(Games game, const std::string& firstName = "Ann", const std::string& secondName = "Bob");
+  /// `secondCoins`: the second player starts from a stored profile with
+  /// that many coins instead of logging in as a new player with 1000.
+  MatchProcesses(Games game, const std::string& firstName = "Ann", const std::string& secondName = "Bob",
+                 std::optional<int> secondCoins = std::nullopt);
   ~MatchProcesses();
 
   /// True once both players are on the game's screen.
@@ -36,6 +40,10 @@ class MatchProcesses {
   /// Alternates small steps until `condition` holds; false after `seconds`.
   bool AdvanceUntil(double seconds, const std::function<bool()>& condition);
 
+  /// Logs a new player in on the splash screen; true once on the menu.
+  static bool LogIn(AppProcess& player, const std::string& name);
+  /// Picks the game on the menu and presses its play button.
+  static bool PressPlay(AppProcess& player, Games game);
   /// The player's coins as stored in its profile.
   static int Coins(AppProcess& player);
   /// The object as the player's `find` command describes it; null if the

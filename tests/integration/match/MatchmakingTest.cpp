@@ -207,17 +207,19 @@ TEST_F(MatchmakingTest, TheNetworkPanelFollowsTheDevice) {
 
 TEST_F(MatchmakingTest, LosingTheServerInTheLobbyTellsThePlayerAndClosesTheLobby) {
   AppWaitsAlone();
+  std::string address = "127.0.0.1:" + std::to_string(server->Port);
   server.reset();
   ASSERT_TRUE(Settle([&] { return !IsActive("LobbyPanel"); }));
-  EXPECT_EQ(TextOf("Toast"), "Cannot reach the game server");
+  EXPECT_EQ(TextOf("Toast"), "Cannot reach the game server at " + address);
   EXPECT_FALSE(IsActive("LoadingPanel"));
 }
 
 TEST_F(MatchmakingTest, AnUnreachableServerEndsTheSearchInsteadOfHoldingThePlayer) {
+  std::string address = "127.0.0.1:" + std::to_string(server->Port);
   server.reset();  // nothing listens on the configured port any more
   front->OnPlay(Games::Dice);
   ASSERT_TRUE(Settle([&] { return !IsActive("LoadingPanel"); }));
-  EXPECT_EQ(TextOf("Toast"), "Cannot reach the game server");
+  EXPECT_EQ(TextOf("Toast"), "Cannot reach the game server at " + address);
   EXPECT_EQ(User::Coins(), 1000);
   EXPECT_FALSE(IsActive("LobbyPanel"));
 }

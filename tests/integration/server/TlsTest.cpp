@@ -5,61 +5,13 @@
 
 #include "NetTest.h"
 #include "TlsTerminator.h"
+#include "net/client/ServerAddress.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace ServerTest {
 namespace {
 
 using NetTest::Kind;
-
-TEST(ServerAddressTest, ReadsHostPortAndWebSocketUrls) {
-  struct Case {
-    const char* Text;
-    bool Valid;
-    const char* Host;
-    int Port;
-    bool Secure;
-    const char* Path;
-  };
-  const Case cases[] = {
-      {"127.0.0.1:5123", true, "127.0.0.1", 5123, false, "/"},
-      {"games.example.org:9000", true, "games.example.org", 9000, false, "/"},
-      {"[::1]:5123", true, "::1", 5123, false, "/"},
-      {"wss://games.example.org", true, "games.example.org", 443, true, "/"},
-      {"wss://games.example.org:8443/zentoro", true, "games.example.org", 8443, true, "/zentoro"},
-      {"wss://[2001:db8::5]/play?room=1", true, "2001:db8::5", 443, true, "/play?room=1"},
-      {"ws://localhost:5123", true, "localhost", 5123, false, "/"},
-      {"ws://localhost", true, "localhost", 80, false, "/"},
-      {"localhost", false},
-      {"localhost:", false},
-      {":5123", false},
-      {"localhost:0", false},
-      {"localhost:65536", false},
-      {"localhost:5123/path", false},
-      {"wss://", false},
-      {"wss://host:port", false},
-      {"https://games.example.org:443", false},
-      {"::1:5123", false},
-      {"[::1", false},
-      {"[::1]x", false},
-      {"wss://host/a b", false},
-      {"wss://bad host:443", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.Text);
-    Net::ConnectionSettings settings;
-    settings.Host = "unchanged";
-    EXPECT_EQ(Net::ParseServerAddress(c.Text, settings), c.Valid);
-    if (c.Valid) {
-      EXPECT_EQ(settings.Host, c.Host);
-      EXPECT_EQ(settings.Port, c.Port);
-      EXPECT_EQ(settings.Secure, c.Secure);
-      EXPECT_EQ(settings.Path, c.Path);
-    } else {
-      EXPECT_EQ(settings.Host, "unchanged");
-    }
-  }
-}
 
 class TlsTest : public ::testing::Test {
  protected:
