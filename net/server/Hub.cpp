@@ -334,7 +334,7 @@ void Hub::OnJoinRoomByCode(Session& session, const pb::JoinRoomByCode& request) 
   if (draining) {
     return Refuse(session, FAILED, DRAINING);
   }
-  std::optional<std::string> code = RoomCodes::Normalize(request.code());
+  std::optional<std::string> code = RoomCode::Normalize(request.code());
   Room* room = code ? codes.Find(*code) : nullptr;
   if (room && &room->Home() != session.Client.CurrentWorld) room = nullptr;
   if (!room) {

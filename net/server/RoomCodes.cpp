@@ -4,27 +4,15 @@
 
 namespace Net {
 
-std::optional<std::string> RoomCodes::Normalize(std::string_view typed) {
-  std::string code;
-  for (char c : typed) {
-    if (c == ' ' || c == '-' || c == '\t') continue;
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (ALPHABET.find(c) == std::string_view::npos || code.size() == LENGTH) return std::nullopt;
-    code += c;
-  }
-  if (code.size() != LENGTH) return std::nullopt;
-  return code;
-}
-
 std::string RoomCodes::Assign(Room* room) {
   // Codes stand for a right to join, so they are not drawn from a sequence
   // that one code would reveal.
   std::random_device entropy;
-  std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
+  std::uniform_int_distribution<std::size_t> pick(0, RoomCode::ALPHABET.size() - 1);
   std::string code;
   do {
     code.clear();
-    for (std::size_t i = 0; i < LENGTH; ++i) code += ALPHABET[pick(entropy)];
+    for (std::size_t i = 0; i < RoomCode::LENGTH; ++i) code += RoomCode::ALPHABET[pick(entropy)];
   } while (rooms.count(code) != 0);
   rooms.emplace(code, room);
   return code;

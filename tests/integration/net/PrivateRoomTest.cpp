@@ -47,8 +47,8 @@ TEST(PrivateRoomTest, AFriendJoinsByTheCodeAndNoOneElseFindsTheRoom) {
   TestServer server;
   auto host = Connected(Settings(server.Port), "Ann123");
   std::string code = CreatePrivate(*host, "Drop4");
-  ASSERT_EQ(code.size(), Net::RoomCodes::LENGTH);
-  for (char c : code) EXPECT_NE(Net::RoomCodes::ALPHABET.find(c), std::string_view::npos) << code;
+  ASSERT_EQ(code.size(), Net::RoomCode::LENGTH);
+  for (char c : code) EXPECT_NE(Net::RoomCode::ALPHABET.find(c), std::string_view::npos) << code;
   EXPECT_TRUE(host->Client.CurrentRoom()->IsPrivate);
 
   // A stranger's random join of the same game does not land in it, even
@@ -113,7 +113,7 @@ TEST(PrivateRoomTest, TheCodeOfARoomThatWentOpensNothing) {
   ASSERT_TRUE(late->Client.JoinRoomByCode(code, {}));
   EXPECT_EQ(late->WaitFor(Kind::RoomJoinFailed).Code, ErrorCode::RoomNotFound);
   // The next private room may be given the code again.
-  EXPECT_EQ(CreatePrivate(*host, "Dice").size(), Net::RoomCodes::LENGTH);
+  EXPECT_EQ(CreatePrivate(*host, "Dice").size(), Net::RoomCode::LENGTH);
 }
 
 TEST(PrivateRoomTest, CodesCannotBeTriedThrough) {
@@ -137,13 +137,13 @@ TEST(RoomCodesTest, ReadsWhatAFriendTypesAndDrawsUniqueCodes) {
       {"ABC23", std::nullopt}, {"ABC2345", std::nullopt}, {"ABCO23", std::nullopt}, {"ABC123", std::nullopt},
       {"ABCL23", std::nullopt}, {"ABCI23", std::nullopt}, {"", std::nullopt}, {"ABC\xC3\x9C" "2", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(Net::RoomCodes::Normalize(c.typed), c.code) << c.typed;
+  for (const Case& c : cases) EXPECT_EQ(Net::RoomCode::Normalize(c.typed), c.code) << c.typed;
 
   Net::RoomCodes codes;
   std::set<std::string> drawn;
   for (int i = 0; i < 2000; ++i) {
     std::string code = codes.Assign(nullptr);
-    EXPECT_EQ(Net::RoomCodes::Normalize(code), code);
+    EXPECT_EQ(Net::RoomCode::Normalize(code), code);
     EXPECT_TRUE(drawn.insert(code).second) << "a code taken by a living room is never given again";
   }
   EXPECT_EQ(codes.Count(), 2000u);
