@@ -31,8 +31,11 @@ enum class ErrorCode {
   NotMaster = 23,
   RoomMismatch = 24,
   TooManyTries = 25,
+  EventLogFull = 26,
+  RejoinRefused = 27,
+  PlayerStillConnected = 28,
   /// The highest code; a table indexed by code has Last + 1 entries.
-  Last = TooManyTries,
+  Last = PlayerStillConnected,
 };
 
 /// Event codes from 0 up to this one are the app's; the rest are the service's own.

@@ -66,4 +66,15 @@ struct RoomInfo {
   }
 };
 
+/// What takes this client's place in a room back after its connection
+/// broke, on another connection or in an app started anew: keep it for as
+/// long as the room's time-to-live, and as a secret (it is the right to the
+/// place).
+struct RejoinInfo {
+  std::string RoomName;
+  std::string Token;
+  /// The seq of the latest event of the room this client has seen; 0: none.
+  int LastSeq = 0;
+};
+
 }  // namespace Net

@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 
 #include "net/client/Connection.h"
+#include "net/client/Reconnect.h"
 #include "net/proto/Wire.h"
 
 namespace Net {
@@ -31,23 +32,36 @@ ServiceClient::ServiceClient() = default;
 
 ServiceClient::~ServiceClient() = default;
 
-bool ServiceClient::Connect(const ConnectionSettings& settings) {
-  if (connection) {
+bool ServiceClient::Connect(const ConnectionSettings& connectTo) {
+  if (connection || returning) {
     spdlog::warn("connect: already connected or connecting");
     return false;
   }
   ++epoch;
+  settings = connectTo;
   connection = std::make_unique<Connection>(settings);
   state = ClientState::Connecting;
   return true;
 }
 
+bool ServiceClient::Rejoin(const ConnectionSettings& connectTo, const std::string& roomName, const std::string& token,
+                           int since) {
+  if (!Connect(connectTo)) {
+    return false;
+  }
+  place = RejoinInfo{roomName, token, std::max(since, 0)};
+  SendRejoin();
+  return true;
+}
+
 void ServiceClient::Disconnect() {
-  if (!connection) {
+  if (!connection && !returning) {
     return;
   }
-  connection->Close();
-  closing.push_back(std::move(connection));
+  if (connection) {
+    connection->Close();
+    closing.push_back(std::move(connection));
+  }
   ++epoch;
   Forget();
   localEndings.push_back({DisconnectCause::ClientRequest, "disconnected by the app"});
@@ -74,6 +88,9 @@ void ServiceClient::Service() {
         End({ended.Cause, ended.Message});
       }
     }
+  }
+  if (returning && !connection) {
+    Reconnect();
   }
   std::erase_if(closing, [](const auto& old) { return old->IsFinished(); });
   dispatching = false;
@@ -203,9 +220,21 @@ bool ServiceClient::Send(const pb::ClientMessage& message) {
 
 bool ServiceClient::SendToRoom(const pb::ClientMessage& message) { return room && Send(message); }
 
+std::optional<RejoinInfo> ServiceClient::Rejoinable() const { return room ? place : std::nullopt; }
+
 void ServiceClient::End(const Ending& ending) {
   closing.push_back(std::move(connection));
   ++epoch;
+  if (returning) {
+    return AttemptFailed(ending);
+  }
+  // Only a break that nobody asked for is mended, and only where a place
+  // is kept: a server that says it stops, or one that refused this client,
+  // would end the next connection the same way.
+  bool broke = ending.Cause == DisconnectCause::ConnectionLost || ending.Cause == DisconnectCause::Timeout;
+  if (broke && room && place && room->PlayerTimeToLive > 0) {
+    return StartReconnecting(ending);
+  }
   Forget();
   Notify([&](ServiceHandler& h) { h.OnDisconnected(ending.Cause, ending.Message); });
 }
@@ -216,6 +245,8 @@ void ServiceClient::Forget() {
   room.reset();
   localNumber = 0;
   ownNickname.clear();
+  place.reset();
+  returning.reset();
 }
 
 }  // namespace Net

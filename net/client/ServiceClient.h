@@ -1,7 +1,9 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,8 @@
 
 namespace zentoro::proto {
 class ClientMessage;
+class Failure;
+class RoomJoined;
 class ServerMessage;
 }  // namespace zentoro::proto
 
@@ -49,7 +53,13 @@ enum class Receivers {
   All,
 };
 
-enum class ClientState { Disconnected, Connecting, Connected };
+enum class ClientState {
+  Disconnected,
+  Connecting,
+  Connected,
+  /// The connection broke and the client is getting its place back.
+  Reconnecting,
+};
 
 /// The app's connection to the multiplayer service, used from one thread
 /// (the app's main thread). Requests go out at once; the network and its
@@ -72,10 +82,17 @@ class ServiceClient {
   /// Starts connecting; OnConnected or OnDisconnected (ConnectFailed,
   /// UnknownHost, Refused) follows. False if a connection already exists.
   bool Connect(const ConnectionSettings& settings);
+  /// Connects as Connect does, then takes back the place in `room` that
+  /// `token` holds (RejoinInfo, kept by an app that started anew), asking
+  /// for the room's events after `since` (0: all of them, this player's
+  /// own included). OnConnected, then OnRoomRejoined or OnRejoinFailed.
+  bool Rejoin(const ConnectionSettings& settings, const std::string& room, const std::string& token, int since);
   /// Ends the connection at once, as far as the app can tell: the client is
   /// disconnected when this returns, requests already made still go out
   /// before the close, and the next Service reports OnDisconnected
-  /// (ClientRequest). Nothing else of this connection is reported.
+  /// (ClientRequest). Nothing else of this connection is reported. Also
+  /// stops a reconnect; a client that was told to disconnect never
+  /// reconnects by itself.
   void Disconnect();
   /// Hands every report that arrived since the last call to the handlers,
   /// in arrival order. Call once per frame. Calls from inside a handler do
@@ -132,6 +149,18 @@ class ServiceClient {
   /// get it.
   bool SendEvent(int code, const Value& payload, Receivers receivers = Receivers::Others);
 
+  /// While in a room (also while reconnecting to it): what takes the place
+  /// back, for an app to keep in case it is started anew.
+  std::optional<RejoinInfo> Rejoinable() const;
+  /// True while OnEvent hands over an event sent again after a rejoin,
+  /// false for events as they happen.
+  bool IsReplaying() const { return replaying; }
+
+  /// Where the client reads the time for its reconnect schedule: the
+  /// steady clock unless a test sets another.
+  using TimeSource = std::function<std::chrono::steady_clock::time_point()>;
+  void SetTimeSource(TimeSource source) { now = std::move(source); }
+
   /// Null when not in a room.
   const RoomInfo* CurrentRoom() const { return room ? &*room : nullptr; }
   /// This client's player in the current room, or null.
@@ -150,10 +179,34 @@ class ServiceClient {
   void ApplyRoomUpdate(const zentoro::proto::ServerMessage& message);
   void End(const Ending& ending);
   void Forget();
+  void StartReconnecting(const Ending& ending);
+  // Starts the next attempt when its time has come, or gives up.
+  void Reconnect();
+  // The attempt's connection ended, or the server would not yet give the
+  // place back: the next one is planned, or, past the time-to-live, none.
+  void AttemptFailed(const Ending& ending);
+  void GiveUp(const Ending& ending);
+  // After the room itself is taken in: the client is back, and what it
+  // missed is handed over.
+  void OnRoomRejoined(const zentoro::proto::RoomJoined& joined);
+  void OnRejoinFailed(const zentoro::proto::Failure& failure);
+  void SendRejoin();
   template <typename Call>
   void Notify(Call call);
 
+  // A place in a room that the client is taking back.
+  struct Return {
+    std::chrono::steady_clock::time_point Deadline;
+    std::chrono::steady_clock::time_point NextAttempt;
+    int Attempts = 0;
+  };
+
   std::unique_ptr<Connection> connection;
+  ConnectionSettings settings;
+  TimeSource now = [] { return std::chrono::steady_clock::now(); };
+  std::optional<RejoinInfo> place;
+  std::optional<Return> returning;
+  bool replaying = false;
   std::vector<std::unique_ptr<Connection>> closing;
   std::vector<Ending> localEndings;
   std::vector<ServiceHandler*> handlers;

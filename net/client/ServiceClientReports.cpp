@@ -52,6 +52,10 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
   };
   switch (message.report_case()) {
     case pb::ServerMessage::kWelcome:
+      // A reconnect is over only once the place is back.
+      if (returning) {
+        return;
+      }
       state = ClientState::Connected;
       return Notify([](ServiceHandler& h) { h.OnConnected(); });
     case pb::ServerMessage::kError:
@@ -62,6 +66,8 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
       return failed(&ServiceHandler::OnRoomCreateFailed, message.create_room_failed());
     case pb::ServerMessage::kJoinRandomFailed:
       return failed(&ServiceHandler::OnRandomJoinFailed, message.join_random_failed());
+    case pb::ServerMessage::kRejoinFailed:
+      return OnRejoinFailed(message.rejoin_failed());
     case pb::ServerMessage::kLobbyJoined:
       inLobby = true;
       return Notify([](ServiceHandler& h) { h.OnLobbyJoined(); });
@@ -71,6 +77,10 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
     case pb::ServerMessage::kRoomJoined: {
       room = FromWire(message.room_joined().room());
       localNumber = static_cast<int>(message.room_joined().your_number());
+      if (message.room_joined().rejoined()) {
+        return OnRoomRejoined(message.room_joined());
+      }
+      place = RejoinInfo{room->Name, message.room_joined().rejoin_token(), 0};
       if (message.room_joined().created()) {
         Notify([](ServiceHandler& h) { h.OnRoomCreated(); });
       }
@@ -78,10 +88,14 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
     }
     case pb::ServerMessage::kRoomLeft:
       room.reset();
+      place.reset();
       localNumber = 0;
       return Notify([](ServiceHandler& h) { h.OnRoomLeft(); });
     case pb::ServerMessage::kEvent: {
       const pb::Event& event = message.event();
+      if (place) {
+        place->LastSeq = std::max(place->LastSeq, static_cast<int>(event.seq()));
+      }
       if (auto payload = Wire::FromWire(event.payload())) {
         Notify([&](ServiceHandler& h) {
           h.OnEvent(static_cast<int>(event.code()), *payload, static_cast<int>(event.sender()));
@@ -122,6 +136,15 @@ void ServiceClient::ApplyRoomUpdate(const pb::ServerMessage& message) {
         ErasePlayer(*room, report.number());
       }
       return Notify([&](ServiceHandler& h) { h.OnPlayerLeft(left); });
+    }
+    case pb::ServerMessage::kPlayerReturned: {
+      PlayerInfo* player = FindPlayer(*room, message.player_returned().number());
+      if (!player) {
+        return;
+      }
+      player->IsInactive = false;
+      PlayerInfo returned = *player;
+      return Notify([&](ServiceHandler& h) { h.OnPlayerReturned(returned); });
     }
     case pb::ServerMessage::kPlayerRemoved:
       return ErasePlayer(*room, message.player_removed().number());

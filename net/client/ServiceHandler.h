@@ -43,6 +43,23 @@ class ServiceHandler {
   virtual void OnConnected() {}
   /// The connection ended; the client holds no room and no lobby any more.
   virtual void OnDisconnected(DisconnectCause, const std::string&) {}
+  /// The connection broke (ConnectionLost or Timeout) while this client
+  /// held a place in a room with a player time-to-live: the client is
+  /// getting it back by itself (State Reconnecting) and keeps CurrentRoom as
+  /// it was meanwhile; requests are not sent until it is back. Reported as
+  /// soon as the break is found, before the first attempt.
+  virtual void OnReconnecting(DisconnectCause, const std::string&) {}
+  /// Back in the room after a reconnect or Rejoin, as the same player:
+  /// CurrentRoom is the room as it is now. The events this client missed
+  /// follow at once through OnEvent, oldest first, with IsReplaying() true
+  /// while each is handed over; `replayed` says how many.
+  virtual void OnRoomRejoined(int) {}
+  /// The place could not be taken back: the server refused the token
+  /// (ErrorCode::RejoinRefused: the time-to-live passed, or the room is
+  /// gone), or the server was not reached again within the time-to-live
+  /// (ErrorCode::RejoinRefused too, then OnDisconnected). A client that did
+  /// reach the server stays connected, in no room.
+  virtual void OnRejoinFailed(ErrorCode, const std::string&) {}
   virtual void OnLobbyJoined() {}
   virtual void OnLobbyLeft() {}
   /// No room matched a random join (ErrorCode::NoMatchingRoom), or the
@@ -61,6 +78,8 @@ class ServiceHandler {
   /// Another player left or dropped off. If it stays as inactive (IsInactive),
   /// it keeps its place in CurrentRoom until its time-to-live ends.
   virtual void OnPlayerLeft(const PlayerInfo&) {}
+  /// An inactive player of the current room took its place back.
+  virtual void OnPlayerReturned(const PlayerInfo&) {}
   /// The master left or became inactive; this player took over.
   virtual void OnMasterSwitched(const PlayerInfo&) {}
   /// A member changed the room: the changed custom properties (empty if only

@@ -100,6 +100,8 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
       return OnJoinRoomByCode(session, message.join_room_by_code());
     case pb::ClientMessage::kEnterRoom:
       return OnEnterRoom(session, message.enter_room());
+    case pb::ClientMessage::kRejoinRoom:
+      return OnRejoinRoom(session, message.rejoin_room());
     case pb::ClientMessage::kLeaveRoom:
       return OnLeaveRoom(session, message.leave_room());
     case pb::ClientMessage::kUpdateRoom:
@@ -358,6 +360,34 @@ void Hub::OnJoinRoomByCode(Session& session, const pb::JoinRoomByCode& request) 
   Seat(session, *room);
 }
 
+void Hub::OnRejoinRoom(Session& session, const pb::RejoinRoom& request) {
+  constexpr FailureField FAILED = &pb::ServerMessage::mutable_rejoin_failed;
+  if (Room* current = session.Client.CurrentRoom) {
+    return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  }
+  // A room that is gone and a token that names no place are answered
+  // alike, so that a rejoin does not tell which private rooms exist.
+  Room* room = session.Client.CurrentWorld->FindForRejoin(request.name());
+  if (!room) {
+    return Refuse(session, FAILED,
+                  {ErrorCode::RejoinRefused, "room " + Quote(request.name()) + " keeps no place for that token"});
+  }
+  if (auto refusal = room->RefusalOfRejoin(request.token(), request.since())) {
+    return Refuse(session, FAILED, *refusal);
+  }
+  if (&room->Owner() == &session.Thread()) {
+    return room->Rejoin(session, request.token(), request.since());
+  }
+  room->ReserveRejoin();
+  session.MoveTo(room->Owner(), [this, room, token = request.token(), since = request.since()](Session& moved) {
+    std::lock_guard lock(lobby);
+    room->RejoinArrived(moved, token, since);
+    if (shuttingDown) {
+      moved.Close(ErrorCode::ServerShutdown, "the server is shutting down");
+    }
+  });
+}
+
 void Hub::OnEnterRoom(Session& session, const pb::EnterRoom& request) {
   // A player already in a room is refused as a join would refuse it.
   if (session.Client.CurrentWorld->Find(request.name()) || session.Client.CurrentRoom) {
@@ -416,7 +446,13 @@ void Hub::OnSendEvent(Session& session, const pb::SendEvent& request) {
   Metrics& stats = session.Thread().Stats;
   Metrics::Add(stats.EventsIn);
   if (Room* room = session.Client.CurrentRoom) {
-    Metrics::Add(stats.EventsOut, room->Raise(session, request));
+    std::optional<std::size_t> sent = room->Raise(session, request);
+    if (!sent) {
+      return Error(session, {ErrorCode::EventLogFull,
+                             fmt::format("the room's event log is full ({} events or {} bytes); event {} is refused",
+                                         EventLog::MAX_EVENTS, EventLog::MAX_BYTES, request.code())});
+    }
+    Metrics::Add(stats.EventsOut, *sent);
   }
 }
 

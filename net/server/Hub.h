@@ -63,6 +63,7 @@ class Hub {
   void OnCreateRoom(Session& session, const std::string& name, const zentoro::proto::RoomOptions& options);
   void OnJoinRoom(Session& session, const std::string& name);
   void OnJoinRoomByCode(Session& session, const zentoro::proto::JoinRoomByCode& request);
+  void OnRejoinRoom(Session& session, const zentoro::proto::RejoinRoom& request);
   void OnEnterRoom(Session& session, const zentoro::proto::EnterRoom& request);
   void OnLeaveRoom(Session& session, const zentoro::proto::LeaveRoom& request);
   void OnUpdateRoom(Session& session, const zentoro::proto::UpdateRoom& request);

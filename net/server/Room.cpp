@@ -1,6 +1,7 @@
 #include "net/server/Room.h"
 
 #include <algorithm>
+#include <random>
 
 #include <spdlog/spdlog.h>
 
@@ -11,6 +12,34 @@
 namespace Net {
 
 namespace pb = zentoro::proto;
+
+namespace {
+
+// 128 bits from the system's entropy, as 32 hexadecimal digits: a token is
+// a right to a place, so nothing about one tells another.
+std::string NewToken() {
+  std::random_device entropy;
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    token += fmt::format("{:08x}", static_cast<std::uint32_t>(entropy()));
+  }
+  return token;
+}
+
+// Takes as long whatever the first difference, so that the time of a
+// refusal does not tell how much of a guess was right.
+bool SameToken(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    difference |= static_cast<unsigned char>(a[i] ^ b[i]);
+  }
+  return difference == 0;
+}
+
+}  // namespace
 
 Room::Room(World& world, ServerThread& owner, std::mutex& lobby, std::string name, const pb::RoomOptions& options,
            std::uint32_t emptyRoomMs, std::vector<std::shared_ptr<RoomTally>> creators)
@@ -73,7 +102,7 @@ std::optional<Failure> Room::RefusalOfJoin() const {
 
 void Room::Admit(Session& session, bool created) {
   Player& player = players.emplace_back(
-      Player{nextNumber++, &session, session.Client.Nickname, session.Client.Properties, nullptr});
+      Player{nextNumber++, &session, NewToken(), session.Client.Nickname, session.Client.Properties, nullptr});
   // A room whose players are all inactive has no master; whoever comes next is.
   if (masterNumber == 0) {
     masterNumber = player.Number;
@@ -91,7 +120,82 @@ void Room::Admit(Session& session, bool created) {
   *joined.mutable_room_joined()->mutable_room() = State();
   joined.mutable_room_joined()->set_your_number(player.Number);
   joined.mutable_room_joined()->set_created(created);
+  joined.mutable_room_joined()->set_rejoin_token(player.Token);
   session.Send(joined);
+}
+
+std::optional<Failure> Room::RefusalOfRejoin(const std::string& token, std::uint32_t since) const {
+  const Player* player = FindByToken(token);
+  if (!player) {
+    return Failure{ErrorCode::RejoinRefused, "room " + Quote(name) + " keeps no place for that token"};
+  }
+  if (player->Connection) {
+    return Failure{ErrorCode::PlayerStillConnected,
+                   "player " + std::to_string(player->Number) + " is still connected; try again once that "
+                   "connection is found gone"};
+  }
+  if (since > log.LastSeq()) {
+    return Failure{ErrorCode::InvalidRequest, fmt::format("event {} is past the room's last, {}", since,
+                                                          log.LastSeq())};
+  }
+  return std::nullopt;
+}
+
+void Room::Rejoin(Session& session, const std::string& token, std::uint32_t since) {
+  if (auto refusal = RefusalOfRejoin(token, since)) {
+    pb::ServerMessage failed;
+    failed.mutable_rejoin_failed()->set_code(Wire::ToWire(refusal->Code));
+    failed.mutable_rejoin_failed()->set_message(refusal->Message);
+    session.Send(failed);
+    if (IsDeserted()) {
+      world.Release(*this);
+    }
+    return;
+  }
+  auto it = std::find_if(players.begin(), players.end(), [&](const Player& p) { return SameToken(p.Token, token); });
+  Player& player = *it;
+  player.Connection = &session;
+  player.Expiry.reset();
+  if (masterNumber == 0) {
+    masterNumber = player.Number;
+  }
+  emptyExpiry.cancel();
+  session.Client.CurrentRoom = this;
+  session.Client.Number = player.Number;
+  // The others know the player by what the room kept.
+  session.Client.Nickname = player.Nickname;
+  session.Client.Properties = player.Properties;
+  spdlog::debug("{} came back to room \"{}\" as player {}", session.Address(), name, player.Number);
+
+  pb::ServerMessage returned;
+  returned.mutable_player_returned()->set_number(player.Number);
+  Broadcast(returned, &session);
+
+  pb::ServerMessage joined;
+  pb::RoomJoined* report = joined.mutable_room_joined();
+  *report->mutable_room() = State();
+  report->set_your_number(player.Number);
+  report->set_rejoin_token(player.Token);
+  report->set_rejoined(true);
+  // A client that kept its state (since above 0) made its own events for
+  // the others itself; one that has nothing gets them too, to rebuild.
+  // They go in the answer itself, so that however many there are, they
+  // take one frame of the send queue.
+  for (const EventLog::Entry& entry : log.After(since)) {
+    if (since == 0 || entry.ToAll || entry.Event.sender() != player.Number) {
+      *report->add_replay() = entry.Event;
+    }
+  }
+  session.Send(joined);
+}
+
+void Room::RejoinArrived(Session& session, const std::string& token, std::uint32_t since) {
+  --returning;
+  if (!session.HasEnded()) {
+    Rejoin(session, token, since);
+  } else if (IsDeserted()) {
+    world.Release(*this);
+  }
 }
 
 void Room::Arrived(Session& session, bool creator) {
@@ -99,7 +203,7 @@ void Room::Arrived(Session& session, bool creator) {
   awaitingCreator = awaitingCreator && !creator;
   if (!session.HasEnded()) {
     Admit(session, creator);
-  } else if (players.empty() && arriving == 0) {
+  } else if (IsDeserted()) {
     world.Release(*this);
   }
 }
@@ -150,7 +254,7 @@ void Room::Depart(Player& player, bool keepInactive) {
       Broadcast(switched);
     }
   }
-  if (players.empty() && arriving == 0) {
+  if (IsDeserted()) {
     spdlog::debug("room \"{}\" is empty and removed", name);
     world.Release(*this);
   } else if (masterNumber == 0) {
@@ -163,7 +267,7 @@ void Room::Depart(Player& player, bool keepInactive) {
       }
       std::lock_guard lock(lobby);
       // A player may have come since the timer fired.
-      if (masterNumber == 0 && arriving == 0) {
+      if (masterNumber == 0 && arriving == 0 && returning == 0) {
         spdlog::debug("room \"{}\" had no active player for {} ms and is removed", name, emptyRoomMs);
         world.Release(*this);
       }
@@ -176,7 +280,7 @@ void Room::Expire(std::uint32_t number) {
   pb::ServerMessage removed;
   removed.mutable_player_removed()->set_number(number);
   Broadcast(removed);
-  if (players.empty() && arriving == 0) {
+  if (IsDeserted()) {
     spdlog::debug("room \"{}\" lost its last inactive player and is removed", name);
     world.Release(*this);
   }
@@ -224,7 +328,7 @@ void Room::UpdatePlayer(Session& session, const std::optional<std::string>& nick
   Broadcast(updated);
 }
 
-std::size_t Room::Raise(Session& sender, const pb::SendEvent& event) {
+std::optional<std::size_t> Room::Raise(Session& sender, const pb::SendEvent& event) {
   // The report lives only until it is encoded; made in an arena that is
   // reset right after, it costs no allocation.
   thread_local Wire::ScratchArena arena;
@@ -233,6 +337,11 @@ std::size_t Room::Raise(Session& sender, const pb::SendEvent& event) {
   report->set_code(static_cast<std::uint32_t>(event.code()));
   *report->mutable_payload() = event.payload();
   report->set_sender(sender.Client.Number);
+  bool toAll = event.receivers() == pb::RECEIVERS_ALL;
+  if (playerTtlMs > 0 && !log.Append(*report, toAll)) {
+    arena.Get().Reset();
+    return std::nullopt;
+  }
   std::size_t sent = Broadcast(*message, event.receivers() == pb::RECEIVERS_ALL ? nullptr : &sender);
   arena.Get().Reset();
   return sent;
@@ -249,6 +358,11 @@ void Room::Shutdown() {
 }
 
 bool Room::IsFull() const { return maxPlayers != 0 && players.size() + arriving >= maxPlayers; }
+
+const Room::Player* Room::FindByToken(const std::string& token) const {
+  auto it = std::find_if(players.begin(), players.end(), [&](const Player& p) { return SameToken(p.Token, token); });
+  return it == players.end() ? nullptr : &*it;
+}
 
 Room::Player* Room::Find(const Session& session) {
   auto it = std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.Connection == &session; });

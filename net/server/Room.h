@@ -13,6 +13,7 @@
 #include "net/Value.h"
 #include "net/proto/Wire.h"
 #include "net/server/Checks.h"
+#include "net/server/EventLog.h"
 #include "net/server/Peer.h"
 #include "proto/zentoro.pb.h"
 
@@ -61,6 +62,17 @@ class Room {
   ServerThread& Owner() const { return owner; }
 
   void Admit(Session& session, bool created);
+  /// Why a rejoin with this token, asking for the events after `since`,
+  /// is refused, if it is: no player holds the token, its player is still
+  /// connected, or `since` is past the log.
+  std::optional<Failure> RefusalOfRejoin(const std::string& token, std::uint32_t since) const;
+  /// Gives the inactive player of the token its place back on this
+  /// connection and sends it the events of the log it has not seen; a
+  /// refusal (the place went meanwhile) is reported instead. May release.
+  void Rejoin(Session& session, const std::string& token, std::uint32_t since);
+  /// A connection on its way from another thread to rejoin, as Reserve.
+  void ReserveRejoin() { ++returning; }
+  void RejoinArrived(Session& session, const std::string& token, std::uint32_t since);
   /// Keeps a seat for a player on its way from another thread; the room
   /// stays until it has arrived. A room whose creator is on its way is
   /// offered to nobody else until the creator is in.
@@ -80,8 +92,9 @@ class Room {
   /// Applies a checked change of the session's player and tells every member.
   void UpdatePlayer(Session& session, const std::optional<std::string>& nickname,
                     const Wire::PropertyList& changes);
-  /// Returns how many players the event was sent to.
-  std::size_t Raise(Session& sender, const zentoro::proto::SendEvent& event);
+  /// Returns how many players the event was sent to; nothing when the
+  /// room's log is full and the event is refused.
+  std::optional<std::size_t> Raise(Session& sender, const zentoro::proto::SendEvent& event);
   /// Forgets every session and stops the time-to-live timers.
   void Shutdown();
 
@@ -89,6 +102,8 @@ class Room {
   struct Player {
     std::uint32_t Number;
     Session* Connection;  // null while inactive
+    // Recognises the player when it comes back on another connection.
+    std::string Token;
     std::string Nickname;
     PropertyMap Properties;
     std::unique_ptr<boost::asio::steady_timer> Expiry;
@@ -96,6 +111,9 @@ class Room {
 
   bool IsFull() const;
   Player* Find(const Session& session);
+  const Player* FindByToken(const std::string& token) const;
+  // Nobody is in the room or on the way to it.
+  bool IsDeserted() const { return players.empty() && arriving == 0 && returning == 0; }
   void Depart(Player& player, bool keepInactive);
   void Expire(std::uint32_t number);
   std::size_t Broadcast(const zentoro::proto::ServerMessage& message, const Session* except = nullptr);
@@ -106,6 +124,8 @@ class Room {
   ServerThread& owner;
   std::mutex& lobby;
   std::uint32_t arriving = 0;
+  // Connections on their way to take back a place they hold already.
+  std::uint32_t returning = 0;
   bool awaitingCreator = false;
   std::string name;
   bool isPrivate;
@@ -119,6 +139,9 @@ class Room {
   std::uint32_t masterNumber = 0;
   std::uint32_t nextNumber = 1;
   std::vector<Player> players;  // by number
+  // Kept while the player time-to-live is above 0: only then can a player
+  // come back to be sent what it missed.
+  EventLog log;
   std::uint32_t emptyRoomMs;
   boost::asio::steady_timer emptyExpiry;
   std::vector<std::shared_ptr<RoomTally>> creators;

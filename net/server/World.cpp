@@ -21,6 +21,11 @@ Room* World::Find(const std::string& name) {
   return it == rooms.end() ? nullptr : it->get();
 }
 
+Room* World::FindForRejoin(const std::string& name) {
+  auto it = std::find_if(rooms.begin(), rooms.end(), [&](const auto& room) { return room->Name() == name; });
+  return it == rooms.end() ? nullptr : it->get();
+}
+
 Room* World::FindRandom(const PropertyMap& expected, std::uint32_t maxPlayers) {
   auto it = std::find_if(rooms.begin(), rooms.end(),
                          [&](const auto& room) { return room->Matches(expected, maxPlayers); });

@@ -32,6 +32,9 @@ class World {
   const WorldKey& Key() const { return key; }
   /// The room of that name; private rooms are not found by name.
   Room* Find(const std::string& name);
+  /// The room of that name, private rooms too: for a rejoin, where the
+  /// token, not the name, is the right to enter.
+  Room* FindForRejoin(const std::string& name);
   /// The oldest room that a random join with these expectations may enter.
   Room* FindRandom(const PropertyMap& expected, std::uint32_t maxPlayers);
   /// A room that `owner` runs.
