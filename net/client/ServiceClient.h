@@ -194,7 +194,9 @@ class ServiceClient {
   template <typename Call>
   void Notify(Call call);
 
-  // A place in a room that the client is taking back.
+  // A place in a room that the client is taking back. Attempts start on
+  // the reconnect schedule, each measured from the start of the one
+  // before; one still under way when the next is due delays it.
   struct Return {
     std::chrono::steady_clock::time_point Deadline;
     std::chrono::steady_clock::time_point NextAttempt;

@@ -31,6 +31,7 @@ void ServiceClient::Reconnect() {
     return GiveUp({DisconnectCause::ConnectionLost, "the server was not reached again within the room's time-to-live"});
   }
   ++returning->Attempts;
+  returning->NextAttempt = at + ReconnectDelay(returning->Attempts + 1);
   spdlog::debug("reconnect attempt {}", returning->Attempts);
   ++epoch;
   connection = std::make_unique<Connection>(settings);
@@ -40,7 +41,6 @@ void ServiceClient::Reconnect() {
 void ServiceClient::AttemptFailed(const Ending& ending) {
   bool retry = ending.Cause == DisconnectCause::ConnectionLost || ending.Cause == DisconnectCause::Timeout ||
                ending.Cause == DisconnectCause::ConnectFailed || ending.Cause == DisconnectCause::UnknownHost;
-  returning->NextAttempt = now() + ReconnectDelay(returning->Attempts + 1);
   if (!retry || returning->NextAttempt >= returning->Deadline) {
     GiveUp(ending);
   }

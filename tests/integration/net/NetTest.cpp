@@ -53,7 +53,27 @@ void Recorder::OnPlayerPropertiesChanged(const Net::PlayerInfo& player, const Ne
 }
 
 void Recorder::OnEvent(int code, const Net::Value& payload, int sender) {
-  Reports.push_back({.What = Kind::Event, .EventCode = code, .Payload = payload, .Sender = sender});
+  auto place = Client ? Client->Rejoinable() : std::nullopt;
+  Reports.push_back({.What = Kind::Event,
+                     .EventCode = code,
+                     .Payload = payload,
+                     .Sender = sender,
+                     .Replayed = Client && Client->IsReplaying(),
+                     .Seq = place ? place->LastSeq : 0});
+}
+
+void Recorder::OnReconnecting(Net::DisconnectCause cause, const std::string& message) {
+  Reports.push_back({.What = Kind::Reconnecting, .Cause = cause, .Message = message});
+}
+
+void Recorder::OnRoomRejoined(int replayed) { Reports.push_back({.What = Kind::RoomRejoined, .Count = replayed}); }
+
+void Recorder::OnRejoinFailed(Net::ErrorCode code, const std::string& message) {
+  Reports.push_back({.What = Kind::RejoinFailed, .Code = code, .Message = message});
+}
+
+void Recorder::OnPlayerReturned(const Net::PlayerInfo& player) {
+  Reports.push_back({.What = Kind::PlayerReturned, .Player = player});
 }
 
 void Recorder::OnError(Net::ErrorCode code, const std::string& message) {
@@ -81,7 +101,10 @@ Net::ConnectionSettings Settings(std::uint16_t port, const std::string& version,
   return settings;
 }
 
-TestClient::TestClient() { Client.AddHandler(&Log); }
+TestClient::TestClient() {
+  Log.Client = &Client;
+  Client.AddHandler(&Log);
+}
 
 TestClient::~TestClient() { Client.RemoveHandler(&Log); }
 

@@ -36,6 +36,10 @@ enum class Kind {
   PlayerPropertiesChanged,
   Event,
   Error,
+  Reconnecting,
+  RoomRejoined,
+  RejoinFailed,
+  PlayerReturned,
 };
 
 struct Report {
@@ -48,12 +52,19 @@ struct Report {
   int EventCode = -1;
   Net::Value Payload;
   int Sender = 0;
+  /// Of an event: sent again after a rejoin, and its seq.
+  bool Replayed = false;
+  int Seq = 0;
+  /// Of a rejoin: how many events were sent again.
+  int Count = 0;
 };
 
 /// Keeps every report it is handed, in order.
 class Recorder : public Net::ServiceHandler {
  public:
   std::vector<Report> Reports;
+  /// The client whose reports these are, asked whether an event is replayed.
+  const Net::ServiceClient* Client = nullptr;
 
   void OnConnected() override;
   void OnDisconnected(Net::DisconnectCause cause, const std::string& message) override;
@@ -72,6 +83,10 @@ class Recorder : public Net::ServiceHandler {
   void OnPlayerPropertiesChanged(const Net::PlayerInfo& player, const Net::PropertyMap& changed) override;
   void OnEvent(int code, const Net::Value& payload, int sender) override;
   void OnError(Net::ErrorCode code, const std::string& message) override;
+  void OnReconnecting(Net::DisconnectCause cause, const std::string& message) override;
+  void OnRoomRejoined(int replayed) override;
+  void OnRejoinFailed(Net::ErrorCode code, const std::string& message) override;
+  void OnPlayerReturned(const Net::PlayerInfo& player) override;
 };
 
 /// A server on a port the system picks.
