@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ShapeCache.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/DrawList.h"
@@ -40,6 +41,7 @@ class Renderer {
   SDL_Renderer* renderer;
   SpriteCache sprites;
   TextRenderer texts;
+  ShapeCache shapes;
 };
 
 }  // namespace Engine
