@@ -51,10 +51,11 @@ void OneFrame(double seconds) {
 bool ShowFrame() {
   Camera* camera = Camera::main();
   Color background = camera ? camera->backgroundColor : Color::Hex(0x1B1036);
-  std::uint64_t print = Fingerprint(CollectDrawList(), background);
+  std::vector<DrawItem> items = CollectDrawList();
+  std::uint64_t print = Fingerprint(items, background);
   loop->presented = print != loop->shown || loop->backend->NeedsRedraw();
   loop->shown = print;
-  if (loop->presented) loop->backend->Present();
+  if (loop->presented) loop->backend->Present(items, background);
   return loop->presented;
 }
 

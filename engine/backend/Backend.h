@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/ui/DrawList.h"
 
 namespace Engine {
 
@@ -15,8 +18,9 @@ class Backend {
   /// Feeds this frame's input to the engine. Returns false once the user
   /// asked to close the app.
   virtual bool PollEvents() = 0;
-  /// Draws the current frame and shows it.
-  virtual void Present() = 0;
+  /// Draws the current frame, whose draw list and background the loop has
+  /// gathered, and shows it.
+  virtual void Present(const std::vector<DrawItem>& items, Color background) = 0;
   /// Whether the shown frame must be drawn again even though the draw list
   /// is the same: the window was uncovered or resized, or the view shakes.
   virtual bool NeedsRedraw() const = 0;

@@ -132,11 +132,9 @@ class SdlBackend : public Backend {
   // The software renderer draws into the window's own pixels, which stay as
   // they are between frames: only the part of the screen that changed is
   // drawn and sent to the display.
-  void Present() override {
+  void Present(const std::vector<DrawItem>& items, Color background) override {
     UpdateSize();
-    std::vector<DrawItem> items = CollectDrawList();
     std::vector<ItemLook> looks = LooksOf(items, *renderer);
-    Color background = Camera::main() ? Camera::main()->backgroundColor : Color::Hex(0x1B1036);
     // The stand-in for vibration without a controller: the view shakes.
     bool shaken = Time::realTime < shakeUntil;
     std::optional<SDL_Rect> region;
@@ -265,7 +263,7 @@ class HeadlessBackend : public Backend {
     return true;
   }
   bool PollEvents() override { return true; }
-  void Present() override {}
+  void Present(const std::vector<DrawItem>&, Color) override {}
   bool NeedsRedraw() const override { return false; }
   void WaitForEvent(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
   bool Screenshot(const std::string& file, std::string& error) override {
