@@ -4,6 +4,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "net/server/Server.h"
@@ -27,7 +28,10 @@ bool SomethingListens(const std::string& host, std::uint16_t port) {
 void Network::Configure(const Net::ConnectionSettings& value) { settings = value; }
 
 Net::ServiceClient& Network::Client() {
-  if (!client) client = std::make_unique<Net::ServiceClient>();
+  if (!client) {
+    client = std::make_unique<Net::ServiceClient>();
+    client->SetArrivalSignal(Engine::Application::Wake);
+  }
   return *client;
 }
 
@@ -55,7 +59,9 @@ bool Network::EmbedServerIfNoneListens() {
 void Network::ServiceEveryFrame() {
   Engine::Runtime& runtime = Engine::Runtime::Get();
   if (hook) runtime.RemoveFrameHook(hook);
-  hook = runtime.AddFrameHook([] { Client().Service(); });
+  // The client wakes the loop for each report it receives (see Client), so a
+  // loop with nothing else to do sleeps until one comes.
+  hook = runtime.AddFrameHook([] { Client().Service(); }, true);
 }
 
 bool Network::Connect(const std::string& appVersion, const std::string& region) {

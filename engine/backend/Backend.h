@@ -27,6 +27,8 @@ class Backend {
   /// Waits up to `seconds` for input or another event of the platform;
   /// returns as soon as one comes, leaving it for PollEvents.
   virtual void WaitForEvent(double seconds) = 0;
+  /// Thread-safe: ends a WaitForEvent in progress, or the next one at once.
+  virtual void Wake() = 0;
   /// Draws the current frame into a PNG file.
   virtual bool Screenshot(const std::string& file, std::string& error) = 0;
   /// A short vibration, or what stands for one here.
