@@ -18,6 +18,8 @@ SDL_Color ToSdl(Color c) {
 Renderer::Renderer(SDL_Renderer* target, const std::string& imageFolder)
     : renderer(target), sprites(target, imageFolder), texts(target), shapes(target) {
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  keepsShapes = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 void Renderer::Draw(const std::vector<DrawItem>& items, Color background, const SDL_Rect* region) {
@@ -225,7 +227,7 @@ void Renderer::DrawRounded(Rect r, float rotation, SDL_Color color, float radius
   }
   // At whole pixels an upright panel is the same picture wherever it lies.
   bool whole = r.x == std::round(r.x) && r.y == std::round(r.y) && r.w == std::round(r.w) && r.h == std::round(r.h);
-  if (rotation == 0 && whole) {
+  if (keepsShapes && rotation == 0 && whole) {
     if (SDL_Texture* shape = shapes.Rounded(static_cast<int>(r.w), static_cast<int>(r.h), radius, color)) {
       SDL_Rect dst{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
       SDL_RenderCopy(renderer, shape, nullptr, &dst);

@@ -42,6 +42,9 @@ class Renderer {
   SpriteCache sprites;
   TextRenderer texts;
   ShapeCache shapes;
+  // A software target draws rounded panels from kept pictures; a GPU fills
+  // the triangles at no cost worth the pictures' memory.
+  bool keepsShapes = false;
 };
 
 }  // namespace Engine
