@@ -36,8 +36,9 @@ class ShapeCache {
   ShapeCache& operator=(const ShapeCache&) = delete;
 
   /// The fan of a w × h rectangle with corners of `radius` pixels in
-  /// `color`, drawn at a whole pixel: the same pixels as drawing the fan
-  /// there. nullptr if it cannot be made.
+  /// `color`, to be drawn at a whole pixel: the pixels of the fan drawn
+  /// there, but for an edge pixel that the fan's floating-point corners
+  /// may round the other way at some places. nullptr if it cannot be made.
   SDL_Texture* Rounded(int w, int h, float radius, SDL_Color color);
 
  private:
