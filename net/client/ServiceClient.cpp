@@ -36,7 +36,7 @@ bool ServiceClient::Connect(const ConnectionSettings& settings) {
     return false;
   }
   ++epoch;
-  connection = std::make_unique<Connection>(settings);
+  connection = std::make_unique<Connection>(settings, arrivalSignal);
   state = ClientState::Connecting;
   return true;
 }
@@ -50,6 +50,9 @@ void ServiceClient::Disconnect() {
   ++epoch;
   Forget();
   localEndings.push_back({DisconnectCause::ClientRequest, "disconnected by the app"});
+  if (arrivalSignal) {
+    arrivalSignal();
+  }
 }
 
 void ServiceClient::Service() {
