@@ -84,7 +84,6 @@ void NodeRegistry::Start() {
   beating = true;
   watching = link.WhenStateChanges([this](LinkState state) {
     if (state == LinkState::Connected) Refresh();
-    if (state == LinkState::Unreachable) registered = false;
   });
   Beat();
 }

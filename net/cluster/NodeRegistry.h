@@ -60,8 +60,8 @@ class NodeRegistry {
   void Leave(Done<bool> done = {});
   /// The load the next refresh reports.
   void SetLoad(int players, int rooms);
-  /// Whether the last refresh went through.
-  bool Registered() const { return registered; }
+  /// Whether the last refresh went through and the link is still up.
+  bool Registered() const { return registered && link.State() == LinkState::Connected; }
 
   /// One refresh.
   void Refresh(Done<bool> done = {});
