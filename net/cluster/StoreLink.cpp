@@ -191,6 +191,12 @@ StoreLink::~StoreLink() {
 }
 
 void StoreLink::Start() {
+  if (started) return;
+  started = true;
+  Open();
+}
+
+void StoreLink::Open() {
   std::weak_ptr<bool> life = alive;
   // Resolving here rather than in hiredis, whose connect would look the
   // name up on this thread and block it.
@@ -331,7 +337,7 @@ void StoreLink::Retry() {
   std::weak_ptr<bool> life = alive;
   retryTimer.async_wait([this, life](const boost::system::error_code& ec) {
     if (life.expired() || ec) return;
-    Start();
+    Open();
   });
 }
 

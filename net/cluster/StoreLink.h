@@ -65,9 +65,10 @@ struct RoundTrips {
 /// link is not connected, a command fails at once (its handler gets
 /// `LinkDown` at the context's next turn); a broken connection answers
 /// every command in flight with `LinkDown`, then the link connects again
-/// by itself. Destroying the link drops the handlers of commands still in
-/// flight without calling them; it must not be destroyed inside one of its
-/// own handlers.
+/// by itself. A command unanswered for `CommandTimeout` breaks the link,
+/// so blocking commands (a blocking pop) do not belong on one. Destroying
+/// the link drops the handlers of commands still in flight without calling
+/// them; it must not be destroyed inside one of its own handlers.
 class StoreLink {
  public:
   using ReplyHandler = std::function<void(StoreReply)>;
@@ -78,7 +79,7 @@ class StoreLink {
   StoreLink(const StoreLink&) = delete;
   StoreLink& operator=(const StoreLink&) = delete;
 
-  /// Makes the first connection.
+  /// Makes the first connection; later calls do nothing.
   void Start();
   /// Sends one command; each argument travels as it is, binary-safe.
   void Send(std::vector<std::string> args, ReplyHandler done);
@@ -97,6 +98,8 @@ class StoreLink {
   struct Watcher;
   struct Pending;
 
+  // One try: resolve the host, then connect.
+  void Open();
   void Connect(const std::string& ip);
   void OnConnected();
   void OnReady();
@@ -128,6 +131,7 @@ class StoreLink {
   std::deque<std::chrono::steady_clock::time_point> inFlight;
   std::chrono::milliseconds retryDelay;
   std::minstd_rand jitter;
+  bool started = false;
   bool closing = false;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 

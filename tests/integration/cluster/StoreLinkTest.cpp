@@ -61,13 +61,13 @@ TEST_F(StoreLinkTest, ManyCommandsInFlightAnswerInOrder) {
 }
 
 TEST_F(StoreLinkTest, ABrokenConnectionIsReportedAndComesBack) {
-  auto link = Connected({.CommandTimeout = std::chrono::milliseconds(500),
+  auto link = Connected({.CommandTimeout = std::chrono::milliseconds(30000),
                          .FirstRetry = std::chrono::milliseconds(20),
                          .LongestRetry = std::chrono::milliseconds(200)});
   std::vector<LinkState> states;
   link->WhenStateChanges([&states](LinkState state) { states.push_back(state); });
 
-  // A command the store holds until it dies.
+  // A blocking pop stays in flight until the store dies.
   std::optional<StoreReply> blocked;
   link->Send({"BLPOP", "never", "0"}, [&blocked](StoreReply reply) { blocked = std::move(reply); });
   int port = redis->Port();
@@ -94,8 +94,8 @@ TEST_F(StoreLinkTest, ABrokenConnectionIsReportedAndComesBack) {
 }
 
 TEST_F(StoreLinkTest, AFrozenStoreCountsAsUnreachableUntilItThaws) {
-  auto link = Connected({.ConnectTimeout = std::chrono::milliseconds(300),
-                         .CommandTimeout = std::chrono::milliseconds(300),
+  auto link = Connected({.ConnectTimeout = std::chrono::milliseconds(500),
+                         .CommandTimeout = std::chrono::milliseconds(500),
                          .FirstRetry = std::chrono::milliseconds(20),
                          .LongestRetry = std::chrono::milliseconds(200)});
   redis->Signal(SIGSTOP);
@@ -105,7 +105,7 @@ TEST_F(StoreLinkTest, AFrozenStoreCountsAsUnreachableUntilItThaws) {
   EXPECT_EQ(stuck->Type, Kind::LinkDown);
   EXPECT_EQ(link->State(), LinkState::Unreachable);
   // New tries connect to the frozen process and get no answer either.
-  DriveUntil(io, [] { return false; }, std::chrono::milliseconds(500));
+  DriveUntil(io, [] { return false; }, std::chrono::milliseconds(1200));
   EXPECT_EQ(link->State(), LinkState::Unreachable);
 
   redis->Signal(SIGCONT);
