@@ -35,8 +35,13 @@ local function live(nodes, node, instance)
 end
 )lua";
 
-// KEYS: queue, claims, sequence. ARGV: entry prefix, node, instance, player.
+// KEYS: queue, claims, sequence, the node's hash. ARGV: entry prefix, node,
+// instance, player. A node not registered as this process is refused: the
+// next claim would drop its player.
 const StoreScript ADD(NOW + R"lua(
+if redis.call('HGET', KEYS[4], 'instance') ~= ARGV[3] then
+  return redis.error_reply('node ' .. ARGV[2] .. ' is not registered as this process')
+end
 local id = tostring(redis.call('INCR', KEYS[3]))
 redis.call('HSET', ARGV[1] .. id, 'node', ARGV[2], 'instance', ARGV[3], 'player', ARGV[4],
            'enqueued', now, 'queue', KEYS[1], 'claims', KEYS[2])
@@ -171,7 +176,7 @@ SharedQueue::SharedQueue(StoreLink& link, std::string node, std::string instance
 
 void SharedQueue::Add(const QueueName& queue, const std::string& player, Done<std::string> done) {
   ADD.Run(link, {StoreKeys::Queue(queue.World, queue.GameType), StoreKeys::Claims(queue.World, queue.GameType),
-                 StoreKeys::Sequence()},
+                 StoreKeys::Sequence(), StoreKeys::Node(node)},
           {StoreKeys::EntryPrefix(), node, instance, player}, [done = std::move(done)](StoreReply reply) {
             if (reply.Failed()) return done(Result<std::string>::From(reply, "adding a waiting player"));
             if (reply.Type != StoreReply::Kind::Text) return done(Result<std::string>::Malformed("adding a waiting player"));

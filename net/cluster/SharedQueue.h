@@ -89,6 +89,7 @@ class SharedQueue {
   SharedQueue(StoreLink& link, std::string node, std::string instance, QueueSettings settings = {});
 
   /// Adds a waiting player of this node; the entry's number comes back.
+  /// Refused while the registry does not hold this node as this process.
   void Add(const QueueName& queue, const std::string& player, Done<std::string> done);
   /// Claims the oldest waiting player of another node; none when nobody waits.
   void Claim(const QueueName& queue, Done<std::optional<QueueClaim>> done);

@@ -218,6 +218,23 @@ TEST_F(SharedQueueTest, PlayersOfANodeThatLeftOrRestartedAreDropped) {
   EXPECT_EQ(Ask(b->link, {"KEYS", "zentoro:entry:*"}).Items.size(), 1u);
 }
 
+TEST_F(SharedQueueTest, ANodeNotRegisteredAsThisProcessCannotAddPlayers) {
+  auto a = Node("node-a");
+  auto stranger = std::make_unique<TestNode>(io, Address(), "node-z");
+  auto twin = std::make_unique<TestNode>(io, Address(), "node-a");
+  ASSERT_TRUE(DriveUntil(io, [&] {
+    return stranger->link.State() == LinkState::Connected && twin->link.State() == LinkState::Connected;
+  }));
+  for (TestNode* node : {stranger.get(), twin.get()}) {
+    auto added = Await<std::string>(io, [&](auto done) { node->queue.Add(DROP_FOUR, "zed", done); });
+    EXPECT_FALSE(added.Ok());
+    EXPECT_FALSE(added.Unreachable);
+    EXPECT_NE(added.Error.find("is not registered as this process"), std::string::npos) << added.Error;
+  }
+  EXPECT_TRUE(Waiting(*a).empty());
+  EXPECT_EQ(Ask(a->link, {"KEYS", "zentoro:entry:*"}).Items.size(), 0u);
+}
+
 // Two nodes, each on a thread of its own, race for one waiting player, round
 // after round: exactly one claims it, and its pairing reaches the player's
 // node exactly once.
