@@ -45,6 +45,7 @@ class NodeRegistry {
   using Done = std::function<void(Result<T>)>;
 
   NodeRegistry(boost::asio::io_context& io, StoreLink& link, NodeCard self, RegistrySettings settings = {});
+  /// Stops refreshing; without `Leave` first, the entry expires by itself.
   ~NodeRegistry();
   NodeRegistry(const NodeRegistry&) = delete;
   NodeRegistry& operator=(const NodeRegistry&) = delete;
