@@ -2,54 +2,19 @@
 
 #include <hiredis/async.h>
 #include <hiredis/hiredis.h>
-#include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 
 #include <boost/asio/post.hpp>
-#include <boost/asio/posix/stream_descriptor.hpp>
 #include <spdlog/spdlog.h>
+
+#include "net/cluster/StoreSocket.h"
 
 namespace Net::Cluster {
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// hiredis writes with write(2), which raises SIGPIPE on a connection the
-// store has closed; that signal would end the whole server. While one of
-// these lives, this thread holds SIGPIPE back, and a SIGPIPE raised in the
-// meantime is taken away before the thread's mask is restored.
-class QuietPipe {
- public:
-  QuietPipe() {
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    sigset_t pending;
-    sigpending(&pending);
-    wasPending = sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &pipe, &before);
-  }
-  ~QuietPipe() {
-    if (!wasPending) {
-      sigset_t pending;
-      sigpending(&pending);
-      if (sigismember(&pending, SIGPIPE) == 1) {
-        timespec none{0, 0};
-        sigtimedwait(&pipe, nullptr, &none);
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  }
-  QuietPipe(const QuietPipe&) = delete;
-  QuietPipe& operator=(const QuietPipe&) = delete;
-
- private:
-  sigset_t pipe;
-  sigset_t before;
-  bool wasPending = false;
-};
 
 StoreReply Copy(const redisReply& reply) {
   StoreReply out;
@@ -97,67 +62,6 @@ const char* StateName(LinkState state) {
   }
   return "unknown";
 }
-
-// Waits on the connection's socket for hiredis, which says through its
-// hooks when it wants to read or write. The socket belongs to hiredis:
-// the descriptor is released, never closed, when hiredis cleans up.
-struct StoreLink::Watcher : std::enable_shared_from_this<StoreLink::Watcher> {
-  Watcher(boost::asio::io_context& io, int fd, redisAsyncContext* context) : socket(io, fd), context(context) {}
-
-  void ArmRead() {
-    if (readArmed || context == nullptr) return;
-    readArmed = true;
-    socket.async_wait(boost::asio::posix::stream_descriptor::wait_read,
-                      [self = shared_from_this()](const boost::system::error_code& ec) {
-                        self->readArmed = false;
-                        if (ec || self->context == nullptr || !self->wantRead) return;
-                        redisAsyncHandleRead(self->context);
-                        if (self->context != nullptr && self->wantRead) self->ArmRead();
-                      });
-  }
-
-  void ArmWrite() {
-    if (writeArmed || context == nullptr) return;
-    writeArmed = true;
-    socket.async_wait(boost::asio::posix::stream_descriptor::wait_write,
-                      [self = shared_from_this()](const boost::system::error_code& ec) {
-                        self->writeArmed = false;
-                        if (ec || self->context == nullptr || !self->wantWrite) return;
-                        {
-                          QuietPipe quiet;
-                          redisAsyncHandleWrite(self->context);
-                        }
-                        if (self->context != nullptr && self->wantWrite) self->ArmWrite();
-                      });
-  }
-
-  static Watcher& Of(void* data) { return *static_cast<Watcher*>(data); }
-  static void AddRead(void* data) {
-    Of(data).wantRead = true;
-    Of(data).ArmRead();
-  }
-  static void DelRead(void* data) { Of(data).wantRead = false; }
-  static void AddWrite(void* data) {
-    Of(data).wantWrite = true;
-    Of(data).ArmWrite();
-  }
-  static void DelWrite(void* data) { Of(data).wantWrite = false; }
-  static void Cleanup(void* data) {
-    Watcher& watcher = Of(data);
-    watcher.context = nullptr;
-    watcher.wantRead = watcher.wantWrite = false;
-    boost::system::error_code ignored;
-    watcher.socket.cancel(ignored);
-    watcher.socket.release();
-  }
-
-  boost::asio::posix::stream_descriptor socket;
-  redisAsyncContext* context;
-  bool wantRead = false;
-  bool wantWrite = false;
-  bool readArmed = false;
-  bool writeArmed = false;
-};
 
 struct StoreLink::Pending {
   StoreLink* link;
@@ -227,13 +131,7 @@ void StoreLink::Connect(const std::string& ip) {
   context = made;
   made->data = this;
   redisEnableKeepAlive(&made->c);
-  watcher = std::make_shared<Watcher>(io, made->c.fd, made);
-  made->ev.data = watcher.get();
-  made->ev.addRead = &Watcher::AddRead;
-  made->ev.delRead = &Watcher::DelRead;
-  made->ev.addWrite = &Watcher::AddWrite;
-  made->ev.delWrite = &Watcher::DelWrite;
-  made->ev.cleanup = &Watcher::Cleanup;
+  socket = StoreSocket::Attach(io, made);
   redisAsyncSetDisconnectCallback(made, &StoreLink::OnDisconnect);
   // The first chance to write says the connection is made; hiredis asks
   // for it when the connect handler is set, so the hooks come first.
@@ -359,7 +257,7 @@ void StoreLink::Watch() {
 void StoreLink::SetState(LinkState next) {
   if (state.exchange(next) == next) return;
   // A copy: a handler may stop watching, or start.
-  auto handlers = watchers;
+  auto handlers = stateHandlers;
   for (auto& [id, handler] : handlers) handler(next);
 }
 
@@ -429,12 +327,12 @@ std::string StoreLink::LastError() const {
 }
 
 int StoreLink::WhenStateChanges(StateHandler handler) {
-  watchers.emplace_back(nextWatcher, std::move(handler));
-  return nextWatcher++;
+  stateHandlers.emplace_back(nextHandler, std::move(handler));
+  return nextHandler++;
 }
 
 void StoreLink::StopWatching(int id) {
-  std::erase_if(watchers, [id](const auto& entry) { return entry.first == id; });
+  std::erase_if(stateHandlers, [id](const auto& entry) { return entry.first == id; });
 }
 
 }  // namespace Net::Cluster

@@ -22,6 +22,8 @@ struct redisAsyncContext;
 
 namespace Net::Cluster {
 
+class StoreSocket;
+
 enum class LinkState {
   /// Before the first connection was made or failed.
   Connecting,
@@ -95,7 +97,6 @@ class StoreLink {
   void StopWatching(int id);
 
  private:
-  struct Watcher;
   struct Pending;
 
   // One try: resolve the host, then connect.
@@ -125,7 +126,7 @@ class StoreLink {
   boost::asio::steady_timer connectTimer;
   boost::asio::steady_timer watchdog;
   redisAsyncContext* context = nullptr;
-  std::shared_ptr<Watcher> watcher;
+  std::shared_ptr<StoreSocket> socket;
   // When each command in flight was sent, oldest first: the store answers
   // in order, so the oldest one tells whether the connection is stuck.
   std::deque<std::chrono::steady_clock::time_point> inFlight;
@@ -136,8 +137,8 @@ class StoreLink {
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   std::atomic<LinkState> state{LinkState::Connecting};
-  std::vector<std::pair<int, StateHandler>> watchers;
-  int nextWatcher = 1;
+  std::vector<std::pair<int, StateHandler>> stateHandlers;
+  int nextHandler = 1;
 
   mutable std::mutex figures;
   std::string lastError;
