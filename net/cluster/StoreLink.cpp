@@ -112,7 +112,18 @@ void StoreLink::Open() {
                              Fail("cannot find " + address.Host + ": " + ec.message(), false);
                              return;
                            }
-                           Connect(results.begin()->endpoint().address().to_string());
+                           // A name may stand for several addresses (localhost for
+                           // ::1 and 127.0.0.1), and the store may listen on one only.
+                           addresses.clear();
+                           for (const auto& result : results) {
+                             std::string ip = result.endpoint().address().to_string();
+                             if (std::find(addresses.begin(), addresses.end(), ip) == addresses.end()) {
+                               addresses.push_back(ip);
+                             }
+                           }
+                           tried = 0;
+                           ready = false;
+                           Connect(addresses.front());
                          });
 }
 
@@ -174,6 +185,7 @@ void StoreLink::OnConnected() {
 }
 
 void StoreLink::OnReady() {
+  ready = true;
   connectTimer.cancel();
   retryDelay = settings.FirstRetry;
   if (state == LinkState::Unreachable) spdlog::info("the shared store at {} is reachable again", address.Text());
@@ -214,6 +226,17 @@ void StoreLink::Fail(const std::string& why, bool release) {
   }
   connectTimer.cancel();
   watchdog.cancel();
+  if (!ready && tried + 1 < addresses.size()) {
+    // No command of a caller is in flight before the link is ready.
+    if (release && context != nullptr) {
+      redisAsyncContext* gone = context;
+      context = nullptr;
+      redisAsyncFree(gone);
+    }
+    spdlog::debug("the shared store is not at {}: {}", addresses[tried], why);
+    Connect(addresses[++tried]);
+    return;
+  }
   if (state != LinkState::Unreachable) {
     spdlog::warn("the shared store is unreachable: {}", why);
   } else {

@@ -130,6 +130,11 @@ class StoreLink {
   // When each command in flight was sent, oldest first: the store answers
   // in order, so the oldest one tells whether the connection is stuck.
   std::deque<std::chrono::steady_clock::time_point> inFlight;
+  // The host's addresses, tried in turn until one answers.
+  std::vector<std::string> addresses;
+  std::size_t tried = 0;
+  // Whether this connection has answered its first command.
+  bool ready = false;
   std::chrono::milliseconds retryDelay;
   std::minstd_rand jitter;
   bool started = false;

@@ -123,6 +123,14 @@ TEST_F(StoreLinkTest, AStoreThatIsNotThereLeavesTheLinkUnreachable) {
   EXPECT_NE(link.LastError().find("cannot connect"), std::string::npos) << link.LastError();
 }
 
+TEST_F(StoreLinkTest, AHostNameServesAsWellAsAnAddress) {
+  StoreLink byName(io, {"localhost", redis->Port(), 0});
+  byName.Start();
+  EXPECT_EQ(byName.State(), LinkState::Connecting);
+  ASSERT_TRUE(DriveUntil(io, [&] { return byName.State() == LinkState::Connected; })) << byName.LastError();
+  EXPECT_EQ(Ask(byName, {"PING"}).Text, "PONG");
+}
+
 TEST_F(StoreLinkTest, TheAddressChoosesTheDatabase) {
   StoreLink third(io, Address(3));
   third.Start();
