@@ -12,7 +12,7 @@ namespace Net {
 
 namespace pb = zentoro::proto;
 
-Room::Room(World& world, ServerThread& owner, std::mutex& lobby, std::string name, const pb::RoomOptions& options,
+Room::Room(World& world, ServerThread& owner, LobbyMutex& lobby, std::string name, const pb::RoomOptions& options,
            std::uint32_t emptyRoomMs, std::vector<std::shared_ptr<RoomTally>> creators)
     : world(world),
       owner(owner),

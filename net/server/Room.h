@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "net/Value.h"
 #include "net/proto/Wire.h"
 #include "net/server/Checks.h"
+#include "net/server/LobbyMutex.h"
 #include "net/server/Peer.h"
 #include "proto/zentoro.pb.h"
 
@@ -37,7 +37,7 @@ class Room {
   /// `creators` count the room among their rooms while it exists. Once no
   /// player is active, the room is removed after `emptyRoomMs` at most.
   /// Its timers take `lobby` before they change it.
-  Room(World& world, ServerThread& owner, std::mutex& lobby, std::string name,
+  Room(World& world, ServerThread& owner, LobbyMutex& lobby, std::string name,
        const zentoro::proto::RoomOptions& options, std::uint32_t emptyRoomMs,
        std::vector<std::shared_ptr<RoomTally>> creators);
   ~Room();
@@ -97,7 +97,7 @@ class Room {
 
   World& world;
   ServerThread& owner;
-  std::mutex& lobby;
+  LobbyMutex& lobby;
   std::uint32_t arriving = 0;
   bool awaitingCreator = false;
   std::string name;

@@ -6,7 +6,7 @@
 
 namespace Net {
 
-World::World(WorldKey key, std::mutex& lobby) : key(std::move(key)), lobby(lobby) {}
+World::World(WorldKey key, LobbyMutex& lobby) : key(std::move(key)), lobby(lobby) {}
 
 World::~World() = default;
 

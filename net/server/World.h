@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -10,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "net/Value.h"
+#include "net/server/LobbyMutex.h"
 #include "proto/zentoro.pb.h"
 
 namespace Net {
@@ -25,7 +25,7 @@ using WorldKey = std::tuple<std::string, std::string, std::string>;
 /// The rooms of one world, oldest first. Used holding the hub's lobby lock.
 class World {
  public:
-  World(WorldKey key, std::mutex& lobby);
+  World(WorldKey key, LobbyMutex& lobby);
   ~World();
 
   const WorldKey& Key() const { return key; }
@@ -49,7 +49,7 @@ class World {
 
  private:
   WorldKey key;
-  std::mutex& lobby;
+  LobbyMutex& lobby;
   std::vector<std::unique_ptr<Room>> rooms;
 };
 
