@@ -107,34 +107,32 @@ void Session::OnReadable(beast::error_code ec) {
   // One read per wake-up, so that a client that sends without pause takes
   // its turn with the others.
   std::span<std::uint8_t> into = thread->ReadBuffer();
-  {
-    std::size_t got = socket->read_some(boost::asio::buffer(into.data(), into.size()), ec);
-    if (WouldBlock(ec)) {
-      return WaitToRead();
+  std::size_t got = socket->read_some(boost::asio::buffer(into.data(), into.size()), ec);
+  if (WouldBlock(ec)) {
+    return WaitToRead();
+  }
+  if (ec) {
+    // Once the goodbye is out, the client closing its side is the end that was waited for.
+    return finishing && ec == boost::asio::error::eof ? Fail(finishWith, "close") : Fail(ec, "read");
+  }
+  Metrics::Add(thread->Stats.BytesIn, got);
+  if (!finishing) {
+    lastHeard = Clock::now();
+    pinged = false;
+    reader.Feed(into.data(), got);
+    while (auto message = reader.Next()) {
+      if (!OnMessage(*message)) {
+        break;
+      }
     }
-    if (ec) {
-      // Once the goodbye is out, the client closing its side is the end that was waited for.
-      return finishing && ec == boost::asio::error::eof ? Fail(finishWith, "close") : Fail(ec, "read");
+    if (ended) {
+      return;
     }
-    Metrics::Add(thread->Stats.BytesIn, got);
-    if (!finishing) {
-      lastHeard = Clock::now();
-      pinged = false;
-      reader.Feed(into.data(), got);
-      while (auto message = reader.Next()) {
-        if (!OnMessage(*message)) {
-          break;
-        }
-      }
-      if (ended) {
-        return;
-      }
-      if (destination) {
-        return Handoff();
-      }
-      if (!finishing && reader.Faulted() != FrameReader::Fault::None) {
-        OnFault(reader.Faulted());
-      }
+    if (destination) {
+      return Handoff();
+    }
+    if (!finishing && reader.Faulted() != FrameReader::Fault::None) {
+      OnFault(reader.Faulted());
     }
   }
   TimeMessage();
