@@ -11,9 +11,9 @@
 
 namespace NetLoad {
 
-namespace {
-
 namespace pb = zentoro::proto;
+
+namespace {
 
 // Time for the server to finish what the last connections started before
 // its memory is read.
@@ -21,51 +21,37 @@ constexpr auto SETTLE = std::chrono::milliseconds(500);
 constexpr auto OPEN_LIMIT = std::chrono::seconds(120);
 constexpr auto ANSWER_LIMIT = std::chrono::seconds(30);
 
-struct Counters {
-  std::atomic<int> Welcomed = 0;
-  std::atomic<int> Lost = 0;
-  std::atomic<int> Answered = 0;
-};
+}  // namespace
 
-class IdleClient final : public LoadClient {
- public:
-  IdleClient(boost::asio::io_context& io, std::uint16_t port, Counters& counters, Launcher& starter)
-      : LoadClient(io, Loopback(port)), counters(counters), starter(starter) {}
+IdleClient::IdleClient(boost::asio::io_context& io, std::uint16_t port, IdleCounters& counters, Launcher& starter)
+    : LoadClient(io, Loopback(port)), counters(counters), starter(starter) {}
 
-  void JoinLobby() {
-    pb::ClientMessage join;
-    join.mutable_join_lobby();
-    Send(join);
+void IdleClient::JoinLobby() {
+  pb::ClientMessage join;
+  join.mutable_join_lobby();
+  Send(join);
+}
+
+void IdleClient::OnWelcome() {
+  ++counters.Welcomed;
+  starter.Settled();
+}
+
+void IdleClient::OnMessage(const pb::ServerMessage& message) {
+  if (message.has_lobby_joined()) {
+    ++counters.Answered;
   }
+}
 
- protected:
-  void OnWelcome() override {
-    ++counters.Welcomed;
+void IdleClient::OnEnded(bool) {
+  if (starter.Stopped) {
+    return;
+  }
+  ++counters.Lost;
+  if (!IsWelcomed()) {
     starter.Settled();
   }
-
-  void OnMessage(const pb::ServerMessage& message) override {
-    if (message.has_lobby_joined()) {
-      ++counters.Answered;
-    }
-  }
-
-  void OnEnded(bool) override {
-    if (starter.Stopped) {
-      return;
-    }
-    ++counters.Lost;
-    if (!IsWelcomed()) {
-      starter.Settled();
-    }
-  }
-
- private:
-  Counters& counters;
-  Launcher& starter;
-};
-
-}  // namespace
+}
 
 double IdleResult::BytesPerConnection() const {
   return Welcomed == 0 ? 0 : (static_cast<double>(BytesAfter) - static_cast<double>(BytesBefore)) / Welcomed;
@@ -74,13 +60,13 @@ double IdleResult::BytesPerConnection() const {
 IdleResult RunIdle(const Scenario& scenario) {
   IdleResult result;
   result.Wanted = scenario.Connections;
-  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags);
+  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags, scenario.ServerCpus);
   if (server.Port() == 0) {
     return result;
   }
   result.BytesBefore = server.ResidentBytes();
 
-  Counters counters;
+  IdleCounters counters;
   ClientThreads threads(scenario.ClientThreads);
   std::vector<Shard<IdleClient>> shards(threads.Count());
   int perThreadLimit = std::max(1, scenario.Concurrency / threads.Count());

@@ -13,13 +13,19 @@
 
 namespace NetLoad {
 
+/// How messages travel: WebSocket frames (the server's protocol), or plain
+/// TCP with a 4-byte little-endian length before each message (the raw
+/// reference relay's).
+enum class Transport { WebSocket, Framed };
+
 /// One connection speaking the protocol directly, on the thread of its I/O
 /// context: connects, upgrades, says hello and reads until the connection
-/// ends; requests are written in order, one frame at a time. A scenario
-/// derives from it and answers what arrives.
+/// ends; requests are written in order, all that is queued in one write. A
+/// scenario derives from it and answers what arrives.
 class LoadClient {
  public:
-  LoadClient(boost::asio::io_context& io, boost::asio::ip::tcp::endpoint server);
+  LoadClient(boost::asio::io_context& io, boost::asio::ip::tcp::endpoint server,
+             Transport transport = Transport::WebSocket);
   virtual ~LoadClient() = default;
 
   LoadClient(const LoadClient&) = delete;
@@ -48,14 +54,19 @@ class LoadClient {
   void Read();
   void OnRead(boost::beast::error_code ec, std::size_t bytes);
   void Write();
-  void OnWrite(boost::beast::error_code ec, std::size_t bytes);
   void CloseNow();
   void End(boost::beast::error_code ec);
+  void Received(const char* data, std::size_t size);
+  void ReadFramed();
 
+  Transport transport;
   boost::asio::ip::tcp::endpoint server;
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws;
   boost::beast::flat_buffer buffer;
   std::deque<std::string> queue;
+  // Framed: what has arrived and not been taken. Both: the requests being written.
+  std::string inbox;
+  std::size_t writing = 0;
   bool open = false;
   bool welcomed = false;
   bool closing = false;

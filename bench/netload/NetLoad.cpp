@@ -3,7 +3,10 @@
 // connections (memory per connection), pairing through random join or
 // create (pairings per second), and pairs relaying events as fast as the
 // server takes them and at a paced rate (events per second, relay latency).
+// The "compare" phase runs the same saturated relay against two reference
+// relays of the bench's own (reference/) and prints the ratios.
 // It reports figures against the server's targets; it asserts nothing.
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "Comparison.h"
 #include "IdlePhase.h"
 #include "PairingPhase.h"
 #include "RelayPhase.h"
@@ -26,6 +30,8 @@ constexpr double TARGET_RELAYED = 200'000;
 constexpr double TARGET_P99_MS = 2;
 constexpr double TARGET_PAIRINGS = 5'000;
 constexpr double TARGET_KIB = 16;
+constexpr double TARGET_SOAK_P999_MS = 10;
+constexpr double TARGET_SOAK_MAX_MS = 50;
 // The server's default of 30 events a second per client would refuse
 // almost all of the load.
 constexpr std::uint32_t BENCH_EVENTS_PER_SECOND = 1'000'000;
@@ -39,6 +45,31 @@ rlim_t RaiseDescriptorLimit() {
   setrlimit(RLIMIT_NOFILE, &limit);
   getrlimit(RLIMIT_NOFILE, &limit);
   return limit.rlim_cur;
+}
+
+// A taskset-style list ("3", "2-5", "1,4-6") as a processor set; false if it is not one.
+bool ParseCpus(const std::string& list, cpu_set_t& set) {
+  CPU_ZERO(&set);
+  std::size_t at = 0;
+  while (at < list.size()) {
+    std::size_t end = list.find(',', at);
+    std::string part = list.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    std::size_t dash = part.find('-');
+    try {
+      int from = std::stoi(part.substr(0, dash));
+      int to = dash == std::string::npos ? from : std::stoi(part.substr(dash + 1));
+      if (from < 0 || to < from || to >= CPU_SETSIZE) {
+        return false;
+      }
+      for (int cpu = from; cpu <= to; ++cpu) {
+        CPU_SET(cpu, &set);
+      }
+    } catch (const std::exception&) {
+      return false;
+    }
+    at = end == std::string::npos ? list.size() : end + 1;
+  }
+  return CPU_COUNT(&set) > 0;
 }
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
@@ -106,6 +137,13 @@ int main(int argc, char** argv) {
   scenario.ServerProgram = std::string(ZENTORO_BINARY_DIR) + "/zentoro-server";
   std::uint32_t eventsPerSecond = BENCH_EVENTS_PER_SECOND;
   std::vector<std::string> phases{"idle", "pairing", "saturated", "paced"};
+  References references{std::string(ZENTORO_BINARY_DIR) + "/bench/netload_beast_relay",
+                        std::string(ZENTORO_BINARY_DIR) + "/bench/netload_tcp_relay"};
+  int rounds = 3;
+  std::string clientCpus;
+  int serverThreads = 1;
+  std::string reference;
+  double soakSeconds = 600;
 
   CLI::App app{"netload: load generator for zentoro-server"};
   app.add_option("--server", scenario.ServerProgram, "the zentoro-server program")->capture_default_str();
@@ -141,14 +179,63 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1u, 1u << 30));
   app.add_option("--phases", phases, "phases to run, in this order")
       ->capture_default_str()
-      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced"}));
+      ->check(CLI::IsMember({"idle", "pairing", "saturated", "paced", "compare", "scaling", "soak"}));
+  double soakRate = 0;
+  SoakOptions soak;
+  soak.IdleConnections = 5000;
+  app.add_option("--soak-rate", soakRate, "soak: relayed events per second in all; 0 for half of a saturated run's")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0, 1e8));
+  app.add_option("--soak-idle", soak.IdleConnections, "soak: idle connections beside the pairs")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 1'000'000));
+  app.add_option("--soak-seconds", soakSeconds, "soak: seconds measured")
+      ->capture_default_str()
+      ->check(CLI::Range(1.0, 86400.0));
+  app.add_option("--sample-seconds", soak.WindowSeconds, "soak: length of each window")
+      ->capture_default_str()
+      ->check(CLI::Range(1.0, 3600.0));
+  app.add_option("--rounds", rounds, "compare: runs of each server, in turn, whose medians are reported")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 100));
+  app.add_option("--server-threads", serverThreads,
+                 "the server's I/O threads (--threads); 0 passes no flag, for a server that has none")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 1024));
+  app.add_option("--reference", reference,
+                 "run the phases against a reference relay instead of the server (relay phases only)")
+      ->check(CLI::IsMember({"beast", "tcp"}));
+  app.add_option("--server-cpus", scenario.ServerCpus, "processors the server runs on, as taskset takes them (\"3\", \"2-5\")");
+  app.add_option("--client-cpus", clientCpus, "processors the client threads run on, in the same form");
   CLI11_PARSE(app, argc, argv);
   scenario.ServerFlags = {"--max-events-per-second", std::to_string(eventsPerSecond)};
+  if (serverThreads > 0) {
+    scenario.ServerFlags.insert(scenario.ServerFlags.end(), {"--threads", std::to_string(serverThreads)});
+  }
+  if (!reference.empty()) {
+    scenario.ServerProgram = reference == "beast" ? references.BeastRelay : references.TcpRelay;
+    scenario.ServerTransport = reference == "beast" ? Transport::WebSocket : Transport::Framed;
+    scenario.ServerFlags = {};
+  }
+  cpu_set_t cpus;
+  if (!scenario.ServerCpus.empty() && !ParseCpus(scenario.ServerCpus, cpus)) {
+    std::fprintf(stderr, "netload: --server-cpus \"%s\" is not a processor list\n", scenario.ServerCpus.c_str());
+    return 2;
+  }
+  if (!clientCpus.empty()) {
+    if (!ParseCpus(clientCpus, cpus)) {
+      std::fprintf(stderr, "netload: --client-cpus \"%s\" is not a processor list\n", clientCpus.c_str());
+      return 2;
+    }
+    sched_setaffinity(0, sizeof cpus, &cpus);
+  }
 
   rlim_t descriptors = RaiseDescriptorLimit();
-  std::printf("netload: %s, one server thread, %d client threads, %u processors visible, %llu descriptors\n",
-              scenario.ServerProgram.c_str(), scenario.ClientThreads, std::thread::hardware_concurrency(),
-              static_cast<unsigned long long>(descriptors));
+  std::printf("netload: %s, %s server thread(s) on processors %s, %d client threads, %u processors visible, "
+              "%llu descriptors\n",
+              scenario.ServerProgram.c_str(), serverThreads > 0 ? std::to_string(serverThreads).c_str() : "default",
+              scenario.ServerCpus.empty() ? "any" : scenario.ServerCpus.c_str(), scenario.ClientThreads,
+              std::thread::hardware_concurrency(), static_cast<unsigned long long>(descriptors));
   std::printf("server limits: max-events-per-second %u (default 30) so the load is not refused; the rest default\n\n",
               eventsPerSecond);
   std::fflush(stdout);
@@ -161,6 +248,23 @@ int main(int argc, char** argv) {
     } else if (phase == "pairing") {
       results.Pairing = RunPairing(scenario);
       Report(*results.Pairing);
+    } else if (phase == "compare") {
+      RunComparison(scenario, references, rounds);
+    } else if (phase == "soak") {
+      Scenario run = scenario;
+      double rate = soakRate;
+      if (rate == 0) {
+        rate = RunRelay(scenario, scenario.Pairs, 0).RelayedPerSecond() / 2;
+        std::printf("soak: half of saturation is %.0f relayed events/s\n", rate);
+      }
+      run.Seconds = soakSeconds;
+      RelayResult soaked = RunRelay(run, run.Pairs, rate, &soak);
+      Report("soak at " + std::to_string(static_cast<long>(rate)) + " events/s (" + std::to_string(run.Pairs) +
+                 " pairs)",
+             soaked);
+      ReportSoak(soaked, TARGET_SOAK_P999_MS, TARGET_SOAK_MAX_MS);
+    } else if (phase == "scaling") {
+      RunScaling(scenario, rounds);
     } else if (phase == "saturated") {
       results.Saturated = RunRelay(scenario, scenario.Pairs, 0);
       Report("relay, as fast as the server takes it (" + std::to_string(scenario.Pairs) + " pairs)",

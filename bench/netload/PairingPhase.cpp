@@ -191,7 +191,7 @@ class PairingClient final : public LoadClient {
 PairingResult RunPairing(const Scenario& scenario) {
   PairingResult result;
   result.Clients = scenario.PairingClients;
-  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags);
+  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags, scenario.ServerCpus);
   if (server.Port() == 0) {
     return result;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "net/ErrorCode.h"
+
 namespace NetLoad {
 
 namespace pb = zentoro::proto;
@@ -9,7 +11,8 @@ namespace pb = zentoro::proto;
 namespace {
 
 constexpr auto TICK = std::chrono::milliseconds(1);
-constexpr std::uint32_t EVENT_CODE = 1;
+// Events are numbered 1 to this, over and over.
+constexpr std::uint64_t CODES = Net::MAX_EVENT_CODE;
 
 }  // namespace
 
@@ -30,7 +33,7 @@ void RelayShard::Tick() {
 
 RelayClient::RelayClient(boost::asio::io_context& io, std::uint16_t port, RelayShard& shard, std::size_t pair,
                          bool creates)
-    : LoadClient(io, Loopback(port)), shard(shard), pair(pair), creates(creates) {}
+    : LoadClient(io, Loopback(port), shard.Speaks), shard(shard), pair(pair), creates(creates) {}
 
 void RelayClient::OnWelcome() {
   pb::ClientMessage request;
@@ -110,12 +113,12 @@ void RelayClient::Pump(Clock::time_point now) {
   // One message per thread, reused: only its payload changes.
   thread_local pb::ClientMessage event = [] {
     pb::ClientMessage message;
-    message.mutable_send_event()->set_code(EVENT_CODE);
     message.mutable_send_event()->set_receivers(pb::RECEIVERS_OTHERS);
     return message;
   }();
   bool counted = now >= shard.MeasureFrom && now < shard.MeasureTo;
   while ((rate == 0 || credit >= 1) && sent - partner->received < static_cast<std::uint64_t>(shard.Window)) {
+    event.mutable_send_event()->set_code(1 + sent % CODES);
     event.mutable_send_event()->mutable_payload()->set_int_value(static_cast<std::int32_t>(MicrosSinceStart(now)));
     Send(event);
     ++sent;
@@ -127,11 +130,34 @@ void RelayClient::Pump(Clock::time_point now) {
 void RelayClient::OnEvent(const pb::Event& event) {
   auto now = Clock::now();
   ++received;
+  CheckSequence(event.code());
   if (now >= shard.MeasureFrom && now < shard.MeasureTo) {
+    std::int64_t took = MicrosSinceStart(now) - event.payload().int_value();
     ++shard.Relayed;
-    shard.Latency.Add(MicrosSinceStart(now) - event.payload().int_value());
+    shard.Latency.Add(took);
+    if (shard.WindowLength.count() > 0) {
+      auto window = static_cast<std::size_t>((now - shard.MeasureFrom) / shard.WindowLength);
+      if (window < shard.Windows.size()) {
+        shard.Windows[window].Add(took);
+        ++shard.WindowRelayed[window];
+      }
+    }
   }
   partner->Pump(now);
+}
+
+void RelayClient::CheckSequence(std::uint32_t code) {
+  // How far ahead of the expected number this one is: 0 in turn, a little
+  // after missing ones, most of the way round when it is late or a copy.
+  std::uint64_t ahead = (code + CODES - 1 - expected % CODES) % CODES;
+  if (ahead == 0) {
+    ++expected;
+  } else if (ahead < CODES / 2) {
+    shard.Missing += ahead;
+    expected += ahead + 1;
+  } else {
+    ++shard.OutOfOrder;
+  }
 }
 
 }  // namespace NetLoad

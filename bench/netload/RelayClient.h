@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include <boost/asio/steady_timer.hpp>
 
@@ -34,6 +35,7 @@ struct RelayShard : Shard<RelayClient> {
 
   boost::asio::steady_timer Ticker;
   PairCounters& Pairs;
+  Transport Speaks = Transport::WebSocket;
   /// Events per second of one sender; 0 sends as fast as the window allows.
   double SenderRate = 0;
   int Window = 0;
@@ -46,11 +48,21 @@ struct RelayShard : Shard<RelayClient> {
   LatencyHistogram Latency;
   int Errors = 0;
   int Lost = 0;
+  /// Events that never came and events that came out of turn (late or
+  /// twice), by each sender's sequence.
+  std::uint64_t Missing = 0;
+  std::uint64_t OutOfOrder = 0;
+  /// In a soak, the measurement is cut into windows of this length, each
+  /// with its own latencies and count; zero for none.
+  Clock::duration WindowLength{};
+  std::vector<LatencyHistogram> Windows;
+  std::vector<std::uint64_t> WindowRelayed;
 };
 
 /// A client of one pair. The first creates the pair's room and, once in it,
 /// opens the second, which joins by name; then both send events to each
-/// other, each stamped with its send time.
+/// other, each stamped with its send time and numbered in its code (which
+/// runs from 1 to the highest code and starts again).
 class RelayClient final : public LoadClient {
  public:
   RelayClient(boost::asio::io_context& io, std::uint16_t port, RelayShard& shard, std::size_t pair, bool creates);
@@ -69,6 +81,7 @@ class RelayClient final : public LoadClient {
 
  private:
   void OnEvent(const zentoro::proto::Event& event);
+  void CheckSequence(std::uint32_t code);
   void SetupOver(bool succeeded);
 
   RelayShard& shard;
@@ -78,8 +91,9 @@ class RelayClient final : public LoadClient {
   bool inSetup = true;
   bool ready = false;
   std::uint64_t sent = 0;
-  /// Events received from the partner.
+  /// Events received from the partner, and the partner's number of the next one.
   std::uint64_t received = 0;
+  std::uint64_t expected = 0;
   double credit = 0;
   Clock::time_point last;
 };

@@ -1,9 +1,11 @@
 #include "RelayPhase.h"
 
+#include <cmath>
 #include <cstdio>
 #include <random>
 #include <thread>
 
+#include "IdlePhase.h"
 #include "RelayClient.h"
 
 namespace NetLoad {
@@ -18,22 +20,41 @@ constexpr auto DRAIN = std::chrono::milliseconds(200);
 
 }  // namespace
 
-RelayResult RunRelay(const Scenario& scenario, int pairs, double rate) {
+RelayResult RunRelay(const Scenario& scenario, int pairs, double rate, const SoakOptions* soak) {
   RelayResult result;
   result.Pairs = pairs;
   result.OfferedRate = rate;
   result.Window = scenario.Window;
-  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags);
+  ServerProcess server(scenario.ServerProgram, scenario.ServerFlags, scenario.ServerCpus);
   if (server.Port() == 0) {
     return result;
   }
 
-  PairCounters counters;
   ClientThreads threads(scenario.ClientThreads);
+  // A soak's idle connections are all open before the pairs set up.
+  IdleCounters idleCounters;
+  std::vector<Shard<IdleClient>> idle(threads.Count());
+  if (soak) {
+    result.IdleWanted = soak->IdleConnections;
+    int perThread = std::max(1, scenario.Concurrency / threads.Count());
+    threads.OnEach([&](int i) {
+      Shard<IdleClient>& shard = idle[i];
+      int count = soak->IdleConnections / threads.Count() + (i < soak->IdleConnections % threads.Count() ? 1 : 0);
+      shard.Starter.emplace(count, perThread, [&shard](std::size_t n) { shard.Clients[n]->Open(); });
+      for (int n = 0; n < count; ++n) {
+        shard.Clients.push_back(std::make_unique<IdleClient>(threads.Io(i), server.Port(), idleCounters, *shard.Starter));
+      }
+      shard.Starter->Fill();
+    });
+    WaitUntil([&] { return idleCounters.Welcomed + idleCounters.Lost >= soak->IdleConnections; }, SETUP_LIMIT);
+    result.IdleOpen = idleCounters.Welcomed;
+  }
+  PairCounters counters;
   std::vector<RelayShard> shards;
   shards.reserve(threads.Count());
   for (int i = 0; i < threads.Count(); ++i) {
     shards.emplace_back(threads.Io(i), counters);
+    shards.back().Speaks = scenario.ServerTransport;
   }
   int perThreadLimit = std::max(1, scenario.Concurrency / 2 / threads.Count());
   auto start = Clock::now();
@@ -65,6 +86,12 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate) {
     shard.Window = scenario.Window;
     shard.MeasureFrom = measureFrom;
     shard.MeasureTo = measureTo;
+    if (soak) {
+      shard.WindowLength = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(soak->WindowSeconds));
+      auto windows = static_cast<std::size_t>(std::ceil(scenario.Seconds / soak->WindowSeconds));
+      shard.Windows.resize(windows);
+      shard.WindowRelayed.resize(windows);
+    }
     shard.Sending = true;
     std::mt19937 random(static_cast<unsigned>(i));
     std::uniform_real_distribution<double> phase(0.0, 1.0);
@@ -76,6 +103,19 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate) {
   });
   std::this_thread::sleep_until(measureFrom);
   CpuSample from = Sample(server);
+  if (soak) {
+    result.WindowSeconds = soak->WindowSeconds;
+    CpuSample windowFrom = from;
+    for (auto end = measureFrom; end < measureTo;) {
+      end = std::min(measureTo, end + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(soak->WindowSeconds)));
+      std::this_thread::sleep_until(end);
+      CpuSample windowTo = Sample(server);
+      result.WindowUsage.push_back(Between(windowFrom, windowTo, threads.Count()));
+      result.WindowServerBytes.push_back(server.ResidentBytes());
+      windowFrom = windowTo;
+    }
+  }
   std::this_thread::sleep_until(measureTo);
   CpuSample to = Sample(server);
   result.Usage = Between(from, to, threads.Count());
@@ -85,6 +125,15 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate) {
   threads.OnEach([&](int i) {
     shards[i].Ticker.cancel();
   });
+  if (soak) {
+    threads.OnEach([&](int i) { idle[i].Starter->Stopped = true; });
+    result.IdleOpen -= idleCounters.Lost;
+  }
+  threads.OnEach([&](int i) {
+    for (auto& client : idle[i].Clients) {
+      client->Abort();
+    }
+  });
   TearDown(threads, shards, server);
   for (const RelayShard& shard : shards) {
     result.Sent += shard.Sent;
@@ -92,6 +141,14 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate) {
     result.Latency.Merge(shard.Latency);
     result.Errors += shard.Errors;
     result.Lost += shard.Lost;
+    result.Missing += shard.Missing;
+    result.OutOfOrder += shard.OutOfOrder;
+    result.Windows.resize(shard.Windows.size());
+    result.WindowRelayed.resize(shard.Windows.size());
+    for (std::size_t w = 0; w < shard.Windows.size(); ++w) {
+      result.Windows[w].Merge(shard.Windows[w]);
+      result.WindowRelayed[w] += shard.WindowRelayed[w];
+    }
   }
   return result;
 }
@@ -113,7 +170,31 @@ void Report(const std::string& title, const RelayResult& r) {
               r.Latency.Percentile(0.999) / 1000, r.Latency.Percentile(1.0) / 1000);
   std::printf("  busy: server thread %.0f%%, client threads %.0f%% on average\n", r.Usage.Server * 100,
               r.Usage.Clients * 100);
-  std::printf("  error reports %d, connections lost %d\n", r.Errors, r.Lost);
+  std::printf("  error reports %d, connections lost %d; events missing %llu, out of order %llu\n", r.Errors, r.Lost,
+              static_cast<unsigned long long>(r.Missing), static_cast<unsigned long long>(r.OutOfOrder));
+}
+
+void ReportSoak(const RelayResult& r, double p999LimitMs, double maxLimitMs) {
+  std::printf("soak: %d of %d idle connections open beside the pairs, windows of %.0f s\n", r.IdleOpen, r.IdleWanted,
+              r.WindowSeconds);
+  std::printf("  window  relayed/s     p50 ms     p99 ms   p99.9 ms     max ms  server MiB  busy\n");
+  bool met = !r.Windows.empty();
+  for (std::size_t w = 0; w < r.Windows.size(); ++w) {
+    const LatencyHistogram& latency = r.Windows[w];
+    double p999 = latency.Percentile(0.999) / 1000;
+    double max = latency.Percentile(1.0) / 1000;
+    met = met && p999 < p999LimitMs && max < maxLimitMs;
+    double seconds = std::min(r.WindowSeconds, r.Seconds - r.WindowSeconds * static_cast<double>(w));
+    std::printf("  %6zu %10.0f %10.3f %10.3f %10.3f %10.3f %11.1f %4.0f%%\n", w + 1,
+                static_cast<double>(r.WindowRelayed[w]) / seconds, latency.Percentile(0.5) / 1000,
+                latency.Percentile(0.99) / 1000, p999, max,
+                w < r.WindowServerBytes.size() ? static_cast<double>(r.WindowServerBytes[w]) / (1024.0 * 1024.0) : 0.0,
+                w < r.WindowUsage.size() ? r.WindowUsage[w].Server * 100 : 0.0);
+  }
+  std::printf("  p99.9 under %.0f ms and max under %.0f ms in every window: %s; missing %llu, out of order %llu, "
+              "connections lost %d\n",
+              p999LimitMs, maxLimitMs, met ? "met" : "MISSED", static_cast<unsigned long long>(r.Missing),
+              static_cast<unsigned long long>(r.OutOfOrder), r.Lost);
 }
 
 }  // namespace NetLoad

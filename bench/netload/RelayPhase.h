@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "LatencyHistogram.h"
 #include "Scenario.h"
@@ -26,13 +27,34 @@ struct RelayResult {
   Busy Usage;
   int Errors = 0;
   int Lost = 0;
+  std::uint64_t Missing = 0;
+  std::uint64_t OutOfOrder = 0;
+  /// A soak's windows, in order: latencies, events relayed, the server's
+  /// resident memory at the window's end and its busy share.
+  std::vector<LatencyHistogram> Windows;
+  std::vector<std::uint64_t> WindowRelayed;
+  std::vector<std::size_t> WindowServerBytes;
+  std::vector<Busy> WindowUsage;
+  double WindowSeconds = 0;
+  int IdleWanted = 0;
+  int IdleOpen = 0;
 
   double RelayedPerSecond() const { return Seconds > 0 ? static_cast<double>(Relayed) / Seconds : 0; }
 };
 
+/// What makes a relay run a soak: connections left idle beside the pairs,
+/// and a measurement cut into windows.
+struct SoakOptions {
+  int IdleConnections = 0;
+  double WindowSeconds = 30;
+};
+
 /// `rate` relayed events per second in all, or 0 for as many as the server
-/// takes with `scenario.Window` events in flight per sender.
-RelayResult RunRelay(const Scenario& scenario, int pairs, double rate);
+/// takes with `scenario.Window` events in flight per sender. With `soak`,
+/// its idle connections are opened first and the measurement is windowed.
+RelayResult RunRelay(const Scenario& scenario, int pairs, double rate, const SoakOptions* soak = nullptr);
 void Report(const std::string& title, const RelayResult& result);
+/// Each window of a soak, and whether every one met the latency targets.
+void ReportSoak(const RelayResult& result, double p999LimitMs, double maxLimitMs);
 
 }  // namespace NetLoad

@@ -8,6 +8,8 @@
 
 #include <boost/asio/ip/tcp.hpp>
 
+#include "LoadClient.h"
+
 namespace NetLoad {
 
 /// What one run of the load generator does, from its flags.
@@ -15,6 +17,10 @@ struct Scenario {
   std::string ServerProgram;
   /// Given to every server started; the limits the load needs.
   std::vector<std::string> ServerFlags;
+  /// What the server speaks: ours and the Beast relay WebSocket, the raw relay framed TCP.
+  Transport ServerTransport = Transport::WebSocket;
+  /// Processors the server runs on (a taskset list such as "2" or "2-5"); empty for any.
+  std::string ServerCpus;
   int ClientThreads = 3;
   /// Connections opened and left idle.
   int Connections = 10'000;

@@ -20,10 +20,13 @@ namespace NetLoad {
 namespace {
 
 constexpr auto START_LIMIT = std::chrono::seconds(10);
+// taskset replaces itself with the program, so the process stays the server.
+constexpr const char* TASKSET = "/usr/bin/taskset";
 
 }  // namespace
 
-ServerProcess::ServerProcess(const std::string& program, const std::vector<std::string>& flags) {
+ServerProcess::ServerProcess(const std::string& program, const std::vector<std::string>& flags,
+                             const std::string& cpus) {
   int ends[2];
   if (pipe(ends) != 0) {
     std::cerr << "netload: cannot make a pipe for the server's log\n";
@@ -34,14 +37,18 @@ ServerProcess::ServerProcess(const std::string& program, const std::vector<std::
   posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, ends[0]);
-  std::vector<std::string> args{program, "--port", "0"};
+  std::vector<std::string> args;
+  if (!cpus.empty()) {
+    args = {TASKSET, "-c", cpus};
+  }
+  args.insert(args.end(), {program, "--port", "0"});
   args.insert(args.end(), flags.begin(), flags.end());
   std::vector<char*> argv;
   for (std::string& arg : args) {
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+  if (posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) {
     std::cerr << "netload: cannot start " << program << "\n";
     pid = -1;
   }

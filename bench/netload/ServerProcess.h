@@ -15,7 +15,8 @@ namespace NetLoad {
 /// Its log is read through a pipe; warnings and errors are passed on.
 class ServerProcess {
  public:
-  ServerProcess(const std::string& program, const std::vector<std::string>& flags);
+  /// `cpus`, if not empty, is a taskset list of the processors it may run on.
+  ServerProcess(const std::string& program, const std::vector<std::string>& flags, const std::string& cpus = {});
   /// Stops the server if it still runs.
   ~ServerProcess();
 

@@ -65,8 +65,27 @@ ErrorCode FromWire(pb::ErrorCode code) { return static_cast<ErrorCode>(code); }
 
 pb::ErrorCode ToWire(ErrorCode code) { return static_cast<pb::ErrorCode>(code); }
 
-std::shared_ptr<const std::string> Encode(const google::protobuf::MessageLite& message) {
-  return std::make_shared<const std::string>(message.SerializeAsString());
+std::span<const std::uint8_t> Encode(const google::protobuf::MessageLite& message, std::string& buffer) {
+  buffer.resize(message.ByteSizeLong());
+  auto* bytes = reinterpret_cast<std::uint8_t*>(buffer.data());
+  message.SerializeWithCachedSizesToArray(bytes);
+  return {bytes, buffer.size()};
+}
+
+namespace {
+
+// Enough for any request within the default size limit, and its copies.
+constexpr std::size_t SCRATCH_BLOCK_BYTES = 64 * 1024;
+
+}  // namespace
+
+ScratchArena::ScratchArena() : block(SCRATCH_BLOCK_BYTES), arena(Options(block)) {}
+
+google::protobuf::ArenaOptions ScratchArena::Options(std::vector<char>& block) {
+  google::protobuf::ArenaOptions options;
+  options.initial_block = block.data();
+  options.initial_block_size = block.size();
+  return options;
 }
 
 }  // namespace Net::Wire

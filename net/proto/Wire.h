@@ -1,8 +1,12 @@
 #pragma once
 
-#include <memory>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
+
+#include <google/protobuf/arena.h>
 
 #include "net/ErrorCode.h"
 #include "net/Value.h"
@@ -24,7 +28,23 @@ void ToWire(const PropertyMap& properties, PropertyList* out);
 ErrorCode FromWire(zentoro::proto::ErrorCode code);
 zentoro::proto::ErrorCode ToWire(ErrorCode code);
 
-/// One encoded frame, shared by every receiver of a broadcast.
-std::shared_ptr<const std::string> Encode(const google::protobuf::MessageLite& message);
+/// The message encoded into `buffer`, whose storage is reused from one call
+/// to the next; the bytes hold until the buffer is used again.
+std::span<const std::uint8_t> Encode(const google::protobuf::MessageLite& message, std::string& buffer);
+
+/// An arena for messages that live while one request is handled. Its first
+/// block is its own, so that messages made in it, with the arena reset
+/// after each, cost no allocation.
+class ScratchArena {
+ public:
+  ScratchArena();
+  google::protobuf::Arena& Get() { return arena; }
+
+ private:
+  static google::protobuf::ArenaOptions Options(std::vector<char>& block);
+
+  std::vector<char> block;
+  google::protobuf::Arena arena;
+};
 
 }  // namespace Net::Wire

@@ -5,6 +5,7 @@
 #include "net/server/Checks.h"
 #include "net/server/Hub.h"
 #include "net/server/Metrics.h"
+#include "net/server/ServerThread.h"
 #include "net/server/Session.h"
 
 namespace Net {
@@ -24,8 +25,8 @@ std::string_view PathOf(beast::string_view target) {
 
 }  // namespace
 
-HttpRouter::HttpRouter(boost::asio::ip::tcp::socket socket, Hub& hub, HttpRoutes routes)
-    : stream(std::move(socket)), parser(std::in_place), hub(hub), routes(routes) {
+HttpRouter::HttpRouter(boost::asio::ip::tcp::socket socket, Hub& hub, ServerThread& thread, HttpRoutes routes)
+    : stream(std::move(socket)), parser(std::in_place), hub(hub), thread(thread), routes(routes) {
   parser->header_limit(MAX_REQUEST_HEAD_BYTES);
 }
 
@@ -39,20 +40,21 @@ void HttpRouter::Run() {
 
 void HttpRouter::OnRead(beast::error_code ec) {
   if (ec) {
-    Metrics::Add(hub.Stats.HandshakeFailures);
+    Metrics::Add(thread.Stats.HandshakeFailures);
     spdlog::debug("a connection ended before its first request was complete: {}", ec.message());
     return;
   }
   const auto& request = parser->get();
   if (routes.Upgrades && beast::websocket::is_upgrade(request)) {
     stream.expires_never();
-    std::make_shared<Session>(stream.release_socket(), hub)->Run(parser->release());
+    std::make_shared<Session>(stream.release_socket(), hub, thread)->Run(parser->release());
     return;
   }
   std::string_view path = PathOf(request.target());
   bool health = path == "/healthz";
   bool metrics = routes.Metrics && path == "/metrics";
-  Metrics::Add(health ? hub.Stats.HealthRequests : metrics ? hub.Stats.MetricsRequests : hub.Stats.OtherHttpRequests);
+  Metrics& stats = thread.Stats;
+  Metrics::Add(health ? stats.HealthRequests : metrics ? stats.MetricsRequests : stats.OtherHttpRequests);
   spdlog::debug("HTTP {} {}", std::string(request.method_string()), Quote(std::string(path)));
   if (!health && !metrics) {
     return Answer(http::status::not_found, "text/plain; charset=utf-8",
@@ -68,7 +70,9 @@ void HttpRouter::OnRead(beast::error_code ec) {
     Answer(census.Draining ? http::status::service_unavailable : http::status::ok, "application/json",
            RenderHealth(census));
   } else {
-    Answer(http::status::ok, "text/plain; version=0.0.4; charset=utf-8", RenderMetrics(hub.Stats, hub.Counters(), census));
+    Metrics total;
+    hub.SumStats(total);
+    Answer(http::status::ok, "text/plain; version=0.0.4; charset=utf-8", RenderMetrics(total, hub.Counters(), census));
   }
 }
 

@@ -10,6 +10,7 @@
 namespace Net {
 
 class Hub;
+class ServerThread;
 
 /// What a listening port answers besides WebSocket upgrades.
 struct HttpRoutes {
@@ -24,7 +25,7 @@ struct HttpRoutes {
 /// connection closed; anything else gets 404 or 405.
 class HttpRouter : public std::enable_shared_from_this<HttpRouter> {
  public:
-  HttpRouter(boost::asio::ip::tcp::socket socket, Hub& hub, HttpRoutes routes);
+  HttpRouter(boost::asio::ip::tcp::socket socket, Hub& hub, ServerThread& thread, HttpRoutes routes);
 
   void Run();
 
@@ -37,6 +38,7 @@ class HttpRouter : public std::enable_shared_from_this<HttpRouter> {
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser;
   boost::beast::http::response<boost::beast::http::string_body> response;
   Hub& hub;
+  ServerThread& thread;
   HttpRoutes routes;
 };
 

@@ -7,7 +7,10 @@
 #include <spdlog/spdlog.h>
 
 #include "net/server/Checks.h"
+#include <boost/asio/post.hpp>
+
 #include "net/server/Room.h"
+#include "net/server/ServerThread.h"
 #include "net/server/Session.h"
 
 namespace Net {
@@ -32,10 +35,21 @@ const Failure DRAINING{ErrorCode::ServerShutdown, "the server is shutting down a
 
 }  // namespace
 
-Hub::Hub(boost::asio::io_context& io, const ServerSettings& settings, ServerCounters& counters)
-    : io(io), settings(settings), counters(counters) {}
+Hub::Hub(const ServerSettings& settings, ServerCounters& counters) : settings(settings), counters(counters) {}
+
+void Hub::SumStats(Metrics& total) const {
+  for (const ServerThread* thread : threads) {
+    thread->Stats.AddTo(total);
+  }
+}
+
+void Hub::Drain() {
+  std::lock_guard lock(lobby);
+  draining = true;
+}
 
 void Hub::Enter(Session& session) {
+  std::lock_guard lock(lobby);
   sessions.insert(&session);
   std::weak_ptr<RoomTally>& atAddress = addresses[session.Host()];
   session.Client.AddressRooms = atAddress.lock();
@@ -51,16 +65,16 @@ void Hub::Enter(Session& session) {
 
 void Hub::Handle(Session& session, const pb::ClientMessage& message) {
   if (message.request_case() == pb::ClientMessage::kHello) {
+    std::lock_guard lock(lobby);
     return OnHello(session, message.hello());
   }
   if (!session.Client.CurrentWorld) {
     return session.Close(ErrorCode::ProtocolViolation, "the first message must be a hello");
   }
+  // Events and the lobby's acknowledgements touch nothing shared.
   switch (message.request_case()) {
-    case pb::ClientMessage::kSetNickname:
-      return OnSetNickname(session, message.set_nickname().nickname());
-    case pb::ClientMessage::kSetPlayerProperties:
-      return OnSetPlayerProperties(session, message.set_player_properties());
+    case pb::ClientMessage::kSendEvent:
+      return OnSendEvent(session, message.send_event());
     case pb::ClientMessage::kJoinLobby: {
       pb::ServerMessage joined;
       joined.mutable_lobby_joined();
@@ -71,6 +85,15 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
       left.mutable_lobby_left();
       return session.Send(left);
     }
+    default:
+      break;
+  }
+  std::lock_guard lock(lobby);
+  switch (message.request_case()) {
+    case pb::ClientMessage::kSetNickname:
+      return OnSetNickname(session, message.set_nickname().nickname());
+    case pb::ClientMessage::kSetPlayerProperties:
+      return OnSetPlayerProperties(session, message.set_player_properties());
     case pb::ClientMessage::kJoinRandomRoom:
       return OnJoinRandomRoom(session, message.join_random_room());
     case pb::ClientMessage::kCreateRoom:
@@ -84,7 +107,8 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
     case pb::ClientMessage::kUpdateRoom:
       return OnUpdateRoom(session, message.update_room());
     case pb::ClientMessage::kSendEvent:
-      return OnSendEvent(session, message.send_event());
+    case pb::ClientMessage::kJoinLobby:
+    case pb::ClientMessage::kLeaveLobby:
     case pb::ClientMessage::kHello:
     case pb::ClientMessage::REQUEST_NOT_SET:
       break;
@@ -92,6 +116,7 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
 }
 
 void Hub::Exit(Session& session) {
+  std::lock_guard lock(lobby);
   sessions.erase(&session);
   // An address is forgotten once neither a connection nor a room holds it;
   // those whose last room went after their last connection are swept up
@@ -119,17 +144,30 @@ void Hub::Exit(Session& session) {
 }
 
 void Hub::Shutdown(std::function<void()> drained) {
+  std::lock_guard lock(lobby);
   shuttingDown = true;
-  for (auto& [key, world] : worlds) {
-    world->Shutdown();
-  }
-  for (Session* session : sessions) {
-    session->Close(ErrorCode::ServerShutdown, "the server is shutting down");
-  }
   if (sessions.empty()) {
-    drained();
-  } else {
-    onDrained = std::move(drained);
+    return drained();
+  }
+  onDrained = std::move(drained);
+  for (ServerThread* thread : threads) {
+    boost::asio::post(thread->Io(), [this, thread] {
+      std::lock_guard held(lobby);
+      for (auto& [key, world] : worlds) {
+        world->Shutdown(*thread);
+      }
+      // Closing may end a session, which leaves the set: the list is taken first.
+      std::vector<std::shared_ptr<Session>> here;
+      for (Session* session : sessions) {
+        // One on its way to another thread is closed when it arrives.
+        if (&session->Thread() == thread && !session->InTransit()) {
+          here.push_back(session->shared_from_this());
+        }
+      }
+      for (auto& session : here) {
+        session->Close(ErrorCode::ServerShutdown, "the server is shutting down");
+      }
+    });
   }
 }
 
@@ -149,7 +187,7 @@ void Hub::OnHello(Session& session, const pb::Hello& hello) {
   WorldKey key{hello.app_id(), hello.app_version(), hello.region()};
   auto& world = worlds[key];
   if (!world) {
-    world = std::make_unique<World>(io, key);
+    world = std::make_unique<World>(key, lobby);
   }
   ++world->Sessions;
   session.Client.CurrentWorld = world.get();
@@ -201,8 +239,23 @@ void Hub::OnJoinRandomRoom(Session& session, const pb::JoinRandomRoom& request) 
   if (!room) {
     return Refuse(session, FAILED, {ErrorCode::NoMatchingRoom, "no open room matches the expected properties"});
   }
-  Metrics::Add(Stats.Pairings);
-  room->Admit(session, false);
+  Seat(session, *room);
+}
+
+void Hub::Seat(Session& session, Room& room) {
+  Metrics::Add(session.Thread().Stats.Pairings);
+  if (&room.Owner() == &session.Thread()) {
+    return room.Admit(session, false);
+  }
+  // The seat is the session's from now on; the room's thread admits it.
+  room.Reserve();
+  session.MoveTo(room.Owner(), [this, &room](Session& moved) {
+    std::lock_guard lock(lobby);
+    room.Arrived(moved);
+    if (shuttingDown) {
+      moved.Close(ErrorCode::ServerShutdown, "the server is shutting down");
+    }
+  });
 }
 
 void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::RoomOptions& options) {
@@ -228,8 +281,28 @@ void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::Room
   }
   pb::RoomOptions capped = options;
   capped.set_player_ttl_ms(std::min(options.player_ttl_ms(), settings.Limits.MaxPlayerTtlMs));
-  world.Create(name, capped, settings.Limits.MaxEmptyRoomMs, {session.Client.OwnRooms, session.Client.AddressRooms})
-      .Admit(session, true);
+  // A new room goes to the thread that runs the fewest, unless the
+  // creator's own runs no more: however connections came in, rooms and
+  // their events are spread over every thread.
+  ServerThread* owner = &session.Thread();
+  for (ServerThread* thread : threads) {
+    if (thread->OwnedRooms < owner->OwnedRooms) {
+      owner = thread;
+    }
+  }
+  Room& room = world.Create(name, capped, settings.Limits.MaxEmptyRoomMs,
+                            {session.Client.OwnRooms, session.Client.AddressRooms}, *owner);
+  if (owner == &session.Thread()) {
+    return room.Admit(session, true);
+  }
+  room.Reserve(true);
+  session.MoveTo(*owner, [this, &room](Session& moved) {
+    std::lock_guard lock(lobby);
+    room.Arrived(moved, true);
+    if (shuttingDown) {
+      moved.Close(ErrorCode::ServerShutdown, "the server is shutting down");
+    }
+  });
 }
 
 void Hub::OnJoinRoom(Session& session, const std::string& name) {
@@ -247,8 +320,7 @@ void Hub::OnJoinRoom(Session& session, const std::string& name) {
   if (auto refusal = room->RefusalOfJoin()) {
     return Refuse(session, FAILED, *refusal);
   }
-  Metrics::Add(Stats.Pairings);
-  room->Admit(session, false);
+  Seat(session, *room);
 }
 
 void Hub::OnEnterRoom(Session& session, const pb::EnterRoom& request) {
@@ -306,13 +378,15 @@ void Hub::OnSendEvent(Session& session, const pb::SendEvent& request) {
                                        settings.Limits.MaxDroppedEventsPerSecond));
   }
   // An event raised outside a room reaches nobody, and the sender is not told.
-  Metrics::Add(Stats.EventsIn);
+  Metrics& stats = session.Thread().Stats;
+  Metrics::Add(stats.EventsIn);
   if (Room* room = session.Client.CurrentRoom) {
-    Metrics::Add(Stats.EventsOut, room->Raise(session, request));
+    Metrics::Add(stats.EventsOut, room->Raise(session, request));
   }
 }
 
-Census Hub::Count() const {
+Census Hub::Count() {
+  std::lock_guard lock(lobby);
   Census census;
   census.Connections = sessions.size();
   census.Worlds = worlds.size();

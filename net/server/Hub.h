@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
-#include <boost/asio/io_context.hpp>
-
+#include "net/server/LobbyMutex.h"
 #include "net/server/Metrics.h"
 #include "net/server/Counters.h"
 #include "net/server/ServerSettings.h"
@@ -17,13 +17,19 @@
 
 namespace Net {
 
+class Room;
+class ServerThread;
 class Session;
 
 /// The server's shared state: the live sessions and the worlds they play in,
-/// kept apart by application id, version and region. Answers every request.
+/// kept apart by application id, version and region. Answers every request,
+/// on the thread of the session that made it. Events go to the sender's
+/// room without a lock (the room and its players are on that thread); all
+/// else holds the lobby lock, so that matchmaking from any thread sees one
+/// lobby and gives a seat once.
 class Hub {
  public:
-  Hub(boost::asio::io_context& io, const ServerSettings& settings, ServerCounters& counters);
+  Hub(const ServerSettings& settings, ServerCounters& counters);
 
   const ServerSettings& Settings() const { return settings; }
   ServerCounters& Counters() { return counters; }
@@ -33,16 +39,20 @@ class Hub {
   void Handle(Session& session, const zentoro::proto::ClientMessage& message);
   /// A session's connection ended; it leaves its room as a player who dropped off.
   void Exit(Session& session);
-  /// Clears every room and says goodbye to every session; `onDrained` runs
-  /// once the last session has gone.
+  /// Clears every room and says goodbye to every session, each on its own
+  /// thread; `onDrained` runs once the last session has gone.
   void Shutdown(std::function<void()> onDrained);
   /// From now on no match starts: rooms are neither created nor joined, and
   /// new connections get a goodbye. Running matches go on.
-  void Drain() { draining = true; }
-  Census Count() const;
+  void Drain();
+  Census Count();
 
-  /// What the hub and its sessions did, for /metrics.
-  Metrics Stats;
+  /// Held for everything but events; a session takes it to change threads.
+  LobbyMutex& Lobby() { return lobby; }
+  /// The I/O threads, each counted in the metrics; all are added before the server starts.
+  void AddThread(ServerThread& thread) { threads.push_back(&thread); }
+  /// What every thread's sessions did, added up.
+  void SumStats(Metrics& total) const;
 
  private:
   void OnHello(Session& session, const zentoro::proto::Hello& hello);
@@ -55,8 +65,11 @@ class Hub {
   void OnLeaveRoom(Session& session, const zentoro::proto::LeaveRoom& request);
   void OnUpdateRoom(Session& session, const zentoro::proto::UpdateRoom& request);
   void OnSendEvent(Session& session, const zentoro::proto::SendEvent& request);
+  // Gives the session a place in a room that matchmaking found for it.
+  void Seat(Session& session, Room& room);
 
-  boost::asio::io_context& io;
+  LobbyMutex lobby;
+  std::vector<ServerThread*> threads;
   const ServerSettings& settings;
   ServerCounters& counters;
   std::map<WorldKey, std::unique_ptr<World>> worlds;

@@ -8,12 +8,15 @@
 #include <boost/asio/ip/v6_only.hpp>
 #include <spdlog/spdlog.h>
 
+#include <boost/asio/post.hpp>
+
 #include "net/server/Hub.h"
+#include "net/server/ServerThread.h"
 
 namespace Net {
 
-Listener::Listener(boost::asio::io_context& io, Hub& hub, HttpRoutes routes)
-    : io(io), acceptor(io), pause(io), hub(hub), routes(routes) {}
+Listener::Listener(boost::asio::io_context& io, Hub& hub, std::vector<ServerThread*> threads, HttpRoutes routes)
+    : acceptor(io), pause(io), hub(hub), threads(std::move(threads)), routes(routes) {}
 
 boost::system::error_code Listener::Open(const boost::asio::ip::tcp::endpoint& endpoint) {
   boost::system::error_code ec;
@@ -41,9 +44,11 @@ std::uint16_t Listener::Port() const {
 }
 
 void Listener::Accept() {
-  acceptor.async_accept(io, [self = shared_from_this()](boost::system::error_code ec, boost::asio::ip::tcp::socket s) {
-    self->OnAccept(ec, std::move(s));
-  });
+  // The connection's socket belongs to the thread it goes to.
+  acceptor.async_accept(threads[next]->Io(),
+                        [self = shared_from_this()](boost::system::error_code ec, boost::asio::ip::tcp::socket s) {
+                          self->OnAccept(ec, std::move(s));
+                        });
 }
 
 void Listener::Stop() {
@@ -73,7 +78,11 @@ void Listener::OnAccept(boost::system::error_code ec, boost::asio::ip::tcp::sock
   if (ec) {
     return Pause(ec);
   }
-  std::make_shared<HttpRouter>(std::move(socket), hub, routes)->Run();
+  ServerThread* thread = threads[next];
+  next = (next + 1) % threads.size();
+  boost::asio::post(thread->Io(), [this, self = shared_from_this(), thread, socket = std::move(socket)]() mutable {
+    std::make_shared<HttpRouter>(std::move(socket), hub, *thread, routes)->Run();
+  });
   Accept();
 }
 

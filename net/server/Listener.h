@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -14,12 +15,14 @@
 namespace Net {
 
 class Hub;
+class ServerThread;
 
 /// Accepts connections and reads the first request of each: an upgrade
 /// starts a session, the routes say which plain HTTP requests are answered.
+/// The connections go to the I/O threads in turn.
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(boost::asio::io_context& io, Hub& hub, HttpRoutes routes = {});
+  Listener(boost::asio::io_context& io, Hub& hub, std::vector<ServerThread*> threads, HttpRoutes routes = {});
 
   /// Binds and listens; the error, if any, says why not.
   boost::system::error_code Open(const boost::asio::ip::tcp::endpoint& endpoint);
@@ -36,12 +39,14 @@ class Listener : public std::enable_shared_from_this<Listener> {
   // After a failed accept: waits before the next, logging at most once per interval.
   void Pause(boost::system::error_code ec);
 
-  boost::asio::io_context& io;
   boost::asio::ip::tcp::acceptor acceptor;
   boost::asio::steady_timer pause;
   std::uint64_t unlogged = 0;
   std::optional<std::chrono::steady_clock::time_point> lastLog;
   Hub& hub;
+  std::vector<ServerThread*> threads;
+  // The thread the next connection goes to.
+  std::size_t next = 0;
   HttpRoutes routes;
 };
 

@@ -86,6 +86,31 @@ void Metrics::ObserveRelay(std::chrono::nanoseconds took) {
   Add(RelayNanoseconds, static_cast<std::uint64_t>(std::max<std::int64_t>(took.count(), 0)));
 }
 
+void Metrics::AddTo(Metrics& total) const {
+  auto add = [](Counter& into, const Counter& from) { Add(into, Read(from)); };
+  auto addAll = [&](auto& into, const auto& from) {
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      add(into[i], from[i]);
+    }
+  };
+  add(total.ConnectionsAccepted, ConnectionsAccepted);
+  addAll(total.Endings, Endings);
+  add(total.HandshakeFailures, HandshakeFailures);
+  add(total.HealthRequests, HealthRequests);
+  add(total.MetricsRequests, MetricsRequests);
+  add(total.OtherHttpRequests, OtherHttpRequests);
+  add(total.FramesIn, FramesIn);
+  add(total.FramesOut, FramesOut);
+  add(total.BytesIn, BytesIn);
+  add(total.BytesOut, BytesOut);
+  add(total.EventsIn, EventsIn);
+  add(total.EventsOut, EventsOut);
+  add(total.Pairings, Pairings);
+  addAll(total.RefusalsByCode, RefusalsByCode);
+  addAll(total.RelayBuckets, RelayBuckets);
+  add(total.RelayNanoseconds, RelayNanoseconds);
+}
+
 std::string RenderMetrics(const Metrics& m, const ServerCounters& counters, const Census& census) {
   std::string out;
   One(out, "zentoro_draining", "gauge", "1 while the server drains after SIGTERM, else 0.", census.Draining ? 1 : 0);

@@ -28,10 +28,10 @@ struct Census {
   bool Draining = false;
 };
 
-/// What the server did since it started, for /metrics. Only the server's
-/// thread counts, so a count is a plain load and store, with no locked
-/// instruction on the path of every event; any thread may read, one counter
-/// at a time.
+/// What one I/O thread of the server did since it started, for /metrics.
+/// Only that thread counts, so a count is a plain load and store, with no
+/// locked instruction on the path of every event; any thread may read, one
+/// counter at a time, and add the threads' counts up.
 struct Metrics {
   using Counter = std::atomic<std::uint64_t>;
 
@@ -71,6 +71,8 @@ struct Metrics {
   /// Counts a report that the server sends to one client.
   void CountSent(const zentoro::proto::ServerMessage& message);
   void ObserveRelay(std::chrono::nanoseconds took);
+  /// Adds every count to `total`'s, for the server's sum over its threads.
+  void AddTo(Metrics& total) const;
 };
 
 /// Metrics, the hub's census, the shared counters and the process's

@@ -4,6 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "net/server/ServerThread.h"
 #include "net/server/Session.h"
 #include "net/server/World.h"
 
@@ -11,10 +12,11 @@ namespace Net {
 
 namespace pb = zentoro::proto;
 
-Room::Room(World& world, boost::asio::io_context& io, std::string name, const pb::RoomOptions& options,
+Room::Room(World& world, ServerThread& owner, LobbyMutex& lobby, std::string name, const pb::RoomOptions& options,
            std::uint32_t emptyRoomMs, std::vector<std::shared_ptr<RoomTally>> creators)
     : world(world),
-      io(io),
+      owner(owner),
+      lobby(lobby),
       name(std::move(name)),
       visible(options.visible()),
       open(options.open()),
@@ -23,21 +25,23 @@ Room::Room(World& world, boost::asio::io_context& io, std::string name, const pb
       properties(Wire::FromWire(options.properties())),
       lobbyProperties(options.lobby_properties().begin(), options.lobby_properties().end()),
       emptyRoomMs(emptyRoomMs),
-      emptyExpiry(io),
+      emptyExpiry(owner.Io()),
       creators(std::move(creators)) {
   for (const auto& tally : this->creators) {
     ++tally->Rooms;
   }
+  ++owner.OwnedRooms;
 }
 
 Room::~Room() {
   for (const auto& tally : creators) {
     --tally->Rooms;
   }
+  --owner.OwnedRooms;
 }
 
 bool Room::Matches(const PropertyMap& expected, std::uint32_t expectedMaxPlayers) const {
-  if (!open || !visible || IsFull() || (expectedMaxPlayers != 0 && expectedMaxPlayers != maxPlayers)) {
+  if (!open || !visible || awaitingCreator || IsFull() || (expectedMaxPlayers != 0 && expectedMaxPlayers != maxPlayers)) {
     return false;
   }
   return std::all_of(expected.begin(), expected.end(), [this](const auto& wanted) {
@@ -54,6 +58,9 @@ bool Room::IsMaster(const Session& session) const {
 }
 
 std::optional<Failure> Room::RefusalOfJoin() const {
+  if (awaitingCreator) {
+    return Failure{ErrorCode::RoomNotFound, "room \"" + name + "\" is still being made"};
+  }
   if (!open) {
     return Failure{ErrorCode::RoomClosed, "room \"" + name + "\" is closed"};
   }
@@ -86,6 +93,16 @@ void Room::Admit(Session& session, bool created) {
   session.Send(joined);
 }
 
+void Room::Arrived(Session& session, bool creator) {
+  --arriving;
+  awaitingCreator = awaitingCreator && !creator;
+  if (!session.HasEnded()) {
+    Admit(session, creator);
+  } else if (players.empty() && arriving == 0) {
+    world.Release(*this);
+  }
+}
+
 void Room::Leave(Session& session, bool becomeInactive) {
   if (Player* player = Find(session)) {
     pb::ServerMessage left;
@@ -107,9 +124,10 @@ void Room::Depart(Player& player, bool keepInactive) {
   std::uint32_t number = player.Number;
   if (keepInactive) {
     player.Connection = nullptr;
-    player.Expiry = std::make_unique<boost::asio::steady_timer>(io, std::chrono::milliseconds(playerTtlMs));
+    player.Expiry = std::make_unique<boost::asio::steady_timer>(owner.Io(), std::chrono::milliseconds(playerTtlMs));
     player.Expiry->async_wait([this, number](boost::system::error_code ec) {
       if (!ec) {
+        std::lock_guard lock(lobby);
         Expire(number);
       }
     });
@@ -131,7 +149,7 @@ void Room::Depart(Player& player, bool keepInactive) {
       Broadcast(switched);
     }
   }
-  if (players.empty()) {
+  if (players.empty() && arriving == 0) {
     spdlog::debug("room \"{}\" is empty and removed", name);
     world.Release(*this);
   } else if (masterNumber == 0) {
@@ -139,7 +157,12 @@ void Room::Depart(Player& player, bool keepInactive) {
     // room waits for them only so long, whatever their time-to-live.
     emptyExpiry.expires_after(std::chrono::milliseconds(emptyRoomMs));
     emptyExpiry.async_wait([this](boost::system::error_code ec) {
-      if (!ec) {
+      if (ec) {
+        return;
+      }
+      std::lock_guard lock(lobby);
+      // A player may have come since the timer fired.
+      if (masterNumber == 0 && arriving == 0) {
         spdlog::debug("room \"{}\" had no active player for {} ms and is removed", name, emptyRoomMs);
         world.Release(*this);
       }
@@ -152,7 +175,7 @@ void Room::Expire(std::uint32_t number) {
   pb::ServerMessage removed;
   removed.mutable_player_removed()->set_number(number);
   Broadcast(removed);
-  if (players.empty()) {
+  if (players.empty() && arriving == 0) {
     spdlog::debug("room \"{}\" lost its last inactive player and is removed", name);
     world.Release(*this);
   }
@@ -201,12 +224,17 @@ void Room::UpdatePlayer(Session& session, const std::optional<std::string>& nick
 }
 
 std::size_t Room::Raise(Session& sender, const pb::SendEvent& event) {
-  pb::ServerMessage message;
-  pb::Event* report = message.mutable_event();
+  // The report lives only until it is encoded; made in an arena that is
+  // reset right after, it costs no allocation.
+  thread_local Wire::ScratchArena arena;
+  auto* message = google::protobuf::Arena::CreateMessage<pb::ServerMessage>(&arena.Get());
+  pb::Event* report = message->mutable_event();
   report->set_code(static_cast<std::uint32_t>(event.code()));
   *report->mutable_payload() = event.payload();
   report->set_sender(sender.Client.Number);
-  return Broadcast(message, event.receivers() == pb::RECEIVERS_ALL ? nullptr : &sender);
+  std::size_t sent = Broadcast(*message, event.receivers() == pb::RECEIVERS_ALL ? nullptr : &sender);
+  arena.Get().Reset();
+  return sent;
 }
 
 void Room::Shutdown() {
@@ -219,7 +247,7 @@ void Room::Shutdown() {
   players.clear();
 }
 
-bool Room::IsFull() const { return maxPlayers != 0 && players.size() >= maxPlayers; }
+bool Room::IsFull() const { return maxPlayers != 0 && players.size() + arriving >= maxPlayers; }
 
 Room::Player* Room::Find(const Session& session) {
   auto it = std::find_if(players.begin(), players.end(), [&](const Player& p) { return p.Connection == &session; });
@@ -227,7 +255,9 @@ Room::Player* Room::Find(const Session& session) {
 }
 
 std::size_t Room::Broadcast(const pb::ServerMessage& message, const Session* except) {
-  auto frame = Wire::Encode(message);
+  // Encoded once; each receiver's queue takes a copy of the bytes.
+  thread_local std::string encoded;
+  auto frame = Wire::Encode(message, encoded);
   std::size_t sent = 0;
   for (const Player& player : players) {
     if (player.Connection && player.Connection != except) {

@@ -12,11 +12,13 @@
 #include "net/Value.h"
 #include "net/proto/Wire.h"
 #include "net/server/Checks.h"
+#include "net/server/LobbyMutex.h"
 #include "net/server/Peer.h"
 #include "proto/zentoro.pb.h"
 
 namespace Net {
 
+class ServerThread;
 class Session;
 class World;
 
@@ -24,12 +26,20 @@ class World;
 /// knows its players' sessions only as pointers; a player who drops off keeps
 /// its place, without a session, until the room's player time-to-live ends.
 /// Calls marked "may release" can destroy the room: nothing may touch it after.
+///
+/// A room belongs to one I/O thread, its owner: its players' sessions are
+/// on that thread, and its events are relayed there without a lock. All
+/// else (what the lobby sees of it, its players coming and going) is done
+/// holding the hub's lobby lock, on the owner's thread but for matchmaking,
+/// which reads what the lobby sees and reserves seats from any thread.
 class Room {
  public:
   /// `creators` count the room among their rooms while it exists. Once no
   /// player is active, the room is removed after `emptyRoomMs` at most.
-  Room(World& world, boost::asio::io_context& io, std::string name, const zentoro::proto::RoomOptions& options,
-       std::uint32_t emptyRoomMs, std::vector<std::shared_ptr<RoomTally>> creators);
+  /// Its timers take `lobby` before they change it.
+  Room(World& world, ServerThread& owner, LobbyMutex& lobby, std::string name,
+       const zentoro::proto::RoomOptions& options, std::uint32_t emptyRoomMs,
+       std::vector<std::shared_ptr<RoomTally>> creators);
   ~Room();
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
@@ -41,8 +51,19 @@ class Room {
   /// Why a join by name is refused, if it is.
   std::optional<Failure> RefusalOfJoin() const;
   bool IsMaster(const Session& session) const;
+  ServerThread& Owner() const { return owner; }
 
   void Admit(Session& session, bool created);
+  /// Keeps a seat for a player on its way from another thread; the room
+  /// stays until it has arrived. A room whose creator is on its way is
+  /// offered to nobody else until the creator is in.
+  void Reserve(bool creator = false) {
+    ++arriving;
+    awaitingCreator = awaitingCreator || creator;
+  }
+  /// The player for whom a seat was kept has come (and is admitted) or, if
+  /// its connection ended on the way, not. May release.
+  void Arrived(Session& session, bool creator = false);
   /// The player asked to leave. May release.
   void Leave(Session& session, bool becomeInactive);
   /// The player's connection ended. May release.
@@ -75,7 +96,10 @@ class Room {
   static void Describe(const Player& player, zentoro::proto::PlayerState* out);
 
   World& world;
-  boost::asio::io_context& io;
+  ServerThread& owner;
+  LobbyMutex& lobby;
+  std::uint32_t arriving = 0;
+  bool awaitingCreator = false;
   std::string name;
   bool visible;
   bool open;

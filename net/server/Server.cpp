@@ -1,7 +1,9 @@
 #include "net/server/Server.h"
 
-#include <future>
+#include <algorithm>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
@@ -10,37 +12,56 @@
 
 #include "net/server/Hub.h"
 #include "net/server/Listener.h"
+#include "net/server/ServerThread.h"
 
 namespace Net {
 
-// Members in the order they must be built; the hub's timers and the listener
-// go before the I/O context that they use.
+// One I/O thread: its own single-threaded I/O context and what its
+// sessions share. The context goes last, after everything that uses it.
+struct Worker {
+  explicit Worker(std::uint32_t keepAliveMs) : thread(io, keepAliveMs) {}
+
+  // One thread runs it, which spares the scheduler some locking.
+  boost::asio::io_context io{1};
+  ServerThread thread;
+  std::thread runner;
+};
+
+// Members in the order they must be built; the hub's rooms, whose timers
+// use the workers' contexts, and the listeners go first.
 class Server::Runtime {
  public:
-  Runtime(const ServerSettings& settings, ServerCounters& counters)
-      : grace(io),
-        hub(io, settings, counters),
-        listener(std::make_shared<Listener>(io, hub, HttpRoutes{true, !settings.MetricsPort})) {
+  Runtime(const ServerSettings& settings, ServerCounters& counters, unsigned threads)
+      : hub(settings, counters) {
+    for (unsigned i = 0; i < threads; ++i) {
+      workers.push_back(std::make_unique<Worker>(settings.KeepAliveMs));
+      hub.AddThread(workers.back()->thread);
+    }
+    std::vector<ServerThread*> all;
+    for (auto& worker : workers) {
+      all.push_back(&worker->thread);
+    }
+    grace.emplace(First());
+    listener = std::make_shared<Listener>(First(), hub, all, HttpRoutes{true, !settings.MetricsPort});
     if (settings.MetricsPort) {
-      metricsListener = std::make_shared<Listener>(io, hub, HttpRoutes{false, true});
+      metricsListener = std::make_shared<Listener>(First(), hub, all, HttpRoutes{false, true});
     }
   }
 
-  // Runs `work` on the server's thread and waits for its result.
-  template <typename Work>
-  auto OnServerThread(Work work) {
-    std::packaged_task<decltype(work())()> task(std::move(work));
-    auto result = task.get_future();
-    boost::asio::post(io, [&task] { task(); });
-    return result.get();
+  // The listeners and the stop run on the first thread.
+  boost::asio::io_context& First() { return workers.front()->io; }
+
+  void StopAll() {
+    for (auto& worker : workers) {
+      worker->io.stop();
+    }
   }
 
-  boost::asio::io_context io;
-  boost::asio::steady_timer grace;
+  std::vector<std::unique_ptr<Worker>> workers;
+  std::optional<boost::asio::steady_timer> grace;
   Hub hub;
   std::shared_ptr<Listener> listener;
   std::shared_ptr<Listener> metricsListener;
-  std::thread thread;
 };
 
 Server::Server(ServerSettings settings) : settings(std::move(settings)) {}
@@ -58,7 +79,8 @@ std::uint16_t Server::Start() {
     return 0;
   }
   Listener::RaiseDescriptorLimit();
-  auto starting = std::make_unique<Runtime>(settings, counters);
+  unsigned threads = settings.Threads != 0 ? settings.Threads : std::max(1u, std::thread::hardware_concurrency());
+  auto starting = std::make_unique<Runtime>(settings, counters, threads);
   if (ec = starting->listener->Open({address, settings.Port}); ec) {
     spdlog::error("cannot listen on {}:{}: {}", settings.BindAddress, settings.Port, ec.message());
     return 0;
@@ -71,14 +93,17 @@ std::uint16_t Server::Start() {
   }
   runtime = std::move(starting);
   port = runtime->listener->Port();
-  spdlog::info("listening on {}:{}", settings.BindAddress, port);
+  spdlog::info("listening on {}:{} with {} I/O thread(s)", settings.BindAddress, port, threads);
   runtime->listener->Accept();
   if (runtime->metricsListener) {
     metricsPort = runtime->metricsListener->Port();
     spdlog::info("serving /metrics and /healthz on {}:{}", settings.BindAddress, metricsPort);
     runtime->metricsListener->Accept();
   }
-  runtime->thread = std::thread([io = &runtime->io] { io->run(); });
+  for (auto& worker : runtime->workers) {
+    worker->thread.StartHeartbeat();
+    worker->runner = std::thread([io = &worker->io] { io->run(); });
+  }
   return port;
 }
 
@@ -87,23 +112,25 @@ void Server::Stop() {
     return;
   }
   Runtime& r = *runtime;
-  boost::asio::post(r.io, [&r] {
+  boost::asio::post(r.First(), [&r] {
     r.listener->Stop();
     if (r.metricsListener) {
       r.metricsListener->Stop();
     }
-    r.grace.expires_after(std::chrono::milliseconds(SHUTDOWN_GRACE_MS));
-    r.grace.async_wait([&r](boost::system::error_code ec) {
+    r.grace->expires_after(std::chrono::milliseconds(SHUTDOWN_GRACE_MS));
+    r.grace->async_wait([&r](boost::system::error_code ec) {
       if (!ec) {
         spdlog::warn("some clients did not answer the goodbye; their connections are dropped");
-        r.io.stop();
+        r.StopAll();
       }
     });
     // Once every session is gone, connections that never sent a whole request
     // are not waited for.
-    r.hub.Shutdown([&r] { r.io.stop(); });
+    r.hub.Shutdown([&r] { r.StopAll(); });
   });
-  r.thread.join();
+  for (auto& worker : r.workers) {
+    worker->runner.join();
+  }
   runtime.reset();
   port = 0;
   metricsPort = 0;
@@ -112,12 +139,10 @@ void Server::Stop() {
 
 void Server::Drain() {
   if (runtime) {
-    runtime->OnServerThread([&hub = runtime->hub] { hub.Drain(); });
+    runtime->hub.Drain();
   }
 }
 
-std::size_t Server::RunningMatches() {
-  return runtime ? runtime->OnServerThread([&hub = runtime->hub] { return hub.Count().Matches; }) : 0;
-}
+std::size_t Server::RunningMatches() { return runtime ? runtime->hub.Count().Matches : 0; }
 
 }  // namespace Net

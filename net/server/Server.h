@@ -8,8 +8,9 @@
 
 namespace Net {
 
-/// The multiplayer server, running on a thread of its own. A program runs it
-/// alone (zentoro-server) or embeds it beside its own work.
+/// The multiplayer server, running on I/O threads of its own
+/// (ServerSettings::Threads). A program runs it alone (zentoro-server) or
+/// embeds it beside its own work.
 class Server {
  public:
   explicit Server(ServerSettings settings);
@@ -31,8 +32,7 @@ class Server {
   /// new connections get a goodbye and /healthz answers "draining". Running
   /// matches go on until Stop. Safe to call when not running.
   void Drain();
-  /// Rooms with two or more active players, counted on the server's thread;
-  /// 0 when not running.
+  /// Rooms with two or more active players; 0 when not running.
   std::size_t RunningMatches();
   /// The port of the metrics-only listener, or 0 if there is none.
   std::uint16_t MetricsPort() const { return metricsPort; }

@@ -46,6 +46,7 @@ std::vector<Setting> Settings(ServerConfig& c, std::uint32_t& port, std::uint32_
       {"app-id", "application id that clients must present", &s.AppId},
       {"metrics-port", "serve /metrics on this port only, not on the game port; 0 picks a free one", nullptr, {},
        &metricsPort, 0, 65535, false},
+      {"threads", "I/O threads; 0 runs one per processor", nullptr, {}, &s.Threads, 0, 1024},
       {"drain-seconds", "after SIGTERM, how long running matches may go on before the goodbye", nullptr, {},
        &c.DrainSeconds, 0, 86400},
       {"log-level", "least important log lines shown", &c.LogLevel,
@@ -285,6 +286,8 @@ Environment ProcessEnvironment() {
 
 ConfigOutcome ReadServerConfig(int argc, const char* const* argv, const Environment& environment) {
   ServerConfig config;
+  // Run alone, the server has the machine's processors to itself.
+  config.Settings.Threads = 0;
   std::uint32_t port = config.Settings.Port;
   std::uint32_t metricsPort = 0;
   std::string configFile;

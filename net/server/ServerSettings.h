@@ -68,6 +68,9 @@ struct ServerSettings {
   /// Set: /metrics is served on a listener of its own at this port (0 picks a
   /// free one) and no longer on Port. Unset: Port serves it too.
   std::optional<std::uint16_t> MetricsPort;
+  /// I/O threads; 0 runs one per processor. A server embedded beside other
+  /// work runs one unless told otherwise.
+  std::uint32_t Threads = 1;
   ServerLimits Limits;
 };
 

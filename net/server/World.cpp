@@ -6,7 +6,7 @@
 
 namespace Net {
 
-World::World(boost::asio::io_context& io, WorldKey key) : io(io), key(std::move(key)) {}
+World::World(WorldKey key, LobbyMutex& lobby) : key(std::move(key)), lobby(lobby) {}
 
 World::~World() = default;
 
@@ -22,19 +22,21 @@ Room* World::FindRandom(const PropertyMap& expected, std::uint32_t maxPlayers) {
 }
 
 Room& World::Create(const std::string& name, const zentoro::proto::RoomOptions& options, std::uint32_t emptyRoomMs,
-                    std::vector<std::shared_ptr<RoomTally>> creators) {
-  return *rooms.emplace_back(std::make_unique<Room>(*this, io, name, options, emptyRoomMs, std::move(creators)));
+                    std::vector<std::shared_ptr<RoomTally>> creators, ServerThread& owner) {
+  return *rooms.emplace_back(
+      std::make_unique<Room>(*this, owner, lobby, name, options, emptyRoomMs, std::move(creators)));
 }
 
 void World::Release(Room& room) {
   std::erase_if(rooms, [&](const auto& owned) { return owned.get() == &room; });
 }
 
-void World::Shutdown() {
+void World::Shutdown(ServerThread& owner) {
   for (auto& room : rooms) {
-    room->Shutdown();
+    if (&room->Owner() == &owner) {
+      room->Shutdown();
+    }
   }
-  rooms.clear();
 }
 
 }  // namespace Net

@@ -9,33 +9,38 @@
 #include <boost/asio/io_context.hpp>
 
 #include "net/Value.h"
+#include "net/server/LobbyMutex.h"
 #include "proto/zentoro.pb.h"
 
 namespace Net {
 
 class Room;
+class ServerThread;
 struct RoomTally;
 
 /// Application id, application version and region: clients that differ in
 /// any of them never meet.
 using WorldKey = std::tuple<std::string, std::string, std::string>;
 
-/// The rooms of one world, oldest first.
+/// The rooms of one world, oldest first. Used holding the hub's lobby lock.
 class World {
  public:
-  World(boost::asio::io_context& io, WorldKey key);
+  World(WorldKey key, LobbyMutex& lobby);
   ~World();
 
   const WorldKey& Key() const { return key; }
   Room* Find(const std::string& name);
   /// The oldest room that a random join with these expectations may enter.
   Room* FindRandom(const PropertyMap& expected, std::uint32_t maxPlayers);
+  /// A room that `owner` runs.
   Room& Create(const std::string& name, const zentoro::proto::RoomOptions& options, std::uint32_t emptyRoomMs,
-               std::vector<std::shared_ptr<RoomTally>> creators);
+               std::vector<std::shared_ptr<RoomTally>> creators, ServerThread& owner);
   /// Destroys a room that has no player left.
   void Release(Room& room);
-  /// Destroys every room at once, for a server that stops.
-  void Shutdown();
+  /// For a server that stops: the rooms that `owner` runs forget their
+  /// players. The rooms stay until the world goes, so that a player on its
+  /// way to one still finds it.
+  void Shutdown(ServerThread& owner);
   bool IsEmpty() const { return rooms.empty() && Sessions == 0; }
   std::size_t RoomCount() const { return rooms.size(); }
 
@@ -43,8 +48,8 @@ class World {
   int Sessions = 0;
 
  private:
-  boost::asio::io_context& io;
   WorldKey key;
+  LobbyMutex& lobby;
   std::vector<std::unique_ptr<Room>> rooms;
 };
 

@@ -15,7 +15,7 @@
 
 #include "net/proto/Wire.h"
 #include "net/server/Checks.h"
-#include "net/server/FrameMeter.h"
+#include "net/server/FrameReader.h"
 #include "net/server/ServerSettings.h"
 
 namespace {
@@ -177,18 +177,31 @@ void FuzzEvent(const pb::SendEvent& event) {
   Require(failure.has_value() != valid, "an event is refused iff its code is reserved or it has no payload");
 }
 
-// However the bytes are cut into reads, the meter ends in the same state.
+// However the bytes are cut into reads, the reader hands over the same
+// messages and ends in the same state.
 void FuzzFrames(const std::uint8_t* data, std::size_t size) {
+  constexpr std::uint32_t MAX_BYTES = 1024;
   constexpr std::uint32_t MAX_FRAMES = 4;
-  Net::FrameMeter whole(MAX_FRAMES);
-  whole.Observe(data, size);
-  Net::FrameMeter cut(MAX_FRAMES);
-  std::size_t at = size == 0 ? 0 : data[0] % (size + 1);
-  cut.Observe(data, at);
-  cut.Observe(data + at, size - at);
-  Require(whole.InMessage() == cut.InMessage() && whole.MessagesBegun() == cut.MessagesBegun() &&
-              whole.Frames() == cut.Frames() && whole.TooManyFrames() == cut.TooManyFrames(),
-          "the frame meter does not depend on how the bytes are cut");
+  auto readAll = [](Net::FrameReader& reader, std::string bytes, std::size_t cut) {
+    std::string read;
+    for (auto [from, to] : {std::pair{std::size_t{0}, cut}, std::pair{cut, bytes.size()}}) {
+      reader.Feed(reinterpret_cast<std::uint8_t*>(bytes.data()) + from, to - from);
+      while (auto message = reader.Next()) {
+        read += static_cast<char>(message->Kind);
+        read.append(message->Payload.begin(), message->Payload.end());
+        read += '|';
+      }
+    }
+    return read;
+  };
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  Net::FrameReader whole(MAX_BYTES, MAX_FRAMES);
+  std::string wholeRead = readAll(whole, bytes, size);
+  Net::FrameReader cut(MAX_BYTES, MAX_FRAMES);
+  std::string cutRead = readAll(cut, bytes, size == 0 ? 0 : data[0] % (size + 1));
+  Require(wholeRead == cutRead && whole.InMessage() == cut.InMessage() &&
+              whole.MessagesBegun() == cut.MessagesBegun() && whole.Faulted() == cut.Faulted(),
+          "the frame reader does not depend on how the bytes are cut");
 }
 
 void FuzzRequest(const pb::ClientMessage& message, const ServerLimits& limits) {

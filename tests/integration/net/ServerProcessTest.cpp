@@ -78,6 +78,13 @@ std::pair<std::string, std::string> DescriptorLimits(pid_t pid) {
   return {};
 }
 
+// Descriptors the process has open.
+rlim_t OpenDescriptors(pid_t pid) {
+  std::error_code ec;
+  auto entries = std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec);
+  return ec ? 0 : static_cast<rlim_t>(std::distance(entries, std::filesystem::directory_iterator{}));
+}
+
 std::size_t Occurrences(const std::string& text, const std::string& part) {
   std::size_t count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -100,13 +107,15 @@ TEST(ServerProcessTest, RaisesItsDescriptorLimitAndRidesOutExhaustion) {
   auto [soft, hard] = DescriptorLimits(pid);
   EXPECT_EQ(soft, hard);
 
-  // Squeezed to a few descriptors, the server meets many more connections.
-  rlimit tight{32, 32};
+  // Squeezed to a few descriptors beyond those it holds (each I/O thread
+  // holds some), the server meets many more connections.
+  rlim_t few = OpenDescriptors(pid) + 16;
+  rlimit tight{few, few};
   ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &tight, nullptr), 0);
   {
     boost::asio::io_context io;
     std::vector<boost::asio::ip::tcp::socket> crowd;
-    for (int i = 0; i < 64; ++i) {
+    for (rlim_t i = 0; i < 2 * few; ++i) {
       crowd.emplace_back(io).connect({boost::asio::ip::make_address("127.0.0.1"), port});
     }
     const std::string exhausted = "Too many open files";
