@@ -94,6 +94,11 @@ void WaitWhileIdle(bool polled) {
 
 bool Application::IsHeadless() { return !loop || loop->backend->IsHeadless(); }
 
+void Application::CopyText(const std::string& text) {
+  clipboard = text;
+  if (loop) loop->backend->CopyText(text);
+}
+
 void Application::Vibrate(int milliseconds) {
   if (loop) loop->backend->Vibrate(milliseconds);
   else Log::Info("vibrate {} ms", milliseconds);

@@ -44,6 +44,9 @@ class Application {
   static void SetAssetFolder(const std::string& folder) { assetFolder = folder; }
   static bool IsHeadless();
   static void Vibrate(int milliseconds);
+  /// Puts `text` on the clipboard; ClipboardText is what was copied last.
+  static void CopyText(const std::string& text);
+  static const std::string& ClipboardText() { return clipboard; }
   /// Rendering quality level. The desktop renderer draws the same at every
   /// level; the level is kept so the app can set and read it.
   static int QualityLevel() { return qualityLevel; }
@@ -55,6 +58,7 @@ class Application {
   static bool Screenshot(const std::string& file, std::string& error);
 
   static inline bool networkReachable = true;
+  static inline std::string clipboard;
   static inline std::string assetFolder;
   static inline bool quitting = false;
   static inline int qualityLevel = 0;

@@ -163,6 +163,7 @@ json Automation::Execute(const std::string& line) {
     else Application::SetNetworkReachable(value == "on");
     return {{"ok", true}};
   }
+  if (command == "clipboard") return {{"ok", true}, {"text", Application::ClipboardText()}};
   if (command == "prefs") return {{"ok", true}, {"prefs", PreferenceStore::AsJson()}};
   if (command == "log") return {{"ok", true}, {"lines", Log::TakeLines()}};
   if (command == "screenshot") {

@@ -11,7 +11,8 @@ namespace Engine {
 /// automation interface feed events in; per-frame code reads the state.
 class Input {
  public:
-  enum class Key { Backspace, Delete, Enter, Escape, Left, Right, Home, End, Tab };
+  /// Copy: Ctrl+C (or the system's copy shortcut).
+  enum class Key { Backspace, Delete, Enter, Escape, Left, Right, Home, End, Tab, Copy };
 
   /// The pointer's position in screen pixels (origin top-left, y down).
   static Vec2 mousePosition() { return position; }

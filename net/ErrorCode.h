@@ -29,8 +29,10 @@ enum class ErrorCode {
   EventFlood = 21,
   TooManyRooms = 22,
   NotMaster = 23,
+  RoomMismatch = 24,
+  TooManyTries = 25,
   /// The highest code; a table indexed by code has Last + 1 entries.
-  Last = NotMaster,
+  Last = TooManyTries,
 };
 
 /// Event codes from 0 up to this one are the app's; the rest are the service's own.

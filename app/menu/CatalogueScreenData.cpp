@@ -255,11 +255,13 @@ ScreenObject* BuildGameDetailsPanel(Transform* canvas, MainMenuManager* menu, Ga
   details->GameContentText = ScrollText(content, "GameContentText", 480, 22, Palette::FIELD);
   FitToText(body, details->GameContentText, 752, 28);
 
-  TextButton(p, "HowToPlayButton", {-174, -410}, {156, 78}, "How to play", Palette::SKY, Palette::INK, 22)
+  IconButton(p, "HowToPlayButton", {-222, -410}, 72, {"icon_info"}, Palette::SKY)
       ->onClick.AddListener([details] { details->OnClickHowToPlay(); });
-  TextButton(p, "PlayComputerButton", {0, -410}, {176, 78}, "vs Computer", Palette::TEAL, Palette::INK, 22)
+  TextButton(p, "PlayComputerButton", {-104, -410}, {140, 78}, "Computer", Palette::TEAL, Palette::INK, 22)
       ->onClick.AddListener([details] { details->OnPlayComputer(); });
-  TextButton(p, "PlayButton", {174, -410}, {156, 78}, "Play online", Palette::GOLD, Palette::INK, 22)
+  TextButton(p, "PlayFriendButton", {44, -410}, {140, 78}, "Friend", Palette::SKY, Palette::INK, 22)
+      ->onClick.AddListener([details] { details->OnPlayFriend(); });
+  TextButton(p, "PlayButton", {192, -410}, {140, 78}, "Play", Palette::GOLD, Palette::INK, 28)
       ->onClick.AddListener([details] { details->OnPlay(); });
   return panel;
 }

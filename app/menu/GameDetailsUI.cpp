@@ -5,6 +5,7 @@
 #include "app/core/Games.h"
 #include "app/core/StringConstants.h"
 #include "app/menu/ComputerPanel.h"
+#include "app/menu/FriendPanel.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MultiplayerConnection.h"
 #include "engine/Log.h"
@@ -165,6 +166,12 @@ void GameDetailsUI::OnPlayComputer() {
   const GameEntry* game = FindGame(static_cast<Games>(currentIndex));
   if (!Computer || !game) return;
   Computer->Open(game->Id, game->Title);
+}
+
+void GameDetailsUI::OnPlayFriend() {
+  const GameEntry* game = FindGame(static_cast<Games>(currentIndex));
+  if (!Friend || !game) return;
+  Friend->Open(game->Id, game->Title);
 }
 
 void GameDetailsUI::PlayTemp() { Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_GAME_DROP4); }

@@ -19,6 +19,7 @@ struct FeatureVideoPlayer {
 /// and builds its how-to-play text.
 class MultiplayerConnection;
 class ComputerPanel;
+class FriendPanel;
 
 class GameDetailsUI : public Engine::Component {
  public:
@@ -36,6 +37,7 @@ class GameDetailsUI : public Engine::Component {
   Engine::Image* HowToPlayThumbnails = nullptr;
   MultiplayerConnection* Connection = nullptr;
   ComputerPanel* Computer = nullptr;
+  FriendPanel* Friend = nullptr;
   Engine::ScrollRect* DetailsScroll = nullptr;
   Engine::ScrollRect* ScreenshotsScroll = nullptr;
   Engine::ScrollRect* HowToPlayScroll = nullptr;
@@ -47,6 +49,8 @@ class GameDetailsUI : public Engine::Component {
   void OnPlay();
   /// Opens the choice of a practice match of the selected game.
   void OnPlayComputer();
+  /// Opens the play with a friend of the selected game.
+  void OnPlayFriend();
   /// Opens the drop-four screen straight away, without matchmaking or stake.
   void PlayTemp();
 

@@ -3,6 +3,7 @@
 #include "app/core/StringConstants.h"
 #include "app/menu/CatalogueScreenData.h"
 #include "app/menu/ComputerPanel.h"
+#include "app/menu/FriendPanel.h"
 #include "app/menu/GameDetailsUI.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/MenuPanels.h"
@@ -57,6 +58,7 @@ void BuildMenuScreen() {
   MultiplayerConnection* connection = BuildLobbyPanel(canvas, menu, profile);
   details->Connection = connection;
   details->Computer = BuildComputerPanel(canvas);
+  details->Friend = BuildFriendPanel(canvas, connection);
   BuildUserProfilePanel(canvas, menu, profile);
   BuildEditProfilePanel(canvas, menu, profile);
   auto openWheel = [wheel, menu] {

@@ -4,6 +4,7 @@
 #include "app/core/Games.h"
 #include "app/core/StringConstants.h"
 #include "app/core/Utils.h"
+#include "app/menu/FriendPanel.h"
 #include "app/menu/MainMenuManager.h"
 #include "app/menu/ServerSettingController.h"
 #include "app/menu/UserProfileManager.h"
@@ -52,8 +53,18 @@ void MultiplayerConnection::CheckInternet() {
 
 int MultiplayerConnection::Draw(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
 
-void MultiplayerConnection::OnPlay(Games game) {
+void MultiplayerConnection::OnPlay(Games game) { Start(game, Search::Random); }
+
+void MultiplayerConnection::PlayFriendCreate(Games game) { Start(game, Search::CreateCode); }
+
+void MultiplayerConnection::PlayFriendJoin(Games game, const std::string& code) {
+  friendCode = code;
+  Start(game, Search::JoinCode);
+}
+
+void MultiplayerConnection::Start(Games game, Search kind) {
   currentGame = game;
+  search = kind;
   if (User::Coins() < amount) {
     Utils::ShowToastMessage("Insufficient Coins");
     if (MainMenuManager::Instance) MainMenuManager::Instance->OpenInsufficientDialogBox();
@@ -72,8 +83,18 @@ void MultiplayerConnection::OnPlay(Games game) {
     }
     serverAddress = Network::Target(ServerSettingController::Stored()).Address();
   }
-  if (isInLobby) JoinRandomRoom();
+  if (isInLobby) Look();
   else ConnectedStep();
+}
+
+void MultiplayerConnection::Look() {
+  switch (search) {
+    case Search::Random: return JoinRandomRoom();
+    case Search::CreateCode: return CreatePrivateRoom();
+    case Search::JoinCode:
+      Client().JoinRoomByCode(friendCode, {{PROPERTY_GAMETYPE, ToString(currentGame)}});
+      return;
+  }
 }
 
 void MultiplayerConnection::OnConnected() { ConnectedStep(); }
@@ -97,7 +118,7 @@ void MultiplayerConnection::SetMyProfileProperties() {
 void MultiplayerConnection::OnLobbyJoined() {
   Log::Info("joined the lobby");
   isInLobby = true;
-  if (doPlay) JoinRandomRoom();
+  if (doPlay) Look();
 }
 
 void MultiplayerConnection::JoinRandomRoom() {
@@ -128,6 +149,35 @@ void MultiplayerConnection::CreateRoom() {
   // A create rather than a join-or-create: a taken name would put this
   // player into a room of another game.
   Client().CreateRoom(StringConstants::ROOM_NAME + std::to_string(number), options);
+}
+
+void MultiplayerConnection::CreatePrivateRoom() {
+  Net::RoomOptions options;
+  options.IsPrivate = true;
+  options.IsVisible = false;
+  options.MaxPlayers = 2;
+  options.Properties = {{PROPERTY_GAMETYPE, ToString(currentGame)}};
+  options.LobbyProperties = {PROPERTY_GAMETYPE};
+  // The server names a private room after the code it gives it.
+  Client().CreateRoom("", options);
+}
+
+std::string MultiplayerConnection::FriendRefusal(Net::ErrorCode code, const std::string& message) {
+  switch (code) {
+    case Net::ErrorCode::RoomNotFound: return "No game has that code. Check it with your friend.";
+    case Net::ErrorCode::RoomMismatch: return "That code is for another game.";
+    case Net::ErrorCode::RoomFull: return "That game is full.";
+    case Net::ErrorCode::RoomClosed: return "That game has already started.";
+    case Net::ErrorCode::TooManyTries: return "Too many codes tried. Wait a moment and try again.";
+    default: return "Could not join: " + message;
+  }
+}
+
+void MultiplayerConnection::OnRoomJoinFailed(Net::ErrorCode code, const std::string& message) {
+  if (!doPlay || search != Search::JoinCode) return;
+  // Nothing was charged: the stake is taken only when a match starts.
+  if (Friend) Friend->ShowProblem(FriendRefusal(code, message));
+  StopSearch("the code was refused (" + std::to_string(static_cast<int>(code)) + "): " + message, "");
 }
 
 void MultiplayerConnection::OnRoomCreateFailed(Net::ErrorCode code, const std::string& message) {
@@ -183,18 +233,33 @@ void MultiplayerConnection::StopSearch(const std::string& reason, const std::str
   }
   if (Client().CurrentRoom()) Client().LeaveRoom(false);
   Client().Disconnect();
-  Utils::ShowToastMessage(toast);
+  if (!toast.empty()) Utils::ShowToastMessage(toast);
+  if (Friend && search == Search::CreateCode) Friend->ShowProblem("The game could not be made. Try again.");
 }
 
 void MultiplayerConnection::SetUpAfterJoiningRoom(int leavingPlayer) {
   StopRoutines();
+  const Net::RoomInfo* current = Client().CurrentRoom();
+  int present = current ? current->PlayerCount() - (leavingPlayer && current->FindPlayer(leavingPlayer) ? 1 : 0) : 0;
+  // A friend's room waits on the friend panel, its code in sight, until the
+  // friend is in; then the lobby counts down as for any match.
+  bool waitingForFriend = current && current->IsPrivate && present < current->MaxPlayers;
   if (MainMenuManager* menu = MainMenuManager::Instance) {
-    menu->OpenLobbyPanel();
+    if (waitingForFriend) {
+      if (menu->LobbyPanel) menu->LobbyPanel->SetActive(false);
+    } else {
+      menu->OpenLobbyPanel();
+    }
     menu->ShowLoadingPanel(false);
+  }
+  if (Friend) {
+    if (waitingForFriend) Friend->ShowCode(current->Code);
+    else if (current && current->IsPrivate) Friend->Close();
   }
   if (Client().IsMaster()) {
     Client().SetRoomOpen(true);
-    Client().SetRoomVisible(true);
+    // A friend's room stays out of every random join.
+    Client().SetRoomVisible(!(current && current->IsPrivate));
   }
   if (WaitingInfoText) WaitingInfoText->text = StringConstants::DETAILS_TEXT[0];
   if (OpponentName) OpponentName->text = "Searching...";

@@ -9,6 +9,8 @@
 #include "engine/ui/Graphic.h"
 #include "net/client/ServiceHandler.h"
 
+class FriendPanel;
+
 /// The matchmaking front of the menu: checks the stake, connects, joins the
 /// lobby, finds or creates a two-player room of the chosen game, shows the
 /// opponent and counts down to the game screen.
@@ -28,8 +30,17 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   Engine::Text* WaitingInfoText = nullptr;
   /// What the lobby shows while no opponent is there.
   Engine::ScreenObject* SearchingInfo = nullptr;
+  /// The panel of a play with a friend: the code made, or why a code
+  /// typed was refused.
+  FriendPanel* Friend = nullptr;
 
   void OnPlay(Games game);
+  /// Makes a private room of `game` whose code a friend types to join.
+  void PlayFriendCreate(Games game);
+  /// Joins the private room of a code a friend gave, typed as it comes.
+  void PlayFriendJoin(Games game, const std::string& code);
+  /// What the friend panel says of a join by code that the server refused.
+  static std::string FriendRefusal(Net::ErrorCode code, const std::string& message);
   void LeaveFromLobby();
   /// Leaves the search and starts a Normal practice match of the same game.
   void PlayComputerInstead();
@@ -45,6 +56,7 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   void OnRoomCreated() override;
   void OnRoomCreateFailed(Net::ErrorCode code, const std::string& message) override;
   void OnRoomJoined() override;
+  void OnRoomJoinFailed(Net::ErrorCode code, const std::string& message) override;
   void OnPlayerEntered(const Net::PlayerInfo& player) override;
   void OnEvent(int code, const Net::Value& payload, int sender) override;
   void OnDisconnected(Net::DisconnectCause cause, const std::string& message) override;
@@ -57,9 +69,16 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   void OnDeactivate() override;
 
  private:
+  /// How a play finds its opponent.
+  enum class Search { Random, CreateCode, JoinCode };
+
+  void Start(Games game, Search search);
+  /// The request of the play's kind, once in the lobby.
+  void Look();
   void ConnectedStep();
   void JoinRandomRoom();
   void CreateRoom();
+  void CreatePrivateRoom();
   /// `leavingPlayer`: a player who announced leaving and no longer counts.
   void SetUpAfterJoiningRoom(int leavingPlayer = 0);
   void SetMyProfileProperties();
@@ -74,6 +93,8 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   bool isInLobby = false;
   bool doPlay = false;
   Games currentGame = Games::Bingo;
+  Search search = Search::Random;
+  std::string friendCode;
   /// Room names already taken in a row; after a few the number grows longer.
   int nameClashes = 0;
   std::mt19937 random{std::random_device{}()};

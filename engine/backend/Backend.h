@@ -33,6 +33,8 @@ class Backend {
   virtual bool Screenshot(const std::string& file, std::string& error) = 0;
   /// A short vibration, or what stands for one here.
   virtual void Vibrate(int milliseconds) = 0;
+  /// Puts a text on the system's clipboard, where there is one.
+  virtual void CopyText(const std::string& text) = 0;
   virtual void Stop() = 0;
   virtual bool IsHeadless() const = 0;
   /// Whether presenting waits for the display, so the loop needs no pacing.

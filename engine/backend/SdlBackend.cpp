@@ -189,6 +189,10 @@ class SdlBackend : public Backend {
     return ok;
   }
 
+  void CopyText(const std::string& text) override {
+    if (SDL_SetClipboardText(text.c_str()) != 0) Log::Warn("the clipboard did not take the text: {}", SDL_GetError());
+  }
+
   void Vibrate(int milliseconds) override {
     if (controller && SDL_GameControllerRumble(controller, 0xC000, 0xC000, milliseconds) == 0) return;
     shakeUntil = Time::realTime + milliseconds / 1000.0;
@@ -242,6 +246,9 @@ class SdlBackend : public Backend {
       case SDLK_KP_ENTER: Input::KeyPressed(Input::Key::Enter); break;
       case SDLK_ESCAPE: Input::KeyPressed(Input::Key::Escape); break;
       case SDLK_TAB: Input::KeyPressed(Input::Key::Tab); break;
+      case SDLK_c:
+        if (SDL_GetModState() & (KMOD_CTRL | KMOD_GUI)) Input::KeyPressed(Input::Key::Copy);
+        break;
       default: break;
     }
   }
@@ -296,6 +303,8 @@ class HeadlessBackend : public Backend {
     return SaveSoftwareSnapshot(imageFolder, file, error);
   }
   void Vibrate(int milliseconds) override { Log::Info("vibrate {} ms", milliseconds); }
+  // No system clipboard: the application keeps the copied text itself.
+  void CopyText(const std::string&) override {}
   void Stop() override {
     if (TTF_WasInit()) TTF_Quit();
   }

@@ -21,6 +21,9 @@ struct RoomOptions {
   /// How long, in milliseconds, a player who drops off or leaves as inactive
   /// keeps its place; 0: such a player is gone at once.
   int PlayerTimeToLive = 0;
+  /// Private: found by no random join and by no name; the server gives it
+  /// a code (RoomInfo::Code), the one way in.
+  bool IsPrivate = false;
 };
 
 /// A player of the current room, as the server last reported it.
@@ -44,6 +47,9 @@ struct RoomInfo {
   std::vector<std::string> LobbyProperties;
   /// 0 while no player is active.
   int MasterNumber = 0;
+  /// A private room and the code the server gave it.
+  bool IsPrivate = false;
+  std::string Code;
   /// Active and inactive players, by number.
   std::vector<PlayerInfo> Players;
 

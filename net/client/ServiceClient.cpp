@@ -18,6 +18,7 @@ void ToWire(const RoomOptions& options, pb::RoomOptions* out) {
   out->set_open(options.IsOpen);
   out->set_max_players(static_cast<std::uint32_t>(std::max(options.MaxPlayers, 0)));
   out->set_player_ttl_ms(static_cast<std::uint32_t>(std::max(options.PlayerTimeToLive, 0)));
+  out->set_private_room(options.IsPrivate);
   Wire::ToWire(options.Properties, out->mutable_properties());
   for (const std::string& listed : options.LobbyProperties) {
     out->add_lobby_properties(listed);
@@ -135,6 +136,13 @@ bool ServiceClient::CreateRoom(const std::string& name, const RoomOptions& optio
 bool ServiceClient::JoinRoom(const std::string& name) {
   pb::ClientMessage message;
   message.mutable_join_room()->set_name(name);
+  return Send(message);
+}
+
+bool ServiceClient::JoinRoomByCode(const std::string& code, const PropertyMap& expected) {
+  pb::ClientMessage message;
+  message.mutable_join_room_by_code()->set_code(code);
+  Wire::ToWire(expected, message.mutable_join_room_by_code()->mutable_expected_properties());
   return Send(message);
 }
 

@@ -116,6 +116,11 @@ class ServiceClient {
   bool CreateRoom(const std::string& name, const RoomOptions& options);
   /// OnRoomJoined, or OnRoomJoinFailed: no such room, closed or full.
   bool JoinRoom(const std::string& name);
+  /// Joins the private room of a code as a friend typed it, when the room
+  /// has the `expected` properties: OnRoomJoined, or OnRoomJoinFailed (no
+  /// room has the code, the room has other properties, it is closed or
+  /// full, or too many codes were tried).
+  bool JoinRoomByCode(const std::string& code, const PropertyMap& expected);
   /// Joins the room if it exists (failing as JoinRoom does), else creates it
   /// as CreateRoom does.
   bool EnterRoom(const std::string& name, const RoomOptions& options);

@@ -26,6 +26,8 @@ RoomInfo FromWire(const pb::RoomState& state) {
   info.Properties = Wire::FromWire(state.properties());
   info.LobbyProperties.assign(state.lobby_properties().begin(), state.lobby_properties().end());
   info.MasterNumber = static_cast<int>(state.master_number());
+  info.Code = state.code();
+  info.IsPrivate = state.private_room();
   for (const pb::PlayerState& player : state.players()) {
     info.Players.push_back(FromWire(player));
   }

@@ -100,6 +100,8 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
       return OnCreateRoom(session, message.create_room().name(), message.create_room().options());
     case pb::ClientMessage::kJoinRoom:
       return OnJoinRoom(session, message.join_room().name());
+    case pb::ClientMessage::kJoinRoomByCode:
+      return OnJoinRoomByCode(session, message.join_room_by_code());
     case pb::ClientMessage::kEnterRoom:
       return OnEnterRoom(session, message.enter_room());
     case pb::ClientMessage::kLeaveRoom:
@@ -187,7 +189,7 @@ void Hub::OnHello(Session& session, const pb::Hello& hello) {
   WorldKey key{hello.app_id(), hello.app_version(), hello.region()};
   auto& world = worlds[key];
   if (!world) {
-    world = std::make_unique<World>(key, lobby);
+    world = std::make_unique<World>(key, lobby, codes);
   }
   ++world->Sessions;
   session.Client.CurrentWorld = world.get();
@@ -266,11 +268,14 @@ void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::Room
   if (draining) {
     return Refuse(session, FAILED, DRAINING);
   }
-  if (auto failure = CheckRoomOptions(name, options, settings.Limits)) {
+  // A private room's name is the server's own, made of its code; the
+  // name asked for is not used.
+  std::string roomName = options.private_room() ? "#private" : name;
+  if (auto failure = CheckRoomOptions(roomName, options, settings.Limits)) {
     return Refuse(session, FAILED, *failure);
   }
   World& world = *session.Client.CurrentWorld;
-  if (world.Find(name)) {
+  if (!options.private_room() && world.Find(name)) {
     return Refuse(session, FAILED, {ErrorCode::RoomExists, "room " + Quote(name) + " already exists"});
   }
   spdlog::debug("{} created room {}", session.Address(), Quote(name));
@@ -290,8 +295,12 @@ void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::Room
       owner = thread;
     }
   }
-  Room& room = world.Create(name, capped, settings.Limits.MaxEmptyRoomMs,
+  Room& room = world.Create(roomName, capped, settings.Limits.MaxEmptyRoomMs,
                             {session.Client.OwnRooms, session.Client.AddressRooms}, *owner);
+  if (room.IsPrivate()) {
+    room.SetCode(codes.Assign(&room));
+    room.Rename("#" + room.Code());
+  }
   if (owner == &session.Thread()) {
     return room.Admit(session, true);
   }
@@ -316,6 +325,38 @@ void Hub::OnJoinRoom(Session& session, const std::string& name) {
   }
   if (draining) {
     return Refuse(session, FAILED, DRAINING);
+  }
+  if (auto refusal = room->RefusalOfJoin()) {
+    return Refuse(session, FAILED, *refusal);
+  }
+  Seat(session, *room);
+}
+
+void Hub::OnJoinRoomByCode(Session& session, const pb::JoinRoomByCode& request) {
+  constexpr FailureField FAILED = &pb::ServerMessage::mutable_join_room_failed;
+  if (Room* current = session.Client.CurrentRoom) {
+    return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  }
+  if (draining) {
+    return Refuse(session, FAILED, DRAINING);
+  }
+  std::optional<std::string> code = RoomCode::Normalize(request.code());
+  Room* room = code ? codes.Find(*code) : nullptr;
+  if (room && &room->Home() != session.Client.CurrentWorld) room = nullptr;
+  if (!room) {
+    // Only a code that opens nothing counts against the tries.
+    if (!session.Client.CodeTries.Take(RateLimiter::Clock::now())) {
+      return Refuse(session, FAILED, {ErrorCode::TooManyTries, "too many codes tried; wait a little"});
+    }
+    return Refuse(session, FAILED, {ErrorCode::RoomNotFound, "no room has that code"});
+  }
+  PropertyMap expected = Wire::FromWire(request.expected_properties());
+  bool matches = std::all_of(expected.begin(), expected.end(), [room](const auto& wanted) {
+    auto property = room->Properties().find(wanted.first);
+    return property != room->Properties().end() && property->second == wanted.second;
+  });
+  if (!matches) {
+    return Refuse(session, FAILED, {ErrorCode::RoomMismatch, "the room of that code is not what was asked for"});
   }
   if (auto refusal = room->RefusalOfJoin()) {
     return Refuse(session, FAILED, *refusal);

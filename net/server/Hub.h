@@ -10,6 +10,7 @@
 
 #include "net/server/LobbyMutex.h"
 #include "net/server/Metrics.h"
+#include "net/server/RoomCodes.h"
 #include "net/server/Counters.h"
 #include "net/server/ServerSettings.h"
 #include "net/server/World.h"
@@ -61,6 +62,7 @@ class Hub {
   void OnJoinRandomRoom(Session& session, const zentoro::proto::JoinRandomRoom& request);
   void OnCreateRoom(Session& session, const std::string& name, const zentoro::proto::RoomOptions& options);
   void OnJoinRoom(Session& session, const std::string& name);
+  void OnJoinRoomByCode(Session& session, const zentoro::proto::JoinRoomByCode& request);
   void OnEnterRoom(Session& session, const zentoro::proto::EnterRoom& request);
   void OnLeaveRoom(Session& session, const zentoro::proto::LeaveRoom& request);
   void OnUpdateRoom(Session& session, const zentoro::proto::UpdateRoom& request);
@@ -72,6 +74,7 @@ class Hub {
   std::vector<ServerThread*> threads;
   const ServerSettings& settings;
   ServerCounters& counters;
+  RoomCodes codes;
   std::map<WorldKey, std::unique_ptr<World>> worlds;
   // The rooms of each address that has a connection or a room on the server.
   std::unordered_map<std::string, std::weak_ptr<RoomTally>> addresses;

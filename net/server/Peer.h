@@ -29,7 +29,13 @@ struct RoomTally {
 struct Peer {
   explicit Peer(const ServerLimits& limits, RateLimiter::Clock::time_point now = RateLimiter::Clock::now())
       : Events(limits.MaxEventsPerSecond, limits.MaxDroppedEventsPerSecond, now),
-        OwnRooms(std::make_shared<RoomTally>(limits.MaxRoomCreationsPerMinute, now)) {}
+        OwnRooms(std::make_shared<RoomTally>(limits.MaxRoomCreationsPerMinute, now)),
+        CodeTries(CODE_TRIES_PER_SECOND, CODE_TRIES_BURST, now) {}
+
+  /// Joins by a code that names no room: a few in a row, then one every
+  /// few seconds, so that codes cannot be tried through.
+  static constexpr double CODE_TRIES_PER_SECOND = 0.2;
+  static constexpr double CODE_TRIES_BURST = 10;
 
   /// Set once the client's hello is accepted.
   World* CurrentWorld = nullptr;
@@ -42,6 +48,7 @@ struct Peer {
   std::shared_ptr<RoomTally> OwnRooms;
   /// Shared by every connection from the same address; set by the hub.
   std::shared_ptr<RoomTally> AddressRooms;
+  RateLimiter CodeTries;
 };
 
 }  // namespace Net

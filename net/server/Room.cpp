@@ -18,6 +18,7 @@ Room::Room(World& world, ServerThread& owner, LobbyMutex& lobby, std::string nam
       owner(owner),
       lobby(lobby),
       name(std::move(name)),
+      isPrivate(options.private_room()),
       visible(options.visible()),
       open(options.open()),
       maxPlayers(options.max_players()),
@@ -41,7 +42,7 @@ Room::~Room() {
 }
 
 bool Room::Matches(const PropertyMap& expected, std::uint32_t expectedMaxPlayers) const {
-  if (!open || !visible || awaitingCreator || IsFull() || (expectedMaxPlayers != 0 && expectedMaxPlayers != maxPlayers)) {
+  if (isPrivate || !open || !visible || awaitingCreator || IsFull() || (expectedMaxPlayers != 0 && expectedMaxPlayers != maxPlayers)) {
     return false;
   }
   return std::all_of(expected.begin(), expected.end(), [this](const auto& wanted) {
@@ -280,6 +281,8 @@ pb::RoomState Room::State() const {
     state.add_lobby_properties(listed);
   }
   state.set_master_number(masterNumber);
+  state.set_code(code);
+  state.set_private_room(isPrivate);
   for (const Player& player : players) {
     Describe(player, state.add_players());
   }

@@ -45,6 +45,13 @@ class Room {
   Room& operator=(const Room&) = delete;
 
   const std::string& Name() const { return name; }
+  /// A private room is never found by a random join or by name, only by its code.
+  bool IsPrivate() const { return isPrivate; }
+  const std::string& Code() const { return code; }
+  void SetCode(std::string value) { code = std::move(value); }
+  void Rename(std::string value) { name = std::move(value); }
+  /// The world the room belongs to.
+  World& Home() const { return world; }
   const PropertyMap& Properties() const { return properties; }
   /// Whether a random join with these expectations may pick this room.
   bool Matches(const PropertyMap& expected, std::uint32_t maxPlayers) const;
@@ -101,6 +108,8 @@ class Room {
   std::uint32_t arriving = 0;
   bool awaitingCreator = false;
   std::string name;
+  bool isPrivate;
+  std::string code;
   bool visible;
   bool open;
   std::uint32_t maxPlayers;

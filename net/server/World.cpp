@@ -3,15 +3,21 @@
 #include <algorithm>
 
 #include "net/server/Room.h"
+#include "net/server/RoomCodes.h"
 
 namespace Net {
 
-World::World(WorldKey key, LobbyMutex& lobby) : key(std::move(key)), lobby(lobby) {}
+World::World(WorldKey key, LobbyMutex& lobby, RoomCodes& codes) : key(std::move(key)), lobby(lobby), codes(codes) {}
 
-World::~World() = default;
+World::~World() {
+  for (const auto& room : rooms)
+    if (!room->Code().empty()) codes.Release(room->Code());
+}
 
 Room* World::Find(const std::string& name) {
-  auto it = std::find_if(rooms.begin(), rooms.end(), [&](const auto& room) { return room->Name() == name; });
+  // A private room is found by its code alone, never by its name.
+  auto it = std::find_if(rooms.begin(), rooms.end(),
+                         [&](const auto& room) { return !room->IsPrivate() && room->Name() == name; });
   return it == rooms.end() ? nullptr : it->get();
 }
 
@@ -28,6 +34,7 @@ Room& World::Create(const std::string& name, const zentoro::proto::RoomOptions& 
 }
 
 void World::Release(Room& room) {
+  if (!room.Code().empty()) codes.Release(room.Code());
   std::erase_if(rooms, [&](const auto& owned) { return owned.get() == &room; });
 }
 

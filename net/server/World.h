@@ -15,6 +15,7 @@
 namespace Net {
 
 class Room;
+class RoomCodes;
 class ServerThread;
 struct RoomTally;
 
@@ -25,18 +26,21 @@ using WorldKey = std::tuple<std::string, std::string, std::string>;
 /// The rooms of one world, oldest first. Used holding the hub's lobby lock.
 class World {
  public:
-  World(WorldKey key, LobbyMutex& lobby);
+  World(WorldKey key, LobbyMutex& lobby, RoomCodes& codes);
   ~World();
 
   const WorldKey& Key() const { return key; }
+  /// The room of that name; private rooms are not found by name.
   Room* Find(const std::string& name);
   /// The oldest room that a random join with these expectations may enter.
   Room* FindRandom(const PropertyMap& expected, std::uint32_t maxPlayers);
   /// A room that `owner` runs.
   Room& Create(const std::string& name, const zentoro::proto::RoomOptions& options, std::uint32_t emptyRoomMs,
                std::vector<std::shared_ptr<RoomTally>> creators, ServerThread& owner);
-  /// Destroys a room that has no player left.
+  /// Destroys a room that has no player left; its code is free again.
   void Release(Room& room);
+  /// The server's codes of private rooms.
+  RoomCodes& Codes() { return codes; }
   /// For a server that stops: the rooms that `owner` runs forget their
   /// players. The rooms stay until the world goes, so that a player on its
   /// way to one still finds it.
@@ -50,6 +54,7 @@ class World {
  private:
   WorldKey key;
   LobbyMutex& lobby;
+  RoomCodes& codes;
   std::vector<std::unique_ptr<Room>> rooms;
 };
 

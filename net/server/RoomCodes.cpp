@@ -1,0 +1,28 @@
+#include "net/server/RoomCodes.h"
+
+#include <random>
+
+namespace Net {
+
+std::string RoomCodes::Assign(Room* room) {
+  // Codes stand for a right to join, so they are not drawn from a sequence
+  // that one code would reveal.
+  std::random_device entropy;
+  std::uniform_int_distribution<std::size_t> pick(0, RoomCode::ALPHABET.size() - 1);
+  std::string code;
+  do {
+    code.clear();
+    for (std::size_t i = 0; i < RoomCode::LENGTH; ++i) code += RoomCode::ALPHABET[pick(entropy)];
+  } while (rooms.count(code) != 0);
+  rooms.emplace(code, room);
+  return code;
+}
+
+Room* RoomCodes::Find(const std::string& code) const {
+  auto found = rooms.find(code);
+  return found == rooms.end() ? nullptr : found->second;
+}
+
+void RoomCodes::Release(const std::string& code) { rooms.erase(code); }
+
+}  // namespace Net

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "net/RoomCode.h"
+
+namespace Net {
+
+class Room;
+
+/// The codes of private rooms (net/RoomCode.h), each unique on the server
+/// while its room lives. Used holding the hub's lobby lock.
+class RoomCodes {
+ public:
+
+  /// A fresh code for `room`, drawn from the system's entropy, taken by no
+  /// other room.
+  std::string Assign(Room* room);
+  /// The room of a normalized code, or null.
+  Room* Find(const std::string& code) const;
+  /// The code is free again.
+  void Release(const std::string& code);
+  bool IsTaken(const std::string& code) const { return rooms.count(code) != 0; }
+  std::size_t Count() const { return rooms.size(); }
+
+ private:
+  std::unordered_map<std::string, Room*> rooms;
+};
+
+}  // namespace Net
