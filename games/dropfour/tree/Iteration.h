@@ -2,7 +2,9 @@
 
 // The steps of one iteration of a tree, for any position that moves as a
 // Field does: DropInColumn, SwitchSide, IsPlayersTurn, ContainsEmptyCell,
-// CheckForVictory, PossibleDropCount, OpenColumn(k) (ascending) and PlayOut.
+// CheckForVictory, PossibleDropCount, OpenColumn(k) (ascending) and PlayOut;
+// a position that finds its index-th untried column itself says so with
+// UntriedColumn(tried, index).
 #include <cstdint>
 
 #include "games/dropfour/Random.h"
@@ -31,7 +33,10 @@ Node* Node::SelectOn(int nbSimulation, Position& f) {
     // is a miss.
     for (size_t line = 64; line < Family::Bytes(8); line += 64)
       __builtin_prefetch(reinterpret_cast<const char*>(kids) + line);
-    if (kids->count != f.PossibleDropCount()) return current;
+    // A family is made with room for every drop possible at its node, and
+    // every walk that reaches the node brings the same position: it is
+    // full when every drop has a child.
+    if (kids->count != kids->capacity) return current;
     // In a tree too large for the core's own caches, also the first line of
     // every grandchild family, one of which the walk reads next, while the
     // children are compared.
@@ -62,12 +67,16 @@ Node* Node::ExpandOn(Position& f, Random& r) {
   // The index-th possible drop, in ascending columns, that has no child yet.
   int index = r.Below(untried);
   int line = -1;
-  for (int k = 0; k < open; ++k) {
-    int column = f.OpenColumn(k);
-    bool hasChild = column < 64 ? ((tried >> column) & 1) != 0 : children.Find(column) != nullptr;
-    if (!hasChild && index-- == 0) {
-      line = column;
-      break;
+  if constexpr (requires { f.UntriedColumn(tried, index); }) {
+    line = f.UntriedColumn(tried, index);
+  } else {
+    for (int k = 0; k < open; ++k) {
+      int column = f.OpenColumn(k);
+      bool hasChild = column < 64 ? ((tried >> column) & 1) != 0 : children.Find(column) != nullptr;
+      if (!hasChild && index-- == 0) {
+        line = column;
+        break;
+      }
     }
   }
   if (line < 0) return this;

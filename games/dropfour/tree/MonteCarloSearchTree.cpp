@@ -16,13 +16,28 @@ void Refresh(Board& into, const Board& from) {
   into = from;
 }
 
-template <class Position>
+// The playout after the expansion: none if the last drop made a line. The
+// one-word boards draw by deposit where the processor does that fast.
+template <bool DEPOSIT>
+bool Simulate(Node* child, Field& position, Random& r) {
+  return child->SimulateOn(position, r);
+}
+template <bool DEPOSIT, class Board>
+bool Simulate(Node*, Board& position, Random& r) {
+  if (position.CheckForVictory()) return !position.IsPlayersTurn();
+#if DROPFOUR_DEPOSITS
+  if constexpr (DEPOSIT) return position.PlayOutByDeposit(r);
+#endif
+  return position.PlayOutFromList(r);
+}
+
+template <bool DEPOSIT, class Position>
 void Iterate(Node* root, const Position& start, Position& position, int iterations, Random& r) {
   for (int i = 0; i < iterations; ++i) {
     Refresh(position, start);
     Node* leaf = root->SelectOn(root->Plays(), position);
     Node* child = leaf->ExpandOn(position, r);
-    child->BackPropagate(child->SimulateOn(position, r));
+    child->BackPropagate(Simulate<DEPOSIT>(child, position, r));
   }
 }
 
@@ -36,7 +51,10 @@ bool IterateOnBoard(Node* root, const Field& field, int iterations, Random& r) {
   auto start = Board::From(field.Pieces(true), field.Pieces(false), field.IsPlayersTurn());
   if (!start || start->PiecesNumber() != field.PiecesNumber()) return false;
   Board position = *start;
-  Iterate(root, *start, position, iterations, r);
+  if (CanDeposit())
+    Iterate<true>(root, *start, position, iterations, r);
+  else
+    Iterate<false>(root, *start, position, iterations, r);
   return true;
 }
 
@@ -58,7 +76,7 @@ void MonteCarloSearchTree::Grow() {
       IterateOnBoard<4, 4, false>(rootNode, currentStateField, nbIteration, r) ||
       IterateOnBoard<6, 7, false>(rootNode, currentStateField, nbIteration, r))
     return;
-  Iterate(rootNode, currentStateField, simulated, nbIteration, r);
+  Iterate<false>(rootNode, currentStateField, simulated, nbIteration, r);
 }
 
 int MonteCarloSearchTree::MergedMove(const std::vector<MonteCarloSearchTree*>& trees) {
