@@ -10,6 +10,10 @@
 #include <stdexcept>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 
 #include "games/dropfour/Field.h"
 #include "games/dropfour/Random.h"
@@ -99,10 +103,18 @@ int Node::getChildAction(const Node* node) const { return node->in->Columns()[no
 
 void NodePool::Reserve(size_t bytes) {
   if (bytes == 0) return;
-  bytes = (bytes + 63) & ~size_t{63};
+  // A block of several large pages comes on large pages where the system
+  // hands them out on request: a deep walk through a large tree then misses
+  // in the address translation caches far less often.
+  const bool large = bytes >= 2 * LARGE_PAGE;
+  bytes = large ? (bytes + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1) : (bytes + 63) & ~size_t{63};
   Chunk& chunk = chunks.emplace_back();
-  chunk.storage.reset(static_cast<std::byte*>(::operator new(bytes, std::align_val_t{64})));
+  chunk.storage = {static_cast<std::byte*>(::operator new(bytes, std::align_val_t{large ? LARGE_PAGE : LINE})),
+                   Chunk::Free{large ? LARGE_PAGE : LINE}};
   chunk.capacity = bytes;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (large) madvise(chunk.storage.get(), bytes, MADV_HUGEPAGE);
+#endif
 }
 
 size_t NodePool::FamilyBytes(int siblings) { return Family::Bytes(std::max(siblings, 1)); }

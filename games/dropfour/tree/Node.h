@@ -148,12 +148,16 @@ class NodePool {
 
  private:
   static constexpr size_t GROWTH = 64 * 1024;
+  static constexpr size_t LINE = 64;
+  // Blocks of several large pages start on a large page's boundary.
+  static constexpr size_t LARGE_PAGE = 2 * 1024 * 1024;
   // Each block's storage and how much of it is handed out.
   struct Chunk {
     struct Free {
-      void operator()(std::byte* bytes) const { ::operator delete(bytes, std::align_val_t{64}); }
+      size_t alignment;
+      void operator()(std::byte* bytes) const { ::operator delete(bytes, std::align_val_t{alignment}); }
     };
-    std::unique_ptr<std::byte, Free> storage;
+    std::unique_ptr<std::byte, Free> storage{nullptr, Free{LINE}};
     size_t capacity = 0;
     size_t used = 0;
   };
