@@ -17,8 +17,8 @@ namespace DropFour {
 template <class Position>
 Node* Node::SelectOn(int nbSimulation, Position& f) {
   // Every depth compares children by the root's play count, so its
-  // logarithm is taken once for the whole walk.
-  double logOfSimulations = LogOf(nbSimulation);
+  // logarithm and the factor of the estimates are found once for the walk.
+  const SelectionScale scale(LogOf(nbSimulation));
   // Some ten thousand nodes fill a core's cache of a megabyte.
   const bool large = nbSimulation >= 10000;
   Node* current = this;
@@ -44,11 +44,10 @@ Node* Node::SelectOn(int nbSimulation, Position& f) {
       const Node* nodes = kids->Nodes();
       for (int i = 0; i < kids->count; ++i) __builtin_prefetch(nodes[i].children.family);
     }
-    Node* best = current->BestChild(logOfSimulations);
-    if (!best) return current;
-    f.DropInColumn(kids->Columns()[best - kids->Nodes()]);
+    int best = BestSlot(*kids, scale);
+    f.DropInColumn(kids->Columns()[best]);
     f.SwitchSide();
-    current = best;
+    current = kids->Nodes() + best;
   }
 }
 
@@ -56,11 +55,12 @@ template <class Position>
 Node* Node::ExpandOn(Position& f, Random& r) {
   if (!f.ContainsEmptyCell() || f.CheckForVictory()) return this;
   int open = f.PossibleDropCount();
-  int untried = open - getChildrenNumber();
+  const int had = children.family ? children.family->count : 0;
+  int untried = open - had;
   if (untried <= 0) return this;
   // The columns below 64 that have a child, as bits.
   std::uint64_t tried = 0;
-  for (int i = 0; i < getChildrenNumber(); ++i) {
+  for (int i = 0; i < had; ++i) {
     int column = children.family->Columns()[i];
     if (column < 64) tried |= std::uint64_t{1} << column;
   }

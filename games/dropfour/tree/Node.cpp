@@ -80,6 +80,7 @@ Node::Children::Iterator::value_type Node::Children::Iterator::operator*() const
   return {family->Nodes() + slot, family->Columns()[slot]};
 }
 
+
 int Node::Children::size() const { return family ? family->count : 0; }
 
 Node* Node::Children::Find(int column) const {
@@ -131,8 +132,11 @@ Family* NodePool::NewFamily(int siblings, bool isPlayerTurn, Family* parent, int
   std::byte* at = chunk.storage.get() + chunk.used;
   chunk.used += bytes;
   std::memset(at, 0, Family::NodesAt(capacity));
-  return new (at) Family{parent, this, static_cast<std::uint16_t>(slot), 0, static_cast<std::uint16_t>(capacity),
-                         isPlayerTurn};
+  auto* family = new (at) Family{parent, this, static_cast<std::uint16_t>(slot), 0,
+                                 static_cast<std::uint16_t>(capacity), isPlayerTurn};
+  // Lanes without a child yet, and past the last, stay below every child.
+  std::fill_n(family->Ratios(), Family::Lanes(capacity), -1.0f);
+  return family;
 }
 
 size_t NodePool::Bytes() const {
@@ -168,20 +172,6 @@ Node* Node::SelectNodeToExpand(int nbSimulation, Field& f) { return SelectOn(nbS
 Node* Node::Expand(Field& f, Random& r) { return ExpandOn(f, r); }
 bool Node::Simulate(Field& f, Random& r) { return SimulateOn(f, r); }
 Node* Node::selectBestChild(int nbSimulation) { return BestChild(LogOf(nbSimulation)); }
-
-Node* Node::BestChildExactly(double logOfSimulations) const {
-  const Family* family = children.family;
-  int best = -1;
-  double bestValue = -1;
-  for (int i = 0; i < children.size(); ++i) {
-    double value = SelectionValue(family->Wins()[i], family->Plays()[i], logOfSimulations);
-    if (value > bestValue) {
-      bestValue = value;
-      best = i;
-    }
-  }
-  return best < 0 ? nullptr : family->Nodes() + best;
-}
 
 void Node::BackPropagate(bool playersVictory) {
   int slot = Slot();

@@ -116,8 +116,6 @@ class Node {
 
   int Slot() const;
   Node* BestChild(double logOfSimulations) const;
-  // The same, scoring every child in double precision.
-  Node* BestChildExactly(double logOfSimulations) const;
   static double LogOf(int n);
 
   // The family that holds this node's counts, its parent's children (or a
