@@ -8,13 +8,14 @@
 #include <cstdint>
 
 #include "games/dropfour/Random.h"
+#include "games/dropfour/tree/Estimate.h"
 #include "games/dropfour/tree/Family.h"
 #include "games/dropfour/tree/Node.h"
 #include "games/dropfour/tree/Selection.h"
 
 namespace DropFour {
 
-template <class Position>
+template <int LANES, class Position>
 Node* Node::SelectOn(int nbSimulation, Position& f) {
   // Every depth compares children by the root's play count, so its
   // logarithm and the factor of the estimates are found once for the walk.
@@ -31,23 +32,36 @@ Node* Node::SelectOn(int nbSimulation, Position& f) {
     // The whole family of up to eight at once, its estimates and its Node
     // objects, which selection reads last: deep in a large tree, each line
     // is a miss.
-    for (size_t line = 64; line < Family::Bytes(8); line += 64)
+    for (size_t line = 64; line < Family::Bytes(8, 8); line += 64)
       __builtin_prefetch(reinterpret_cast<const char*>(kids) + line);
     // A family is made with room for every drop possible at its node, and
     // every walk that reaches the node brings the same position: it is
     // full when every drop has a child.
     if (kids->count != kids->capacity) return current;
+    const int lanes = LANES != 0 ? LANES : kids->Lanes();
+    Node* nodes = kids->Nodes(lanes);
     // In a tree too large for the core's own caches, also the first line of
     // every grandchild family, one of which the walk reads next, while the
     // children are compared.
-    if (large) {
-      const Node* nodes = kids->Nodes();
+    if (large)
       for (int i = 0; i < kids->count; ++i) __builtin_prefetch(nodes[i].children.family);
-    }
-    int best = BestSlot(*kids, scale);
+    int best = BestSlot<LANES>(*kids, scale);
     f.DropInColumn(kids->Columns()[best]);
     f.SwitchSide();
-    current = kids->Nodes() + best;
+    current = nodes + best;
+  }
+}
+
+template <int LANES>
+void Node::BackPropagateOn(bool playersVictory) {
+  int slot = Slot();
+  for (Family* family = in; family; slot = family->parentSlot, family = family->parent) {
+    const int lanes = LANES != 0 ? LANES : family->Lanes();
+    float* ratios = family->Ratios(lanes);
+    std::int32_t* plays = family->Plays(lanes);
+    int p = ++plays[slot];
+    int w = plays[lanes + slot] += family->isPlayersTurn == playersVictory;
+    Estimate(w, p, ratios[slot], ratios[lanes + slot]);
   }
 }
 

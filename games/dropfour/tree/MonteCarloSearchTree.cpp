@@ -4,6 +4,7 @@
 
 #include "games/dropfour/Random.h"
 #include "games/dropfour/tree/Bitboard.h"
+#include "games/dropfour/tree/Family.h"
 #include "games/dropfour/tree/Iteration.h"
 
 namespace DropFour {
@@ -31,13 +32,14 @@ bool Simulate(Node*, Board& position, Random& r) {
   return position.PlayOutFromList(r);
 }
 
-template <bool DEPOSIT, class Position>
+// LANES, when not 0, is the number of lanes every family of the tree has.
+template <bool DEPOSIT, int LANES, class Position>
 void Iterate(Node* root, const Position& start, Position& position, int iterations, Random& r) {
   for (int i = 0; i < iterations; ++i) {
     Refresh(position, start);
-    Node* leaf = root->SelectOn(root->Plays(), position);
+    Node* leaf = root->SelectOn<LANES>(root->Plays(), position);
     Node* child = leaf->ExpandOn(position, r);
-    child->BackPropagate(Simulate<DEPOSIT>(child, position, r));
+    child->BackPropagateOn<LANES>(Simulate<DEPOSIT>(child, position, r));
   }
 }
 
@@ -51,10 +53,13 @@ bool IterateOnBoard(Node* root, const Field& field, int iterations, Random& r) {
   auto start = Board::From(field.Pieces(true), field.Pieces(false), field.IsPlayersTurn());
   if (!start || start->PiecesNumber() != field.PiecesNumber()) return false;
   Board position = *start;
+  // Every family of the tree has the lanes that COLUMNS children take
+  // (Grow fixes them before it makes the root).
+  constexpr int LANES = Family::LanesFor(COLUMNS);
   if (CanDeposit())
-    Iterate<true>(root, *start, position, iterations, r);
+    Iterate<true, LANES>(root, *start, position, iterations, r);
   else
-    Iterate<false>(root, *start, position, iterations, r);
+    Iterate<false, LANES>(root, *start, position, iterations, r);
   return true;
 }
 
@@ -65,6 +70,10 @@ void MonteCarloSearchTree::Grow() {
   // comes with every three or four of them.
   nodes.Reserve(static_cast<size_t>(std::max(0, nbIteration)) / 3 * NodePool::FamilyBytes(currentStateField.NumColumns()) +
                 NodePool::FamilyBytes(1));
+  // The families of a tree on up to eight columns all have the lanes that
+  // the columns take, the root's too, as the walks on a one-word board
+  // expect.
+  if (currentStateField.NumColumns() <= 8) nodes.FixLanes(Family::LanesFor(currentStateField.NumColumns()));
   simulatedStateField.emplace(currentStateField.Clone());
   Field& simulated = *simulatedStateField;
   rootNode = nodes.New(simulated.IsPlayersTurn());
@@ -76,7 +85,7 @@ void MonteCarloSearchTree::Grow() {
       IterateOnBoard<4, 4, false>(rootNode, currentStateField, nbIteration, r) ||
       IterateOnBoard<6, 7, false>(rootNode, currentStateField, nbIteration, r))
     return;
-  Iterate<false>(rootNode, currentStateField, simulated, nbIteration, r);
+  Iterate<false, 0>(rootNode, currentStateField, simulated, nbIteration, r);
 }
 
 int MonteCarloSearchTree::MergedMove(const std::vector<MonteCarloSearchTree*>& trees) {

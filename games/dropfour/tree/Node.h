@@ -101,8 +101,12 @@ class Node {
   // The same three steps on any position that moves as a Field does: a
   // Field, or the one-word Bitboard that the tree plays on where it can
   // (tree/Iteration.h).
-  template <class Position>
+  // LANES, when not 0, is the number of lanes that every family of the
+  // tree has (NodePool::FixLanes).
+  template <int LANES = 0, class Position>
   Node* SelectOn(int nbSimulation, Position& position);
+  template <int LANES = 0>
+  void BackPropagateOn(bool playersVictory);
   template <class Position>
   Node* ExpandOn(Position& position, Random& r);
   template <class Position>
@@ -143,6 +147,10 @@ class NodePool {
   static size_t FamilyBytes(int siblings);
   // The bytes handed out so far.
   size_t Bytes() const;
+  // Gives every family of up to `lanes` children made from now on that many
+  // lanes (a power of two from 4 to 8), so that all the families of a tree
+  // on one board lay out alike.
+  void FixLanes(int lanes) { fixedLanes = lanes; }
 
  private:
   static constexpr size_t GROWTH = 64 * 1024;
@@ -160,6 +168,7 @@ class NodePool {
     size_t used = 0;
   };
   std::vector<Chunk> chunks;
+  int fixedLanes = 0;
 };
 
 }  // namespace DropFour

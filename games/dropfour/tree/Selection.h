@@ -31,16 +31,19 @@ constexpr float SELECTION_MARGIN = 1e-5f;
 // of the greatest estimate; 0 when a child's counts lie outside the bounds
 // of the estimates (a NaN ratio). Lanes without a child hold a ratio of −1
 // and a root of 0, below every child.
+// LANES, when not 0, is the number of lanes the family is known to have.
 #if defined(__SSE2__)
+template <int LANES = 0>
 inline std::uint32_t CloseChildren(const Family& family, float rootOfTwoLogs) {
-  // Four children to a register, one register for up to four, two for up
-  // to eight, as the family's lanes are laid out.
+  // Four children to a register, one register for four lanes, two for
+  // eight.
+  const int lanes = LANES != 0 ? LANES : family.Lanes();
   const __m128 root = _mm_set1_ps(rootOfTwoLogs);
-  const float* ratios = family.Ratios();
-  const float* roots = family.Roots();
+  const float* ratios = family.Ratios(lanes);
+  const float* roots = family.Roots(lanes);
   __m128 low = _mm_add_ps(_mm_load_ps(ratios), _mm_mul_ps(root, _mm_load_ps(roots)));
   __m128 high = _mm_set1_ps(-1.0f);
-  if (family.capacity > 4) high = _mm_add_ps(_mm_load_ps(ratios + 4), _mm_mul_ps(root, _mm_load_ps(roots + 4)));
+  if (lanes > 4) high = _mm_add_ps(_mm_load_ps(ratios + 4), _mm_mul_ps(root, _mm_load_ps(roots + 4)));
   if (_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(low, low), _mm_cmpunord_ps(high, high))) != 0) return 0;
   __m128 greatest = _mm_max_ps(low, high);
   greatest = _mm_max_ps(greatest, _mm_shuffle_ps(greatest, greatest, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -50,12 +53,13 @@ inline std::uint32_t CloseChildren(const Family& family, float rootOfTwoLogs) {
                                     _mm_movemask_ps(_mm_cmpge_ps(high, threshold)) << 4);
 }
 #else
+template <int LANES = 0>
 inline std::uint32_t CloseChildren(const Family& family, float rootOfTwoLogs) {
   float estimates[8];
   float greatest = -1;
-  const int lanes = Family::Lanes(family.capacity);
+  const int lanes = LANES != 0 ? LANES : family.Lanes();
   for (int i = 0; i < lanes; ++i) {
-    estimates[i] = family.Ratios()[i] + rootOfTwoLogs * family.Roots()[i];
+    estimates[i] = family.Ratios(lanes)[i] + rootOfTwoLogs * family.Roots(lanes)[i];
     if (estimates[i] != estimates[i]) return 0;
     greatest = std::max(greatest, estimates[i]);
   }
@@ -109,9 +113,11 @@ inline int BestSlotExactly(const Family& family, double logOfSimulations) {
 // (35 units of 2^-24) of the double value. A child whose estimate is more
 // than twice that below the greatest estimate is strictly below the
 // greatest value.
+template <int LANES = 0>
 inline int BestSlot(const Family& family, const SelectionScale& scale) {
-  if (family.capacity > 8 || !scale.estimated) return BestSlotExactly(family, scale.logOfSimulations);
-  std::uint32_t close = CloseChildren(family, scale.rootOfTwoLogs);
+  const int lanes = LANES != 0 ? LANES : family.Lanes();
+  if (lanes > 8 || !scale.estimated) return BestSlotExactly(family, scale.logOfSimulations);
+  std::uint32_t close = CloseChildren<LANES>(family, scale.rootOfTwoLogs);
   // Counts outside those bounds go to the exact scores, as does a family
   // without children, whose lanes are all below every child.
   if (close == 0 || family.count == 0) return BestSlotExactly(family, scale.logOfSimulations);
@@ -119,8 +125,8 @@ inline int BestSlot(const Family& family, const SelectionScale& scale) {
   close &= close - 1;
   if (close == 0) return best;
   // Scored only once a candidate's counts differ from the best's.
-  const std::int32_t* plays = family.Plays();
-  const std::int32_t* wins = family.Wins();
+  const std::int32_t* plays = family.Plays(lanes);
+  const std::int32_t* wins = family.Wins(lanes);
   double bestValue = -1;
   for (; close != 0; close &= close - 1) {
     int candidate = std::countr_zero(close);
