@@ -16,19 +16,21 @@
 namespace DropFour {
 
 template <int LANES, class Position>
-Node* Node::SelectOn(int nbSimulation, Position& f) {
+Node* Node::SelectOn(int nbSimulation, Position& position) {
   // Every depth compares children by the root's play count, so its
   // logarithm and the factor of the estimates are found once for the walk.
   const SelectionScale scale(LogOf(nbSimulation));
   // Some ten thousand nodes fill a core's cache of a megabyte.
   const bool large = nbSimulation >= 10000;
+  // The drops go to a local copy, which can stay in registers.
+  Position f = position;
   Node* current = this;
   for (;;) {
     // A node is expanded only where the game goes on, and every walk that
     // reaches it brings the field to the same position, so a node with
     // children is never final; one without is returned either way.
     const Family* kids = current->children.family;
-    if (!kids) return current;
+    if (!kids) break;
     // The whole family of up to eight at once, its estimates and its Node
     // objects, which selection reads last: deep in a large tree, each line
     // is a miss.
@@ -37,7 +39,7 @@ Node* Node::SelectOn(int nbSimulation, Position& f) {
     // A family is made with room for every drop possible at its node, and
     // every walk that reaches the node brings the same position: it is
     // full when every drop has a child.
-    if (kids->count != kids->capacity) return current;
+    if (kids->count != kids->capacity) break;
     const int lanes = LANES != 0 ? LANES : kids->Lanes();
     Node* nodes = kids->Nodes(lanes);
     // In a tree too large for the core's own caches, also the first line of
@@ -50,6 +52,8 @@ Node* Node::SelectOn(int nbSimulation, Position& f) {
     f.SwitchSide();
     current = nodes + best;
   }
+  position = f;
+  return current;
 }
 
 template <int LANES>
