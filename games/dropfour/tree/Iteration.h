@@ -45,8 +45,14 @@ Node* Node::SelectOn(int nbSimulation, Position& position) {
     // In a tree too large for the core's own caches, also the first line of
     // every grandchild family, one of which the walk reads next, while the
     // children are compared.
+    // Of a family of eight lanes, whose estimates start its second line,
+    // that line too.
     if (large)
-      for (int i = 0; i < kids->count; ++i) __builtin_prefetch(nodes[i].children.family);
+      for (int i = 0; i < kids->count; ++i) {
+        const char* grandchildren = reinterpret_cast<const char*>(nodes[i].children.family);
+        __builtin_prefetch(grandchildren);
+        if (lanes > 4) __builtin_prefetch(grandchildren + 64);
+      }
     int best = BestSlot<LANES>(*kids, scale);
     f.DropInColumn(kids->Columns()[best]);
     f.SwitchSide();
