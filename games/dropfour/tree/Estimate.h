@@ -1,18 +1,26 @@
 #pragma once
 
-// The single precision estimates that a family keeps of each child's win
-// ratio and of 1 / √plays, kept in a header so that the walk back up a tree
-// has them inline.
+// The logarithms that selection takes of the root's play count, and the
+// single precision estimates that a family keeps of each child's win ratio
+// and of 1 / √plays, kept in a header so that the walks down and back up a
+// tree have them inline.
 #include <array>
 #include <cmath>
 #include <limits>
 
 namespace DropFour {
 
-// 1 / √n in single precision for the small counts that most nodes have,
-// from a table of the double values rounded once.
+// ln n, and 1 / √n in single precision, for the small counts that most
+// nodes and searches have, from tables of the very values the functions
+// return (the latter rounded once).
 constexpr int TABULATED = 4096;
+extern const std::array<double, TABULATED> LOGARITHMS;
 extern const std::array<float, TABULATED> INVERSE_ROOTS;
+
+inline double LogOf(int n) {
+  if (n >= 0 && n < TABULATED) return LOGARITHMS[n];
+  return std::log(static_cast<double>(n));
+}
 
 // Beyond the table, in single precision up to 2^24, where the counts are
 // exact: one rounding more than the table's values.

@@ -19,7 +19,11 @@ template <int LANES, class Position>
 Node* Node::SelectOn(int nbSimulation, Position& position) {
   // Every depth compares children by the root's play count, so its
   // logarithm and the factor of the estimates are found once for the walk.
-  const SelectionScale scale(LogOf(nbSimulation));
+  return SelectOn<LANES>(SelectionScale(LogOf(nbSimulation)), nbSimulation, position);
+}
+
+template <int LANES, class Position>
+Node* Node::SelectOn(const SelectionScale& scale, int nbSimulation, Position& position) {
   // Some ten thousand nodes fill a core's cache of a megabyte.
   const bool large = nbSimulation >= 10000;
   // The drops go to a local copy, which can stay in registers.

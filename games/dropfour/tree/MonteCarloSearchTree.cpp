@@ -6,6 +6,7 @@
 #include "games/dropfour/tree/Bitboard.h"
 #include "games/dropfour/tree/Family.h"
 #include "games/dropfour/tree/Iteration.h"
+#include "games/dropfour/tree/Selection.h"
 
 namespace DropFour {
 namespace {
@@ -35,11 +36,24 @@ bool Simulate(Node*, Board& position, Random& r) {
 // LANES, when not 0, is the number of lanes every family of the tree has.
 template <bool DEPOSIT, int LANES, class Position>
 void Iterate(Node* root, const Position& start, Position& position, int iterations, Random& r) {
+  // Every iteration counts one playout at the root, so the scale of the
+  // next walk is known before this one ends: found while this one runs, it
+  // is ready when the next walk starts (and found again if the count is
+  // not the one expected).
+  int plays = root->Plays();
+  SelectionScale scale(LogOf(plays));
   for (int i = 0; i < iterations; ++i) {
     Refresh(position, start);
-    Node* leaf = root->SelectOn<LANES>(root->Plays(), position);
+    if (root->Plays() != plays) {
+      plays = root->Plays();
+      scale = SelectionScale(LogOf(plays));
+    }
+    const SelectionScale next(LogOf(plays + 1));
+    Node* leaf = root->SelectOn<LANES>(scale, plays, position);
     Node* child = leaf->ExpandOn(position, r);
     child->BackPropagateOn<LANES>(Simulate<DEPOSIT>(child, position, r));
+    scale = next;
+    ++plays;
   }
 }
 

@@ -24,6 +24,11 @@
 
 namespace DropFour {
 
+const std::array<double, TABULATED> LOGARITHMS = [] {
+  std::array<double, TABULATED> logs{};
+  for (int n = 0; n < TABULATED; ++n) logs[n] = std::log(static_cast<double>(n));
+  return logs;
+}();
 const std::array<float, TABULATED> INVERSE_ROOTS = [] {
   std::array<float, TABULATED> roots{};
   for (int n = 1; n < TABULATED; ++n) roots[n] = static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
@@ -35,14 +40,6 @@ static_assert(std::is_trivially_destructible_v<Node> && std::is_trivially_destru
 
 namespace {
 
-// ln n for the counts of most searches, from a table of the very values
-// the function returns.
-const std::array<double, TABULATED> LOGARITHMS = [] {
-  std::array<double, TABULATED> logs{};
-  for (int n = 0; n < TABULATED; ++n) logs[n] = std::log(static_cast<double>(n));
-  return logs;
-}();
-
 // Brings the estimates of the child at `slot` up to its counts.
 void Recount(Family& family, int slot) {
   Estimate(family.Wins()[slot], family.Plays()[slot], family.Ratios()[slot], family.Roots()[slot]);
@@ -50,10 +47,6 @@ void Recount(Family& family, int slot) {
 
 }  // namespace
 
-double Node::LogOf(int n) {
-  if (n >= 0 && n < TABULATED) return LOGARITHMS[n];
-  return std::log(static_cast<double>(n));
-}
 
 Node::Children::Iterator::value_type Node::Children::Iterator::operator*() const {
   return {family->Nodes() + slot, family->Columns()[slot]};

@@ -14,6 +14,7 @@ class Field;
 class NodePool;
 class Random;
 struct Family;
+struct SelectionScale;
 
 // One position of a search tree, reached from the root by a sequence of
 // drops, with the playouts counted through it. `wins` counts the playouts
@@ -105,6 +106,10 @@ class Node {
   // tree has (NodePool::FixLanes).
   template <int LANES = 0, class Position>
   Node* SelectOn(int nbSimulation, Position& position);
+  // The same walk by a scale found beforehand for nbSimulation
+  // (tree/Selection.h).
+  template <int LANES = 0, class Position>
+  Node* SelectOn(const SelectionScale& scale, int nbSimulation, Position& position);
   template <int LANES = 0>
   void BackPropagateOn(bool playersVictory);
   template <class Position>
@@ -120,7 +125,6 @@ class Node {
 
   int Slot() const;
   Node* BestChild(double logOfSimulations) const;
-  static double LogOf(int n);
 
   // The family that holds this node's counts, its parent's children (or a
   // root's family of one).
