@@ -22,13 +22,14 @@ inline double SelectionValue(int wins, int plays, double logOfSimulations) {
 }
 
 // How close to the greatest estimate a child's estimate must come to be
-// scored exactly: more than twice the estimates' error.
+// scored exactly: more than twice the estimates' error, with room for the
+// rounding of the estimate plus the margin (at most 2.4e-7 below 8).
 constexpr float SELECTION_MARGIN = 1e-5f;
 
 
 // The close children of a family of at most eight, as bits: those whose
-// estimated value, ratio + √(2 ln N) · (1 / √plays), comes within SELECTION_MARGIN
-// of the greatest estimate; 0 when a child's counts lie outside the bounds
+// estimated value, ratio + √(2 ln N) · (1 / √plays), plus SELECTION_MARGIN
+// reaches the greatest estimate; 0 when a child's counts lie outside the bounds
 // of the estimates (a NaN ratio). Lanes without a child hold a ratio of −1
 // and a root of 0, below every child.
 // LANES, when not 0, is the number of lanes the family is known to have.
@@ -45,12 +46,15 @@ inline std::uint32_t CloseChildren(const Family& family, float rootOfTwoLogs) {
   __m128 high = _mm_set1_ps(-1.0f);
   if (lanes > 4) high = _mm_add_ps(_mm_load_ps(ratios + 4), _mm_mul_ps(root, _mm_load_ps(roots + 4)));
   if (_mm_movemask_ps(_mm_or_ps(_mm_cmpunord_ps(low, low), _mm_cmpunord_ps(high, high))) != 0) return 0;
+  const __m128 margin = _mm_set1_ps(SELECTION_MARGIN);
+  __m128 lowReach = _mm_add_ps(low, margin), highReach = _mm_add_ps(high, margin);
   __m128 greatest = _mm_max_ps(low, high);
   greatest = _mm_max_ps(greatest, _mm_shuffle_ps(greatest, greatest, _MM_SHUFFLE(2, 3, 0, 1)));
   greatest = _mm_max_ps(greatest, _mm_shuffle_ps(greatest, greatest, _MM_SHUFFLE(1, 0, 3, 2)));
-  __m128 threshold = _mm_sub_ps(greatest, _mm_set1_ps(SELECTION_MARGIN));
-  return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmpge_ps(low, threshold)) |
-                                    _mm_movemask_ps(_mm_cmpge_ps(high, threshold)) << 4);
+  // The margin is added to every estimate while the greatest is found, so
+  // the comparison waits only for the greatest.
+  return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_cmpge_ps(lowReach, greatest)) |
+                                    _mm_movemask_ps(_mm_cmpge_ps(highReach, greatest)) << 4);
 }
 #else
 template <int LANES = 0>
@@ -64,7 +68,7 @@ inline std::uint32_t CloseChildren(const Family& family, float rootOfTwoLogs) {
     greatest = std::max(greatest, estimates[i]);
   }
   std::uint32_t close = 0;
-  for (int i = 0; i < lanes; ++i) close |= static_cast<std::uint32_t>(estimates[i] >= greatest - SELECTION_MARGIN) << i;
+  for (int i = 0; i < lanes; ++i) close |= static_cast<std::uint32_t>(estimates[i] + SELECTION_MARGIN >= greatest) << i;
   return close;
 }
 #endif
