@@ -108,6 +108,10 @@ Family* NodePool::NewFamily(int siblings, bool isPlayerTurn, Family* parent, int
   Chunk& chunk = chunks.back();
   std::byte* at = chunk.storage.get() + chunk.used;
   chunk.used += bytes;
+  // The next family of this size goes right after this one: its lines are
+  // fetched now, so that making it does not wait for memory.
+  if (chunk.capacity - chunk.used >= bytes)
+    for (size_t line = 0; line < bytes; line += 64) __builtin_prefetch(at + bytes + line, 1);
   std::memset(at, 0, Family::NodesAt(lanes));
   auto* family = new (at) Family{parent,
                                  this,
