@@ -51,12 +51,17 @@ Node* Node::SelectOn(const SelectionScale& scale, int nbSimulation, Position& po
     // children are compared.
     // Of a family of eight lanes, whose estimates start its second line,
     // that line too.
-    if (large)
-      for (int i = 0; i < kids->count; ++i) {
+    // A family of fixed lanes has a Node object in each, so the loop runs
+    // over all of them, unrolled; one without a child family prefetches
+    // nothing useful, and a prefetch never faults.
+    if (large) {
+      const int objects = LANES != 0 ? LANES : kids->count;
+      for (int i = 0; i < objects; ++i) {
         const char* grandchildren = reinterpret_cast<const char*>(nodes[i].children.family);
         __builtin_prefetch(grandchildren);
         if (lanes > 4) __builtin_prefetch(grandchildren + 64);
       }
+    }
     int best = BestSlot<LANES>(*kids, scale);
     f.DropInColumn(kids->Columns()[best]);
     f.SwitchSide();

@@ -99,8 +99,11 @@ Family* NodePool::NewFamily(int siblings, bool isPlayerTurn, Family* parent, int
   if (siblings > 0xFFFF) throw std::length_error("Drop4: more possible drops than a family holds");
   int capacity = std::max(siblings, 1);
   int lanes = Family::LanesFor(capacity);
-  if (capacity <= fixedLanes) lanes = fixedLanes;
-  size_t bytes = Family::Bytes(lanes, capacity);
+  // A family of fixed lanes has a Node object in every lane, those past
+  // its capacity without children, so that a walk may read them all.
+  int objects = capacity;
+  if (capacity <= fixedLanes) lanes = objects = fixedLanes;
+  size_t bytes = Family::Bytes(lanes, objects);
   // A family that does not fit starts a chunk as large as the last one, so
   // that a pool reserved for a tree grows by that size.
   if (chunks.empty() || chunks.back().capacity - chunks.back().used < bytes)
@@ -122,6 +125,7 @@ Family* NodePool::NewFamily(int siblings, bool isPlayerTurn, Family* parent, int
                                  static_cast<std::uint8_t>(std::countr_zero(static_cast<unsigned>(lanes)))};
   // Lanes without a child yet, and past the last, stay below every child.
   std::fill_n(family->Ratios(), lanes, -1.0f);
+  for (int i = capacity; i < objects; ++i) new (family->Nodes() + i) Node();
   return family;
 }
 
