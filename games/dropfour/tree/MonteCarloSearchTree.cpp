@@ -57,6 +57,16 @@ void Iterate(Node* root, const Position& start, Position& position, int iteratio
   }
 }
 
+#if DROPFOUR_DEPOSITS
+// The iterations on a processor that deposits bits fast, with everything
+// they call inline and built for the instructions it has.
+template <int LANES, class Board>
+DROPFOUR_DEPOSIT_TARGET __attribute__((flatten)) void IterateByDeposit(Node* root, const Board& start, Board& position,
+                                                                       int iterations, Random& r) {
+  Iterate<true, LANES>(root, start, position, iterations, r);
+}
+#endif
+
 // Grows the tree on a one-word board of this size if the field fits one.
 template <int ROWS, int COLUMNS, bool DIAGONALS>
 bool IterateOnBoard(Node* root, const Field& field, int iterations, Random& r) {
@@ -70,9 +80,11 @@ bool IterateOnBoard(Node* root, const Field& field, int iterations, Random& r) {
   // Every family of the tree has the lanes that COLUMNS children take
   // (Grow fixes them before it makes the root).
   constexpr int LANES = Family::LanesFor(COLUMNS);
+#if DROPFOUR_DEPOSITS
   if (CanDeposit())
-    Iterate<true, LANES>(root, *start, position, iterations, r);
+    IterateByDeposit<LANES>(root, *start, position, iterations, r);
   else
+#endif
     Iterate<false, LANES>(root, *start, position, iterations, r);
   return true;
 }
