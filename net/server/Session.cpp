@@ -120,23 +120,31 @@ void Session::OnReadable(beast::error_code ec) {
     lastHeard = Clock::now();
     pinged = false;
     reader.Feed(into.data(), got);
-    while (auto message = reader.Next()) {
-      if (!OnMessage(*message)) {
-        break;
-      }
-    }
-    if (ended) {
+    if (!Dispatch()) {
       return;
-    }
-    if (destination) {
-      return Handoff();
-    }
-    if (!finishing && reader.Faulted() != FrameReader::Fault::None) {
-      OnFault(reader.Faulted());
     }
   }
   TimeMessage();
   WaitToRead();
+}
+
+bool Session::Dispatch() {
+  while (auto message = reader.Next()) {
+    if (!OnMessage(*message)) {
+      break;
+    }
+  }
+  if (ended) {
+    return false;
+  }
+  if (destination) {
+    Handoff();
+    return false;
+  }
+  if (!finishing && reader.Faulted() != FrameReader::Fault::None) {
+    OnFault(reader.Faulted());
+  }
+  return true;
 }
 
 bool Session::OnMessage(const FrameReader::Message& message) {
@@ -501,19 +509,8 @@ void Session::Arrive(ServerThread& to, boost::asio::ip::tcp::socket::protocol_ty
   }
   // Requests that came after the one that moved the session.
   reader.Feed(nullptr, 0);
-  while (auto message = reader.Next()) {
-    if (!OnMessage(*message)) {
-      break;
-    }
-  }
-  if (ended) {
+  if (!Dispatch()) {
     return;
-  }
-  if (destination) {
-    return Handoff();
-  }
-  if (!finishing && reader.Faulted() != FrameReader::Fault::None) {
-    OnFault(reader.Faulted());
   }
   TimeMessage();
   WaitToRead();
