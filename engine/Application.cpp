@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "engine/Automation.h"
@@ -33,6 +34,9 @@ struct Loop {
 };
 
 Loop* loop = nullptr;
+// The backend that Wake may reach from another thread, while the loop runs.
+std::mutex wakeMutex;
+Backend* wakeTarget = nullptr;
 
 // One frame of `seconds`; with the real clock the duration is measured.
 void OneFrame(double seconds) {
@@ -51,10 +55,11 @@ void OneFrame(double seconds) {
 bool ShowFrame() {
   Camera* camera = Camera::main();
   Color background = camera ? camera->backgroundColor : Color::Hex(0x1B1036);
-  std::uint64_t print = Fingerprint(CollectDrawList(), background);
+  std::vector<DrawItem> items = CollectDrawList();
+  std::uint64_t print = Fingerprint(items, background);
   loop->presented = print != loop->shown || loop->backend->NeedsRedraw();
   loop->shown = print;
-  if (loop->presented) loop->backend->Present();
+  if (loop->presented) loop->backend->Present(items, background);
   return loop->presented;
 }
 
@@ -76,7 +81,7 @@ void WaitWhileIdle(bool polled) {
                   .realTime = Time::realTime,
                   .timeScale = Time::scale,
                   .quietFrames = loop->quietFrames,
-                  .polled = polled || Runtime::Get().HasFrameHooks()};
+                  .polled = polled || Runtime::Get().HasPolledFrameHooks()};
   if (double wait = FrameWait(state); wait > 0) {
     loop->backend->WaitForEvent(wait);
     // What woke the loop gets its frames to be acted on.
@@ -100,6 +105,11 @@ void Application::Vibrate(int milliseconds) {
 }
 
 void Application::Quit() { quitting = true; }
+
+void Application::Wake() {
+  std::lock_guard lock(wakeMutex);
+  if (wakeTarget) wakeTarget->Wake();
+}
 
 void Application::RunFrames(long count, double seconds) {
   if (!loop) return;
@@ -154,6 +164,10 @@ int Application::Run(const AppOptions& options) {
     loop = nullptr;
     return 1;
   }
+  {
+    std::lock_guard lock(wakeMutex);
+    wakeTarget = state.backend.get();
+  }
   PreferenceStore::Open(options.profile);
   Log::Info("profile folder {}", options.profile.string());
 
@@ -184,6 +198,10 @@ int Application::Run(const AppOptions& options) {
     WaitWhileIdle(options.control);
   }
   Runtime::Reset();
+  {
+    std::lock_guard lock(wakeMutex);
+    wakeTarget = nullptr;
+  }
   state.backend->Stop();
   loop = nullptr;
   return 0;

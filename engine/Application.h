@@ -32,6 +32,10 @@ class Application {
   static int Run(const AppOptions& options);
   /// Leaves the frame loop after the current frame.
   static void Quit();
+  /// Thread-safe: ends the frame loop's wait for input now, or its next
+  /// wait at once, so that a frame runs. For work that comes from another
+  /// thread to a frame hook added as woken.
+  static void Wake();
 
   static bool NetworkReachable() { return networkReachable; }
   static void SetNetworkReachable(bool reachable) { networkReachable = reachable; }

@@ -200,12 +200,16 @@ void Runtime::Sweep() {
   std::erase_if(objects, [](const std::unique_ptr<ScreenObject>& o) { return o->destroyed; });
 }
 
-int Runtime::AddFrameHook(std::function<void()> hook) {
-  frameHooks[nextHookId] = std::move(hook);
+int Runtime::AddFrameHook(std::function<void()> hook, bool woken) {
+  frameHooks[nextHookId] = {std::move(hook), woken};
   return nextHookId++;
 }
 
 void Runtime::RemoveFrameHook(int id) { frameHooks.erase(id); }
+
+bool Runtime::HasPolledFrameHooks() const {
+  return std::any_of(frameHooks.begin(), frameHooks.end(), [](const auto& entry) { return !entry.second.woken; });
+}
 
 FrameDemand Runtime::Demand() const {
   FrameDemand demand;
@@ -242,8 +246,8 @@ void Runtime::Frame(double realSeconds) {
   for (Component* c : LiveComponents())
     if (!c->owner->destroyed) c->StepRoutines();
   Tween::Step(gameSeconds);
-  for (const auto& [id, hook] : std::map<int, std::function<void()>>(frameHooks))
-    if (frameHooks.count(id)) hook();
+  for (const auto& [id, hook] : std::map<int, FrameHook>(frameHooks))
+    if (frameHooks.count(id)) hook.call();
   Input::EndFrame();
   EndOfFrame();
 }

@@ -55,10 +55,13 @@ class Runtime {
   /// Runs one frame of `realSeconds` of real time.
   void Frame(double realSeconds);
 
-  /// Called every frame after the timed routines, until removed.
-  int AddFrameHook(std::function<void()> hook);
+  /// Called every frame after the timed routines, until removed. A hook
+  /// whose work comes with a call to Application::Wake is `woken`: a loop
+  /// with nothing to do may sleep until then. Any other hook cannot say
+  /// when it will have work, so a waiting loop looks at it often.
+  int AddFrameHook(std::function<void()> hook, bool woken = false);
   void RemoveFrameHook(int id);
-  bool HasFrameHooks() const { return !frameHooks.empty(); }
+  bool HasPolledFrameHooks() const;
 
   /// What the next frames must do, after a frame: tweens, routines, timed
   /// calls, start-up calls, and the changes asked for by ChangeAtGameTime.
@@ -95,7 +98,11 @@ class Runtime {
   std::map<std::string, ScreenBuilder> screens;
   std::string activeScreen;
   std::string pendingScreen;
-  std::map<int, std::function<void()>> frameHooks;
+  struct FrameHook {
+    std::function<void()> call;
+    bool woken;
+  };
+  std::map<int, FrameHook> frameHooks;
   int nextHookId = 1;
   double changeDue = FrameDemand::NEVER;
   int constructionDepth = 0;

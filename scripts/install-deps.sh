@@ -8,7 +8,9 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libsdl2-mixer-dev
   nlohmann-json3-dev libspdlog-dev libcli11-dev
   protobuf-compiler libprotobuf-dev libboost-dev libssl-dev
+  libhiredis-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  redis-server  # the cluster's tests start their own, on a free loopback port
   file  # cpack reads the programs' type with it to list the .deb's dependencies
   xvfb xauth
 )

@@ -31,6 +31,7 @@ void FriendPanel::Open(Games selected, const std::string& title) {
   if (GameText) GameText->text = title;
   if (RoomCodeText) RoomCodeText->text = NO_CODE;
   if (CopyCodeButton) CopyCodeButton->SetActive(false);
+  if (CreateCodeButton) CreateCodeButton->SetActive(true);
   if (JoinCodeInput) JoinCodeInput->SetTextAsTyped("");
   Status("Make a code for your friend, or type theirs.", false);
   if (Panel) Panel->SetActive(true);
@@ -71,6 +72,7 @@ void FriendPanel::ShowCode(const std::string& made) {
   code = made;
   if (RoomCodeText) RoomCodeText->text = Spaced(code);
   if (CopyCodeButton) CopyCodeButton->SetActive(true);
+  if (CreateCodeButton) CreateCodeButton->SetActive(false);
   Status(WAITING, false);
 }
 
@@ -78,6 +80,7 @@ void FriendPanel::ShowProblem(const std::string& problem) {
   code.clear();
   if (RoomCodeText) RoomCodeText->text = NO_CODE;
   if (CopyCodeButton) CopyCodeButton->SetActive(false);
+  if (CreateCodeButton) CreateCodeButton->SetActive(true);
   Status(problem, true);
 }
 
@@ -106,8 +109,13 @@ FriendPanel* BuildFriendPanel(Transform* canvas, MultiplayerConnection* connecti
   friendly->GameText = Label(card, "FriendGame", {0, 236}, {420, 30}, "", 22, Palette::GOLD, true);
 
   Transform* made = &Panel(card, "MadeCode", {0, 110}, {420, 190}, Palette::CARD_LIGHT, 24)->transform();
-  TextButton(made, "CreateCodeButton", {0, 52}, {240, 60}, "Make a code", Palette::GOLD, Palette::INK, 24)
+  // "Make a code" until there is one; then the code says what to do.
+  ScreenObject* create = Node(made, "CreateCode", {0, 0}, made->size);
+  TextButton(&create->transform, "CreateCodeButton", {0, 52}, {240, 60}, "Make a code", Palette::GOLD, Palette::INK,
+             24)
       ->onClick.AddListener([friendly] { friendly->OnCreateCode(); });
+  friendly->CreateCodeButton = create;
+  Label(made, "CodeCaption", {0, 56}, {400, 40}, "Your code", 22, Palette::MUTED, true);
   friendly->RoomCodeText = Label(made, "RoomCodeText", {-30, -36}, {280, 70}, NO_CODE, 50, Color::White(), true);
   friendly->RoomCodeText->richText = false;
   // The copy button and its shadow come with a code.

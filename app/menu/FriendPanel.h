@@ -20,6 +20,8 @@ class FriendPanel : public Engine::Component {
   Engine::Text* GameText = nullptr;
   /// The code made, large, as "ABC 234".
   Engine::Text* RoomCodeText = nullptr;
+  /// "Make a code", until there is one.
+  Engine::ScreenObject* CreateCodeButton = nullptr;
   /// The copy button, shown with a code.
   Engine::ScreenObject* CopyCodeButton = nullptr;
   /// "Waiting for your friend…", or why a code was refused.

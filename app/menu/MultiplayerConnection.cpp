@@ -140,24 +140,26 @@ void MultiplayerConnection::CreateRoom() {
     high = high * 10 + 9;
   }
   int number = digits == 3 ? Draw(111, 998) : Draw(low, high);
-  Net::RoomOptions options;
+  Net::RoomOptions options = GameRoom();
   options.IsVisible = true;
-  options.IsOpen = true;
-  options.MaxPlayers = 2;
-  options.Properties = {{PROPERTY_GAMETYPE, ToString(currentGame)}};
-  options.LobbyProperties = {PROPERTY_GAMETYPE};
   // A create rather than a join-or-create: a taken name would put this
   // player into a room of another game.
   Client().CreateRoom(StringConstants::ROOM_NAME + std::to_string(number), options);
 }
 
-void MultiplayerConnection::CreatePrivateRoom() {
+Net::RoomOptions MultiplayerConnection::GameRoom() const {
   Net::RoomOptions options;
-  options.IsPrivate = true;
-  options.IsVisible = false;
+  options.IsOpen = true;
   options.MaxPlayers = 2;
   options.Properties = {{PROPERTY_GAMETYPE, ToString(currentGame)}};
   options.LobbyProperties = {PROPERTY_GAMETYPE};
+  return options;
+}
+
+void MultiplayerConnection::CreatePrivateRoom() {
+  Net::RoomOptions options = GameRoom();
+  options.IsPrivate = true;
+  options.IsVisible = false;
   // The server names a private room after the code it gives it.
   Client().CreateRoom("", options);
 }

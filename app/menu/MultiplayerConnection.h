@@ -79,6 +79,8 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   void JoinRandomRoom();
   void CreateRoom();
   void CreatePrivateRoom();
+  /// A two-player room of the current game, open, listing its game type.
+  Net::RoomOptions GameRoom() const;
   /// `leavingPlayer`: a player who announced leaving and no longer counts.
   void SetUpAfterJoiningRoom(int leavingPlayer = 0);
   void SetMyProfileProperties();

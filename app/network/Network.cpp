@@ -11,6 +11,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
+#include "engine/Application.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "net/client/ServerAddress.h"
@@ -80,7 +81,10 @@ void Network::Configure(const Net::ConnectionSettings& value, bool isNamed, std:
 }
 
 Net::ServiceClient& Network::Client() {
-  if (!client) client = std::make_unique<Net::ServiceClient>();
+  if (!client) {
+    client = std::make_unique<Net::ServiceClient>();
+    client->SetArrivalSignal(Engine::Application::Wake);
+  }
   return *client;
 }
 
@@ -168,7 +172,9 @@ std::string Network::StartOwn(bool onNetwork, std::uint16_t port) {
 void Network::ServiceEveryFrame() {
   Engine::Runtime& runtime = Engine::Runtime::Get();
   if (hook) runtime.RemoveFrameHook(hook);
-  hook = runtime.AddFrameHook([] { Client().Service(); });
+  // The client wakes the loop for each report it receives (see Client), so a
+  // loop with nothing else to do sleeps until one comes.
+  hook = runtime.AddFrameHook([] { Client().Service(); }, true);
 }
 
 std::string Network::Connect(const std::string& appVersion, const std::string& region, const ServerChoice& choice) {

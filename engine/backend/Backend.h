@@ -2,6 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/ui/DrawList.h"
 
 namespace Engine {
 
@@ -15,14 +18,17 @@ class Backend {
   /// Feeds this frame's input to the engine. Returns false once the user
   /// asked to close the app.
   virtual bool PollEvents() = 0;
-  /// Draws the current frame and shows it.
-  virtual void Present() = 0;
+  /// Draws the current frame, whose draw list and background the loop has
+  /// gathered, and shows it.
+  virtual void Present(const std::vector<DrawItem>& items, Color background) = 0;
   /// Whether the shown frame must be drawn again even though the draw list
   /// is the same: the window was uncovered or resized, or the view shakes.
   virtual bool NeedsRedraw() const = 0;
   /// Waits up to `seconds` for input or another event of the platform;
   /// returns as soon as one comes, leaving it for PollEvents.
   virtual void WaitForEvent(double seconds) = 0;
+  /// Thread-safe: ends a WaitForEvent in progress, or the next one at once.
+  virtual void Wake() = 0;
   /// Draws the current frame into a PNG file.
   virtual bool Screenshot(const std::string& file, std::string& error) = 0;
   /// A short vibration, or what stands for one here.

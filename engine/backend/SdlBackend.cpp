@@ -2,11 +2,14 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -70,6 +73,7 @@ class SdlBackend : public Backend {
       return false;
     }
     TTF_Init();
+    wakeEvent = SDL_RegisterEvents(1);
     window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
@@ -99,6 +103,7 @@ class SdlBackend : public Backend {
   bool PollEvents() override {
     bool keepRunning = true;
     SDL_Event e;
+    wakePending = false;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT: keepRunning = false; break;
@@ -132,11 +137,9 @@ class SdlBackend : public Backend {
   // The software renderer draws into the window's own pixels, which stay as
   // they are between frames: only the part of the screen that changed is
   // drawn and sent to the display.
-  void Present() override {
+  void Present(const std::vector<DrawItem>& items, Color background) override {
     UpdateSize();
-    std::vector<DrawItem> items = CollectDrawList();
     std::vector<ItemLook> looks = LooksOf(items, *renderer);
-    Color background = Camera::main() ? Camera::main()->backgroundColor : Color::Hex(0x1B1036);
     // The stand-in for vibration without a controller: the view shakes.
     bool shaken = Time::realTime < shakeUntil;
     std::optional<SDL_Rect> region;
@@ -165,6 +168,14 @@ class SdlBackend : public Backend {
 
   void WaitForEvent(double seconds) override {
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(seconds * 1000)));
+  }
+
+  // One wake event in the queue is enough until PollEvents takes it.
+  void Wake() override {
+    if (wakeEvent == static_cast<Uint32>(-1) || wakePending.exchange(true)) return;
+    SDL_Event e{};
+    e.type = wakeEvent;
+    SDL_PushEvent(&e);
   }
 
   // A screenshot shows the screen in its place, even in the middle of a shake.
@@ -249,6 +260,8 @@ class SdlBackend : public Backend {
   std::unique_ptr<Renderer> renderer;
   float pixelRatio = 1;
   bool vsync = false;
+  Uint32 wakeEvent = static_cast<Uint32>(-1);
+  std::atomic<bool> wakePending = false;
   double shakeUntil = 0;
   // The renderer draws into the window's pixels, kept between frames.
   bool drawsInPlace = false;
@@ -272,9 +285,20 @@ class HeadlessBackend : public Backend {
     return true;
   }
   bool PollEvents() override { return true; }
-  void Present() override {}
+  void Present(const std::vector<DrawItem>&, Color) override {}
   bool NeedsRedraw() const override { return false; }
-  void WaitForEvent(double seconds) override { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+  void WaitForEvent(double seconds) override {
+    std::unique_lock lock(mutex);
+    wake.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return woken; });
+    woken = false;
+  }
+  void Wake() override {
+    {
+      std::lock_guard lock(mutex);
+      woken = true;
+    }
+    wake.notify_one();
+  }
   bool Screenshot(const std::string& file, std::string& error) override {
     return SaveSoftwareSnapshot(imageFolder, file, error);
   }
@@ -289,6 +313,9 @@ class HeadlessBackend : public Backend {
 
  private:
   std::string imageFolder;
+  std::mutex mutex;
+  std::condition_variable wake;
+  bool woken = false;
 };
 
 }  // namespace

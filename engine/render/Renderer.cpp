@@ -13,19 +13,13 @@ SDL_Color ToSdl(Color c) {
   return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
-// A point of the rectangle r, given in its unrotated frame relative to the
-// centre, turned by `rotation` degrees counter-clockwise on screen.
-SDL_FPoint Turn(Rect r, float dx, float dy, float rotation) {
-  Vec2 c = r.Center();
-  float a = -rotation * DEG2RAD;
-  return {c.x + dx * std::cos(a) - dy * std::sin(a), c.y + dx * std::sin(a) + dy * std::cos(a)};
-}
-
 }  // namespace
 
 Renderer::Renderer(SDL_Renderer* target, const std::string& imageFolder)
-    : renderer(target), sprites(target, imageFolder), texts(target) {
+    : renderer(target), sprites(target, imageFolder), texts(target), shapes(target) {
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+  SDL_RendererInfo info;
+  keepsShapes = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 void Renderer::Draw(const std::vector<DrawItem>& items, Color background, const SDL_Rect* region) {
@@ -231,24 +225,18 @@ void Renderer::DrawRounded(Rect r, float rotation, SDL_Color color, float radius
     SDL_RenderFillRectF(renderer, &f);
     return;
   }
-  const int arc = 10;
-  std::vector<SDL_Vertex> v;
-  std::vector<int> idx;
-  float hw = r.w / 2, hh = r.h / 2;
-  v.push_back({Turn(r, 0, 0, rotation), color, {0, 0}});
-  const float corners[4][3] = {{hw - radius, -hh + radius, -90},
-                               {hw - radius, hh - radius, 0},
-                               {-hw + radius, hh - radius, 90},
-                               {-hw + radius, -hh + radius, 180}};
-  for (const auto& c : corners) {
-    for (int i = 0; i <= arc; ++i) {
-      float a = (c[2] + 90.0f * i / arc) * DEG2RAD;
-      v.push_back({Turn(r, c[0] + std::cos(a) * radius, c[1] + std::sin(a) * radius, rotation), color, {0, 0}});
+  // At whole pixels an upright panel is the same picture wherever it lies.
+  bool whole = r.x == std::round(r.x) && r.y == std::round(r.y) && r.w == std::round(r.w) && r.h == std::round(r.h);
+  if (keepsShapes && rotation == 0 && whole) {
+    if (SDL_Texture* shape = shapes.Rounded(static_cast<int>(r.w), static_cast<int>(r.h), radius, color)) {
+      SDL_Rect dst{static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+      SDL_RenderCopy(renderer, shape, nullptr, &dst);
+      return;
     }
   }
-  int n = static_cast<int>(v.size()) - 1;
-  for (int i = 1; i <= n; ++i) idx.insert(idx.end(), {0, i, i % n + 1});
-  SDL_RenderGeometry(renderer, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+  Fan fan = RoundedFan(r, rotation, color, radius);
+  SDL_RenderGeometry(renderer, nullptr, fan.vertices.data(), static_cast<int>(fan.vertices.size()),
+                     fan.indices.data(), static_cast<int>(fan.indices.size()));
 }
 
 void Renderer::DrawText(const Text& text, const DrawItem& item) {

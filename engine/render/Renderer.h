@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/ShapeCache.h"
 #include "engine/render/SpriteCache.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/ui/DrawList.h"
@@ -40,6 +41,10 @@ class Renderer {
   SDL_Renderer* renderer;
   SpriteCache sprites;
   TextRenderer texts;
+  ShapeCache shapes;
+  // A software target draws rounded panels from kept pictures; a GPU fills
+  // the triangles at no cost worth the pictures' memory.
+  bool keepsShapes = false;
 };
 
 }  // namespace Engine

@@ -35,8 +35,9 @@ bool IsAddress(const std::string& host) {
 
 }  // namespace
 
-Connection::Connection(const ConnectionSettings& settings)
+Connection::Connection(const ConnectionSettings& settings, std::function<void()> arrived)
     : settings(settings),
+      arrived(std::move(arrived)),
       resolver(io),
       tls(boost::asio::ssl::context::tls_client),
       ws(settings.Secure ? std::variant<PlainStream, TlsStream>(std::in_place_type<TlsStream>, io, tls)
@@ -271,8 +272,13 @@ void Connection::Finish(DisconnectCause cause, std::string message) {
 }
 
 void Connection::Collect(Incoming incoming) {
-  std::lock_guard lock(mutex);
-  inbox.push_back(std::move(incoming));
+  {
+    std::lock_guard lock(mutex);
+    inbox.push_back(std::move(incoming));
+  }
+  if (arrived) {
+    arrived();
+  }
 }
 
 }  // namespace Net

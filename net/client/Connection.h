@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,7 +35,9 @@ class Connection {
   };
   using Incoming = std::variant<zentoro::proto::ServerMessage, Ended>;
 
-  explicit Connection(const ConnectionSettings& settings);
+  /// `arrived`, when set, is called on the I/O thread after each item it
+  /// collects.
+  Connection(const ConnectionSettings& settings, std::function<void()> arrived);
   /// Stops the I/O thread at once, wherever it is.
   ~Connection();
 
@@ -71,6 +74,7 @@ class Connection {
   using TlsStream = boost::beast::websocket::stream<boost::beast::ssl_stream<boost::beast::tcp_stream>>;
 
   ConnectionSettings settings;
+  std::function<void()> arrived;
   boost::asio::io_context io;
   boost::asio::ip::tcp::resolver resolver;
   boost::asio::ssl::context tls;

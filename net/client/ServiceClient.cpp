@@ -39,7 +39,7 @@ bool ServiceClient::Connect(const ConnectionSettings& connectTo) {
   }
   ++epoch;
   settings = connectTo;
-  connection = std::make_unique<Connection>(settings);
+  connection = std::make_unique<Connection>(settings, arrivalSignal);
   state = ClientState::Connecting;
   return true;
 }
@@ -65,6 +65,9 @@ void ServiceClient::Disconnect() {
   ++epoch;
   Forget();
   localEndings.push_back({DisconnectCause::ClientRequest, "disconnected by the app"});
+  if (arrivalSignal) {
+    arrivalSignal();
+  }
 }
 
 void ServiceClient::Service() {

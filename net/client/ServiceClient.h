@@ -99,6 +99,12 @@ class ServiceClient {
   /// nothing.
   void Service();
 
+  /// Called whenever a report comes to wait for the next Service: on the
+  /// network's thread as something arrives, on this one for the ending that
+  /// Disconnect leaves. A caller that sleeps between Service calls can wake
+  /// for it instead of looking often. Takes effect from the next Connect.
+  void SetArrivalSignal(std::function<void()> signal) { arrivalSignal = std::move(signal); }
+
   /// A handler registered during a report gets the reports after it; one
   /// removed during a report gets nothing more, not even that report.
   void AddHandler(ServiceHandler* handler);
@@ -212,6 +218,7 @@ class ServiceClient {
   std::vector<std::unique_ptr<Connection>> closing;
   std::vector<Ending> localEndings;
   std::vector<ServiceHandler*> handlers;
+  std::function<void()> arrivalSignal;
   ClientState state = ClientState::Disconnected;
   std::uint64_t epoch = 0;
   std::string ownNickname;

@@ -34,7 +34,7 @@ void ServiceClient::Reconnect() {
   returning->NextAttempt = at + ReconnectDelay(returning->Attempts + 1);
   spdlog::debug("reconnect attempt {}", returning->Attempts);
   ++epoch;
-  connection = std::make_unique<Connection>(settings);
+  connection = std::make_unique<Connection>(settings, arrivalSignal);
   SendRejoin();
 }
 

@@ -71,15 +71,10 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
   if (!session.Client.CurrentWorld) {
     return session.Close(ErrorCode::ProtocolViolation, "the first message must be a hello");
   }
-  if (message.request_case() == pb::ClientMessage::kSendEvent) {
-    return OnSendEvent(session, message.send_event());
-  }
-  std::lock_guard lock(lobby);
+  // Events and the lobby's acknowledgements touch nothing shared.
   switch (message.request_case()) {
-    case pb::ClientMessage::kSetNickname:
-      return OnSetNickname(session, message.set_nickname().nickname());
-    case pb::ClientMessage::kSetPlayerProperties:
-      return OnSetPlayerProperties(session, message.set_player_properties());
+    case pb::ClientMessage::kSendEvent:
+      return OnSendEvent(session, message.send_event());
     case pb::ClientMessage::kJoinLobby: {
       pb::ServerMessage joined;
       joined.mutable_lobby_joined();
@@ -90,6 +85,15 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
       left.mutable_lobby_left();
       return session.Send(left);
     }
+    default:
+      break;
+  }
+  std::lock_guard lock(lobby);
+  switch (message.request_case()) {
+    case pb::ClientMessage::kSetNickname:
+      return OnSetNickname(session, message.set_nickname().nickname());
+    case pb::ClientMessage::kSetPlayerProperties:
+      return OnSetPlayerProperties(session, message.set_player_properties());
     case pb::ClientMessage::kJoinRandomRoom:
       return OnJoinRandomRoom(session, message.join_random_room());
     case pb::ClientMessage::kCreateRoom:
@@ -107,6 +111,8 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
     case pb::ClientMessage::kUpdateRoom:
       return OnUpdateRoom(session, message.update_room());
     case pb::ClientMessage::kSendEvent:
+    case pb::ClientMessage::kJoinLobby:
+    case pb::ClientMessage::kLeaveLobby:
     case pb::ClientMessage::kHello:
     case pb::ClientMessage::REQUEST_NOT_SET:
       break;

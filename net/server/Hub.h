@@ -4,11 +4,11 @@
 #include <map>
 #include <unordered_map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "net/server/LobbyMutex.h"
 #include "net/server/Metrics.h"
 #include "net/server/RoomCodes.h"
 #include "net/server/Counters.h"
@@ -49,7 +49,7 @@ class Hub {
   Census Count();
 
   /// Held for everything but events; a session takes it to change threads.
-  std::mutex& Lobby() { return lobby; }
+  LobbyMutex& Lobby() { return lobby; }
   /// The I/O threads, each counted in the metrics; all are added before the server starts.
   void AddThread(ServerThread& thread) { threads.push_back(&thread); }
   /// What every thread's sessions did, added up.
@@ -71,7 +71,7 @@ class Hub {
   // Gives the session a place in a room that matchmaking found for it.
   void Seat(Session& session, Room& room);
 
-  std::mutex lobby;
+  LobbyMutex lobby;
   std::vector<ServerThread*> threads;
   const ServerSettings& settings;
   ServerCounters& counters;

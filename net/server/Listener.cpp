@@ -16,7 +16,7 @@
 namespace Net {
 
 Listener::Listener(boost::asio::io_context& io, Hub& hub, std::vector<ServerThread*> threads, HttpRoutes routes)
-    : io(io), acceptor(io), pause(io), hub(hub), threads(std::move(threads)), routes(routes) {}
+    : acceptor(io), pause(io), hub(hub), threads(std::move(threads)), routes(routes) {}
 
 boost::system::error_code Listener::Open(const boost::asio::ip::tcp::endpoint& endpoint) {
   boost::system::error_code ec;
@@ -44,9 +44,11 @@ std::uint16_t Listener::Port() const {
 }
 
 void Listener::Accept() {
-  acceptor.async_accept(threads[next]->Io(), [self = shared_from_this()](boost::system::error_code ec, boost::asio::ip::tcp::socket s) {
-    self->OnAccept(ec, std::move(s));
-  });
+  // The connection's socket belongs to the thread it goes to.
+  acceptor.async_accept(threads[next]->Io(),
+                        [self = shared_from_this()](boost::system::error_code ec, boost::asio::ip::tcp::socket s) {
+                          self->OnAccept(ec, std::move(s));
+                        });
 }
 
 void Listener::Stop() {

@@ -39,7 +39,6 @@ class Listener : public std::enable_shared_from_this<Listener> {
   // After a failed accept: waits before the next, logging at most once per interval.
   void Pause(boost::system::error_code ec);
 
-  boost::asio::io_context& io;
   boost::asio::ip::tcp::acceptor acceptor;
   boost::asio::steady_timer pause;
   std::uint64_t unlogged = 0;

@@ -41,7 +41,7 @@ bool SameToken(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-Room::Room(World& world, ServerThread& owner, std::mutex& lobby, std::string name, const pb::RoomOptions& options,
+Room::Room(World& world, ServerThread& owner, LobbyMutex& lobby, std::string name, const pb::RoomOptions& options,
            std::uint32_t emptyRoomMs, std::vector<std::shared_ptr<RoomTally>> creators)
     : world(world),
       owner(owner),

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "net/proto/Wire.h"
 #include "net/server/Checks.h"
 #include "net/server/EventLog.h"
+#include "net/server/LobbyMutex.h"
 #include "net/server/Peer.h"
 #include "proto/zentoro.pb.h"
 
@@ -38,7 +38,7 @@ class Room {
   /// `creators` count the room among their rooms while it exists. Once no
   /// player is active, the room is removed after `emptyRoomMs` at most.
   /// Its timers take `lobby` before they change it.
-  Room(World& world, ServerThread& owner, std::mutex& lobby, std::string name,
+  Room(World& world, ServerThread& owner, LobbyMutex& lobby, std::string name,
        const zentoro::proto::RoomOptions& options, std::uint32_t emptyRoomMs,
        std::vector<std::shared_ptr<RoomTally>> creators);
   ~Room();
@@ -122,7 +122,7 @@ class Room {
 
   World& world;
   ServerThread& owner;
-  std::mutex& lobby;
+  LobbyMutex& lobby;
   std::uint32_t arriving = 0;
   // Connections on their way to take back a place they hold already.
   std::uint32_t returning = 0;

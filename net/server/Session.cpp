@@ -107,38 +107,44 @@ void Session::OnReadable(beast::error_code ec) {
   // One read per wake-up, so that a client that sends without pause takes
   // its turn with the others.
   std::span<std::uint8_t> into = thread->ReadBuffer();
-  {
-    std::size_t got = socket->read_some(boost::asio::buffer(into.data(), into.size()), ec);
-    if (WouldBlock(ec)) {
-      return WaitToRead();
-    }
-    if (ec) {
-      // Once the goodbye is out, the client closing its side is the end that was waited for.
-      return finishing && ec == boost::asio::error::eof ? Fail(finishWith, "close") : Fail(ec, "read");
-    }
-    Metrics::Add(thread->Stats.BytesIn, got);
-    if (!finishing) {
-      lastHeard = Clock::now();
-      pinged = false;
-      reader.Feed(into.data(), got);
-      while (auto message = reader.Next()) {
-        if (!OnMessage(*message)) {
-          break;
-        }
-      }
-      if (ended) {
-        return;
-      }
-      if (destination) {
-        return Handoff();
-      }
-      if (!finishing && reader.Faulted() != FrameReader::Fault::None) {
-        OnFault(reader.Faulted());
-      }
+  std::size_t got = socket->read_some(boost::asio::buffer(into.data(), into.size()), ec);
+  if (WouldBlock(ec)) {
+    return WaitToRead();
+  }
+  if (ec) {
+    // Once the goodbye is out, the client closing its side is the end that was waited for.
+    return finishing && ec == boost::asio::error::eof ? Fail(finishWith, "close") : Fail(ec, "read");
+  }
+  Metrics::Add(thread->Stats.BytesIn, got);
+  if (!finishing) {
+    lastHeard = Clock::now();
+    pinged = false;
+    reader.Feed(into.data(), got);
+    if (!Dispatch()) {
+      return;
     }
   }
   TimeMessage();
   WaitToRead();
+}
+
+bool Session::Dispatch() {
+  while (auto message = reader.Next()) {
+    if (!OnMessage(*message)) {
+      break;
+    }
+  }
+  if (ended) {
+    return false;
+  }
+  if (destination) {
+    Handoff();
+    return false;
+  }
+  if (!finishing && reader.Faulted() != FrameReader::Fault::None) {
+    OnFault(reader.Faulted());
+  }
+  return true;
 }
 
 bool Session::OnMessage(const FrameReader::Message& message) {
@@ -503,19 +509,8 @@ void Session::Arrive(ServerThread& to, boost::asio::ip::tcp::socket::protocol_ty
   }
   // Requests that came after the one that moved the session.
   reader.Feed(nullptr, 0);
-  while (auto message = reader.Next()) {
-    if (!OnMessage(*message)) {
-      break;
-    }
-  }
-  if (ended) {
+  if (!Dispatch()) {
     return;
-  }
-  if (destination) {
-    return Handoff();
-  }
-  if (!finishing && reader.Faulted() != FrameReader::Fault::None) {
-    OnFault(reader.Faulted());
   }
   TimeMessage();
   WaitToRead();

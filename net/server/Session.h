@@ -75,6 +75,10 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnReadable(boost::beast::error_code ec);
   // Whether reading goes on.
   bool OnMessage(const FrameReader::Message& message);
+  /// Hands the messages the reader holds to the hub, in order, and answers
+  /// a fault of the reader; false when the session ended or moved to
+  /// another thread meanwhile.
+  bool Dispatch();
   void OnRequest(std::span<const std::uint8_t> bytes);
   void OnFault(FrameReader::Fault fault);
   // After each read: a message begun and not complete runs against its deadline.

@@ -7,7 +7,7 @@
 
 namespace Net {
 
-World::World(WorldKey key, std::mutex& lobby, RoomCodes& codes) : key(std::move(key)), lobby(lobby), codes(codes) {}
+World::World(WorldKey key, LobbyMutex& lobby, RoomCodes& codes) : key(std::move(key)), lobby(lobby), codes(codes) {}
 
 World::~World() {
   for (const auto& room : rooms)

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -10,6 +9,7 @@
 #include <boost/asio/io_context.hpp>
 
 #include "net/Value.h"
+#include "net/server/LobbyMutex.h"
 #include "proto/zentoro.pb.h"
 
 namespace Net {
@@ -26,7 +26,7 @@ using WorldKey = std::tuple<std::string, std::string, std::string>;
 /// The rooms of one world, oldest first. Used holding the hub's lobby lock.
 class World {
  public:
-  World(WorldKey key, std::mutex& lobby, RoomCodes& codes);
+  World(WorldKey key, LobbyMutex& lobby, RoomCodes& codes);
   ~World();
 
   const WorldKey& Key() const { return key; }
@@ -56,7 +56,7 @@ class World {
 
  private:
   WorldKey key;
-  std::mutex& lobby;
+  LobbyMutex& lobby;
   RoomCodes& codes;
   std::vector<std::unique_ptr<Room>> rooms;
 };

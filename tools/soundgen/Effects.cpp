@@ -4,7 +4,7 @@ namespace SoundGen {
 namespace {
 
 // Note numbers: 60 is middle C.
-constexpr int C4 = 60, D4 = 62, EB4 = 63, F4 = 65, G4 = 67;
+constexpr int C4 = 60, EB4 = 63, F4 = 65, G4 = 67;
 constexpr int C5 = 72, D5 = 74, E5 = 76, F5 = 77, G5 = 79, A5 = 81, B5 = 83, C6 = 84;
 
 // A soft struck bar: a strong fundamental, quiet overtones that fade first.

@@ -2,48 +2,85 @@
 
 // The steps of one iteration of a tree, for any position that moves as a
 // Field does: DropInColumn, SwitchSide, IsPlayersTurn, ContainsEmptyCell,
-// CheckForVictory, PossibleDropCount, OpenColumn(k) (ascending) and PlayOut.
+// CheckForVictory, PossibleDropCount, OpenColumn(k) (ascending) and PlayOut;
+// a position that finds its index-th untried column itself says so with
+// UntriedColumn(tried, index).
 #include <cstdint>
 
 #include "games/dropfour/Random.h"
+#include "games/dropfour/tree/Estimate.h"
 #include "games/dropfour/tree/Family.h"
 #include "games/dropfour/tree/Node.h"
 #include "games/dropfour/tree/Selection.h"
 
 namespace DropFour {
 
-template <class Position>
-Node* Node::SelectOn(int nbSimulation, Position& f) {
+template <int LANES, class Position>
+Node* Node::SelectOn(int nbSimulation, Position& position) {
   // Every depth compares children by the root's play count, so its
-  // logarithm is taken once for the whole walk.
-  double logOfSimulations = LogOf(nbSimulation);
+  // logarithm and the factor of the estimates are found once for the walk.
+  return SelectOn<LANES>(SelectionScale(LogOf(nbSimulation)), nbSimulation, position);
+}
+
+template <int LANES, class Position>
+Node* Node::SelectOn(const SelectionScale& scale, int nbSimulation, Position& position) {
   // Some ten thousand nodes fill a core's cache of a megabyte.
   const bool large = nbSimulation >= 10000;
+  // The drops go to a local copy, which can stay in registers.
+  Position f = position;
   Node* current = this;
   for (;;) {
     // A node is expanded only where the game goes on, and every walk that
     // reaches it brings the field to the same position, so a node with
     // children is never final; one without is returned either way.
     const Family* kids = current->children.family;
-    if (!kids) return current;
+    if (!kids) break;
     // The whole family of up to eight at once, its estimates and its Node
     // objects, which selection reads last: deep in a large tree, each line
     // is a miss.
-    for (size_t line = 64; line < Family::Bytes(8); line += 64)
+    for (size_t line = 64; line < Family::Bytes(8, 8); line += 64)
       __builtin_prefetch(reinterpret_cast<const char*>(kids) + line);
-    if (kids->count != f.PossibleDropCount()) return current;
+    // A family is made with room for every drop possible at its node, and
+    // every walk that reaches the node brings the same position: it is
+    // full when every drop has a child.
+    if (kids->count != kids->capacity) break;
+    const int lanes = LANES != 0 ? LANES : kids->Lanes();
+    Node* nodes = kids->Nodes(lanes);
     // In a tree too large for the core's own caches, also the first line of
     // every grandchild family, one of which the walk reads next, while the
     // children are compared.
+    // Of a family of eight lanes, whose estimates start its second line,
+    // that line too.
+    // A family of fixed lanes has a Node object in each, so the loop runs
+    // over all of them, unrolled; one without a child family prefetches
+    // nothing useful, and a prefetch never faults.
     if (large) {
-      const Node* nodes = kids->Nodes();
-      for (int i = 0; i < kids->count; ++i) __builtin_prefetch(nodes[i].children.family);
+      const int objects = LANES != 0 ? LANES : kids->count;
+      for (int i = 0; i < objects; ++i) {
+        const char* grandchildren = reinterpret_cast<const char*>(nodes[i].children.family);
+        __builtin_prefetch(grandchildren);
+        if (lanes > 4) __builtin_prefetch(grandchildren + 64);
+      }
     }
-    Node* best = current->BestChild(logOfSimulations);
-    if (!best) return current;
-    f.DropInColumn(kids->Columns()[best - kids->Nodes()]);
+    int best = BestSlot<LANES>(*kids, scale);
+    f.DropInColumn(kids->Columns()[best]);
     f.SwitchSide();
-    current = best;
+    current = nodes + best;
+  }
+  position = f;
+  return current;
+}
+
+template <int LANES>
+void Node::BackPropagateOn(bool playersVictory) {
+  int slot = Slot();
+  for (Family* family = in; family; slot = family->parentSlot, family = family->parent) {
+    const int lanes = LANES != 0 ? LANES : family->Lanes();
+    float* ratios = family->Ratios(lanes);
+    std::int32_t* plays = family->Plays(lanes);
+    int p = ++plays[slot];
+    int w = plays[lanes + slot] += family->isPlayersTurn == playersVictory;
+    Estimate(w, p, ratios[slot], ratios[lanes + slot]);
   }
 }
 
@@ -51,23 +88,28 @@ template <class Position>
 Node* Node::ExpandOn(Position& f, Random& r) {
   if (!f.ContainsEmptyCell() || f.CheckForVictory()) return this;
   int open = f.PossibleDropCount();
-  int untried = open - getChildrenNumber();
+  const int had = children.family ? children.family->count : 0;
+  int untried = open - had;
   if (untried <= 0) return this;
   // The columns below 64 that have a child, as bits.
   std::uint64_t tried = 0;
-  for (int i = 0; i < getChildrenNumber(); ++i) {
+  for (int i = 0; i < had; ++i) {
     int column = children.family->Columns()[i];
     if (column < 64) tried |= std::uint64_t{1} << column;
   }
   // The index-th possible drop, in ascending columns, that has no child yet.
   int index = r.Below(untried);
   int line = -1;
-  for (int k = 0; k < open; ++k) {
-    int column = f.OpenColumn(k);
-    bool hasChild = column < 64 ? ((tried >> column) & 1) != 0 : children.Find(column) != nullptr;
-    if (!hasChild && index-- == 0) {
-      line = column;
-      break;
+  if constexpr (requires { f.UntriedColumn(tried, index); }) {
+    line = f.UntriedColumn(tried, index);
+  } else {
+    for (int k = 0; k < open; ++k) {
+      int column = f.OpenColumn(k);
+      bool hasChild = column < 64 ? ((tried >> column) & 1) != 0 : children.Find(column) != nullptr;
+      if (!hasChild && index-- == 0) {
+        line = column;
+        break;
+      }
     }
   }
   if (line < 0) return this;

@@ -4,7 +4,9 @@
 
 #include "games/dropfour/Random.h"
 #include "games/dropfour/tree/Bitboard.h"
+#include "games/dropfour/tree/Family.h"
 #include "games/dropfour/tree/Iteration.h"
+#include "games/dropfour/tree/Selection.h"
 
 namespace DropFour {
 namespace {
@@ -16,15 +18,54 @@ void Refresh(Board& into, const Board& from) {
   into = from;
 }
 
-template <class Position>
+// The playout after the expansion: none if the last drop made a line. The
+// one-word boards draw by deposit where the processor does that fast.
+template <bool DEPOSIT>
+bool Simulate(Node* child, Field& position, Random& r) {
+  return child->SimulateOn(position, r);
+}
+template <bool DEPOSIT, class Board>
+bool Simulate(Node*, Board& position, Random& r) {
+  if (position.CheckForVictory()) return !position.IsPlayersTurn();
+#if DROPFOUR_DEPOSITS
+  if constexpr (DEPOSIT) return position.PlayOutByDeposit(r);
+#endif
+  return position.PlayOutFromList(r);
+}
+
+// LANES, when not 0, is the number of lanes every family of the tree has.
+template <bool DEPOSIT, int LANES, class Position>
 void Iterate(Node* root, const Position& start, Position& position, int iterations, Random& r) {
+  // Every iteration counts one playout at the root, so the scale of the
+  // next walk is known before this one ends: found while this one runs, it
+  // is ready when the next walk starts (and found again if the count is
+  // not the one expected).
+  int plays = root->Plays();
+  SelectionScale scale(LogOf(plays));
   for (int i = 0; i < iterations; ++i) {
     Refresh(position, start);
-    Node* leaf = root->SelectOn(root->Plays(), position);
+    if (root->Plays() != plays) {
+      plays = root->Plays();
+      scale = SelectionScale(LogOf(plays));
+    }
+    const SelectionScale next(LogOf(plays + 1));
+    Node* leaf = root->SelectOn<LANES>(scale, plays, position);
     Node* child = leaf->ExpandOn(position, r);
-    child->BackPropagate(child->SimulateOn(position, r));
+    child->BackPropagateOn<LANES>(Simulate<DEPOSIT>(child, position, r));
+    scale = next;
+    ++plays;
   }
 }
+
+#if DROPFOUR_DEPOSITS
+// The iterations on a processor that deposits bits fast, with everything
+// they call inline and built for the instructions it has.
+template <int LANES, class Board>
+DROPFOUR_DEPOSIT_TARGET __attribute__((flatten)) void IterateByDeposit(Node* root, const Board& start, Board& position,
+                                                                       int iterations, Random& r) {
+  Iterate<true, LANES>(root, start, position, iterations, r);
+}
+#endif
 
 // Grows the tree on a one-word board of this size if the field fits one.
 template <int ROWS, int COLUMNS, bool DIAGONALS>
@@ -36,7 +77,15 @@ bool IterateOnBoard(Node* root, const Field& field, int iterations, Random& r) {
   auto start = Board::From(field.Pieces(true), field.Pieces(false), field.IsPlayersTurn());
   if (!start || start->PiecesNumber() != field.PiecesNumber()) return false;
   Board position = *start;
-  Iterate(root, *start, position, iterations, r);
+  // Every family of the tree has the lanes that COLUMNS children take
+  // (Grow fixes them before it makes the root).
+  constexpr int LANES = Family::LanesFor(COLUMNS);
+#if DROPFOUR_DEPOSITS
+  if (CanDeposit())
+    IterateByDeposit<LANES>(root, *start, position, iterations, r);
+  else
+#endif
+    Iterate<false, LANES>(root, *start, position, iterations, r);
   return true;
 }
 
@@ -47,6 +96,10 @@ void MonteCarloSearchTree::Grow() {
   // comes with every three or four of them.
   nodes.Reserve(static_cast<size_t>(std::max(0, nbIteration)) / 3 * NodePool::FamilyBytes(currentStateField.NumColumns()) +
                 NodePool::FamilyBytes(1));
+  // The families of a tree on up to eight columns all have the lanes that
+  // the columns take, the root's too, as the walks on a one-word board
+  // expect.
+  if (currentStateField.NumColumns() <= 8) nodes.FixLanes(Family::LanesFor(currentStateField.NumColumns()));
   simulatedStateField.emplace(currentStateField.Clone());
   Field& simulated = *simulatedStateField;
   rootNode = nodes.New(simulated.IsPlayersTurn());
@@ -58,7 +111,7 @@ void MonteCarloSearchTree::Grow() {
       IterateOnBoard<4, 4, false>(rootNode, currentStateField, nbIteration, r) ||
       IterateOnBoard<6, 7, false>(rootNode, currentStateField, nbIteration, r))
     return;
-  Iterate(rootNode, currentStateField, simulated, nbIteration, r);
+  Iterate<false, 0>(rootNode, currentStateField, simulated, nbIteration, r);
 }
 
 int MonteCarloSearchTree::MergedMove(const std::vector<MonteCarloSearchTree*>& trees) {

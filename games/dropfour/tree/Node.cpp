@@ -10,24 +10,20 @@
 #include <stdexcept>
 #include <type_traits>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 
 #include "games/dropfour/Field.h"
 #include "games/dropfour/Random.h"
+#include "games/dropfour/tree/Estimate.h"
 #include "games/dropfour/tree/Family.h"
 #include "games/dropfour/tree/Iteration.h"
 #include "games/dropfour/tree/Selection.h"
 
 namespace DropFour {
 
-static_assert(std::is_trivially_destructible_v<Node> && std::is_trivially_destructible_v<Family>,
-              "pools hand out raw storage and never run destructors");
-
-namespace {
-
-// ln n and, in single precision, 1 / √n for the small counts that most
-// nodes and searches have, from tables of the very values the functions
-// return.
-constexpr int TABULATED = 4096;
 const std::array<double, TABULATED> LOGARITHMS = [] {
   std::array<double, TABULATED> logs{};
   for (int n = 0; n < TABULATED; ++n) logs[n] = std::log(static_cast<double>(n));
@@ -39,26 +35,10 @@ const std::array<float, TABULATED> INVERSE_ROOTS = [] {
   return roots;
 }();
 
-// Beyond the table, in single precision up to 2^24, where the counts are
-// exact: one rounding more than the table's values.
-float InverseRoot(int n) {
-  if (n >= 1 && n < TABULATED) return INVERSE_ROOTS[n];
-  if (n < (1 << 24)) return 1.0f / std::sqrt(static_cast<float>(n));
-  return static_cast<float>(1.0 / std::sqrt(static_cast<double>(n)));
-}
+static_assert(std::is_trivially_destructible_v<Node> && std::is_trivially_destructible_v<Family>,
+              "pools hand out raw storage and never run destructors");
 
-// The estimates of a child with these counts. Counts outside the bounds of
-// the estimates make the ratio NaN, which sends selection to the exact
-// scores.
-inline void Estimate(int wins, int plays, float& ratio, float& root) {
-  bool usual = plays >= 1 && wins >= 0 && wins <= plays;
-  // Below 2^24 the counts are exact in single precision and the quotient is
-  // rounded once, as the double quotient rounded to single precision is.
-  float quotient = plays < (1 << 24) ? static_cast<float>(wins) / static_cast<float>(plays)
-                                     : static_cast<float>(static_cast<double>(wins) / plays);
-  ratio = usual ? quotient : std::numeric_limits<float>::quiet_NaN();
-  root = usual ? InverseRoot(plays) : 0.0f;
-}
+namespace {
 
 // Brings the estimates of the child at `slot` up to its counts.
 void Recount(Family& family, int slot) {
@@ -67,14 +47,11 @@ void Recount(Family& family, int slot) {
 
 }  // namespace
 
-double Node::LogOf(int n) {
-  if (n >= 0 && n < TABULATED) return LOGARITHMS[n];
-  return std::log(static_cast<double>(n));
-}
 
 Node::Children::Iterator::value_type Node::Children::Iterator::operator*() const {
   return {family->Nodes() + slot, family->Columns()[slot]};
 }
+
 
 int Node::Children::size() const { return family ? family->count : 0; }
 
@@ -99,18 +76,34 @@ int Node::getChildAction(const Node* node) const { return node->in->Columns()[no
 
 void NodePool::Reserve(size_t bytes) {
   if (bytes == 0) return;
-  bytes = (bytes + 63) & ~size_t{63};
+  // A block of several large pages comes on large pages where the system
+  // hands them out on request: a deep walk through a large tree then misses
+  // in the address translation caches far less often.
+  const bool large = bytes >= 2 * LARGE_PAGE;
+  bytes = large ? (bytes + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1) : (bytes + 63) & ~size_t{63};
   Chunk& chunk = chunks.emplace_back();
-  chunk.storage.reset(static_cast<std::byte*>(::operator new(bytes, std::align_val_t{64})));
+  chunk.storage = {static_cast<std::byte*>(::operator new(bytes, std::align_val_t{large ? LARGE_PAGE : LINE})),
+                   Chunk::Free{large ? LARGE_PAGE : LINE}};
   chunk.capacity = bytes;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (large) madvise(chunk.storage.get(), bytes, MADV_HUGEPAGE);
+#endif
 }
 
-size_t NodePool::FamilyBytes(int siblings) { return Family::Bytes(std::max(siblings, 1)); }
+size_t NodePool::FamilyBytes(int siblings) {
+  int capacity = std::max(siblings, 1);
+  return Family::Bytes(Family::LanesFor(capacity), capacity);
+}
 
 Family* NodePool::NewFamily(int siblings, bool isPlayerTurn, Family* parent, int slot) {
   if (siblings > 0xFFFF) throw std::length_error("Drop4: more possible drops than a family holds");
   int capacity = std::max(siblings, 1);
-  size_t bytes = Family::Bytes(capacity);
+  int lanes = Family::LanesFor(capacity);
+  // A family of fixed lanes has a Node object in every lane, those past
+  // its capacity without children, so that a walk may read them all.
+  int objects = capacity;
+  if (capacity <= fixedLanes) lanes = objects = fixedLanes;
+  size_t bytes = Family::Bytes(lanes, objects);
   // A family that does not fit starts a chunk as large as the last one, so
   // that a pool reserved for a tree grows by that size.
   if (chunks.empty() || chunks.back().capacity - chunks.back().used < bytes)
@@ -118,9 +111,22 @@ Family* NodePool::NewFamily(int siblings, bool isPlayerTurn, Family* parent, int
   Chunk& chunk = chunks.back();
   std::byte* at = chunk.storage.get() + chunk.used;
   chunk.used += bytes;
-  std::memset(at, 0, Family::NodesAt(capacity));
-  return new (at) Family{parent, this, static_cast<std::uint16_t>(slot), 0, static_cast<std::uint16_t>(capacity),
-                         isPlayerTurn};
+  // The next family of this size goes right after this one: its lines are
+  // fetched now, so that making it does not wait for memory.
+  if (chunk.capacity - chunk.used >= bytes)
+    for (size_t line = 0; line < bytes; line += 64) __builtin_prefetch(at + bytes + line, 1);
+  std::memset(at, 0, Family::NodesAt(lanes));
+  auto* family = new (at) Family{parent,
+                                 this,
+                                 static_cast<std::uint16_t>(slot),
+                                 0,
+                                 static_cast<std::uint16_t>(capacity),
+                                 isPlayerTurn,
+                                 static_cast<std::uint8_t>(std::countr_zero(static_cast<unsigned>(lanes)))};
+  // Lanes without a child yet, and past the last, stay below every child.
+  std::fill_n(family->Ratios(), lanes, -1.0f);
+  for (int i = capacity; i < objects; ++i) new (family->Nodes() + i) Node();
+  return family;
 }
 
 size_t NodePool::Bytes() const {
@@ -157,32 +163,7 @@ Node* Node::Expand(Field& f, Random& r) { return ExpandOn(f, r); }
 bool Node::Simulate(Field& f, Random& r) { return SimulateOn(f, r); }
 Node* Node::selectBestChild(int nbSimulation) { return BestChild(LogOf(nbSimulation)); }
 
-Node* Node::BestChildExactly(double logOfSimulations) const {
-  const Family* family = children.family;
-  int best = -1;
-  double bestValue = -1;
-  for (int i = 0; i < children.size(); ++i) {
-    double value = SelectionValue(family->Wins()[i], family->Plays()[i], logOfSimulations);
-    if (value > bestValue) {
-      bestValue = value;
-      best = i;
-    }
-  }
-  return best < 0 ? nullptr : family->Nodes() + best;
-}
-
-void Node::BackPropagate(bool playersVictory) {
-  int slot = Slot();
-  for (Family* family = in; family; slot = family->parentSlot, family = family->parent) {
-    int lanes = Family::Lanes(family->capacity);
-    float* ratios = family->Ratios();
-    std::int32_t* plays = reinterpret_cast<std::int32_t*>(ratios + 2 * lanes);
-    std::int32_t* wins = plays + lanes;
-    int p = ++plays[slot];
-    int w = wins[slot] += family->isPlayersTurn == playersVictory;
-    Estimate(w, p, ratios[slot], ratios[lanes + slot]);
-  }
-}
+void Node::BackPropagate(bool playersVictory) { BackPropagateOn(playersVictory); }
 
 int Node::MostSelectedMove() const {
   int move = -1;

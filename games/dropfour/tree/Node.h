@@ -14,6 +14,7 @@ class Field;
 class NodePool;
 class Random;
 struct Family;
+struct SelectionScale;
 
 // One position of a search tree, reached from the root by a sequence of
 // drops, with the playouts counted through it. `wins` counts the playouts
@@ -101,8 +102,16 @@ class Node {
   // The same three steps on any position that moves as a Field does: a
   // Field, or the one-word Bitboard that the tree plays on where it can
   // (tree/Iteration.h).
-  template <class Position>
+  // LANES, when not 0, is the number of lanes that every family of the
+  // tree has (NodePool::FixLanes).
+  template <int LANES = 0, class Position>
   Node* SelectOn(int nbSimulation, Position& position);
+  // The same walk by a scale found beforehand for nbSimulation
+  // (tree/Selection.h).
+  template <int LANES = 0, class Position>
+  Node* SelectOn(const SelectionScale& scale, int nbSimulation, Position& position);
+  template <int LANES = 0>
+  void BackPropagateOn(bool playersVictory);
   template <class Position>
   Node* ExpandOn(Position& position, Random& r);
   template <class Position>
@@ -116,9 +125,6 @@ class Node {
 
   int Slot() const;
   Node* BestChild(double logOfSimulations) const;
-  // The same, scoring every child in double precision.
-  Node* BestChildExactly(double logOfSimulations) const;
-  static double LogOf(int n);
 
   // The family that holds this node's counts, its parent's children (or a
   // root's family of one).
@@ -145,19 +151,28 @@ class NodePool {
   static size_t FamilyBytes(int siblings);
   // The bytes handed out so far.
   size_t Bytes() const;
+  // Gives every family of up to `lanes` children made from now on that many
+  // lanes (a power of two from 4 to 8), so that all the families of a tree
+  // on one board lay out alike.
+  void FixLanes(int lanes) { fixedLanes = lanes; }
 
  private:
   static constexpr size_t GROWTH = 64 * 1024;
+  static constexpr size_t LINE = 64;
+  // Blocks of several large pages start on a large page's boundary.
+  static constexpr size_t LARGE_PAGE = 2 * 1024 * 1024;
   // Each block's storage and how much of it is handed out.
   struct Chunk {
     struct Free {
-      void operator()(std::byte* bytes) const { ::operator delete(bytes, std::align_val_t{64}); }
+      size_t alignment;
+      void operator()(std::byte* bytes) const { ::operator delete(bytes, std::align_val_t{alignment}); }
     };
-    std::unique_ptr<std::byte, Free> storage;
+    std::unique_ptr<std::byte, Free> storage{nullptr, Free{LINE}};
     size_t capacity = 0;
     size_t used = 0;
   };
   std::vector<Chunk> chunks;
+  int fixedLanes = 0;
 };
 
 }  // namespace DropFour

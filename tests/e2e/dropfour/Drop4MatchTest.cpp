@@ -7,10 +7,13 @@
 #include <string>
 
 #include "app/core/Games.h"
+#include "tests/support/DropFourTaps.h"
 #include "tests/support/MatchProcesses.h"
 
 namespace {
 
+using DropFourTaps::OverColumn;
+using DropFourTaps::WaitingPieceIs;
 using nlohmann::json;
 
 std::string PieceName(int column, int row) {
@@ -20,22 +23,6 @@ std::string PieceName(int column, int row) {
 class Drop4Match : public GameMatchTest {
  protected:
   Drop4Match() : GameMatchTest(Games::Drop4, "Drop4") {}
-
-  // The screen point over the middle of a column of the board, as the
-  // player's own screen shows it.
-  static std::string OverColumn(AppProcess& player, int column) {
-    json rect = MatchProcesses::Find(player, "Field/Cell[" + std::to_string(column) + ",1]")["screenRect"];
-    EXPECT_TRUE(rect.is_array()) << column;
-    if (!rect.is_array()) return "0 0";
-    int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
-    int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() / 2);
-    return std::to_string(x) + " " + std::to_string(y);
-  }
-
-  static bool WaitingPieceIs(AppProcess& player, const std::string& sprite) {
-    json piece = MatchProcesses::Find(player, "gameObjectTurn");
-    return piece.is_object() && piece.value("active", false) && piece.value("sprite", "") == sprite;
-  }
 
   // The mover aims at the column, sees the waiting piece follow, and taps;
   // the piece lands in `row` on both devices.

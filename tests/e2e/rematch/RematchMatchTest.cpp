@@ -9,10 +9,13 @@
 #include <string>
 
 #include "app/core/Games.h"
+#include "tests/support/DropFourTaps.h"
 #include "tests/support/MatchProcesses.h"
 
 namespace {
 
+using DropFourTaps::OverColumn;
+using DropFourTaps::WaitingPieceIs;
 using nlohmann::json;
 
 const std::string RED = "drop4_piece_red";
@@ -26,20 +29,6 @@ class RematchMatch : public ::testing::Test {
 
   AppProcess& ann() { return match.First(); }
   AppProcess& bob() { return match.Second(); }
-
-  static std::string OverColumn(AppProcess& player, int column) {
-    json rect = MatchProcesses::Find(player, "Field/Cell[" + std::to_string(column) + ",1]")["screenRect"];
-    EXPECT_TRUE(rect.is_array()) << column;
-    if (!rect.is_array()) return "0 0";
-    int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
-    int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() / 2);
-    return std::to_string(x) + " " + std::to_string(y);
-  }
-
-  static bool WaitingPieceIs(AppProcess& player, const std::string& sprite) {
-    json piece = MatchProcesses::Find(player, "gameObjectTurn");
-    return piece.is_object() && piece.value("active", false) && piece.value("sprite", "") == sprite;
-  }
 
   static std::string Text(AppProcess& player, const std::string& object) {
     json found = MatchProcesses::Find(player, object);

@@ -1,5 +1,7 @@
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,40 @@ void ExpectEchoed(TestClient& member) {
   std::size_t before = member.All(Kind::Event).size();
   ASSERT_TRUE(member.Client.SendEvent(5, 1.0f, Net::Receivers::All));
   member.WaitUntil([&] { return member.All(Kind::Event).size() == before + 1; });
+}
+
+// A caller that sleeps between Service calls learns from the signal that a
+// report waits: the server's welcome, and the ending a Disconnect leaves.
+TEST(ConnectionTest, ArrivalSignalTellsThatAReportWaits) {
+  // Outlives the client, whose closing connection may still signal.
+  std::mutex mutex;
+  std::condition_variable signalled;
+  int signals = 0;
+  TestServer server;
+  TestClient client;
+  client.Client.SetArrivalSignal([&] {
+    std::lock_guard lock(mutex);
+    ++signals;
+    signalled.notify_all();
+  });
+  ASSERT_TRUE(client.Client.Connect(Settings(server.Port)));
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(signalled.wait_for(lock, WAIT_LIMIT, [&] { return signals > 0; })) << "no signal without Service";
+  }
+  client.WaitFor(Kind::Connected);
+  int before;
+  {
+    std::lock_guard lock(mutex);
+    before = signals;
+  }
+  client.Client.Disconnect();
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_GT(signals, before) << "the ending of Disconnect";
+  }
+  client.Client.Service();
+  EXPECT_EQ(client.All(Kind::Disconnected).size(), 1u);
 }
 
 TEST(ConnectionTest, WrongAppIdIsRefused) {

@@ -146,6 +146,39 @@ TEST(HostileClientTest, AMessageMustCompleteInTimeAndInFewFrames) {
   EXPECT_TRUE(polite.ReceiveUntil(pb::ServerMessage::kLobbyJoined));
 }
 
+TEST(HostileClientTest, AFrameThatBreaksTheWebSocketProtocolClosesOnlyItsSender) {
+  const std::string lobby = JoinLobby().SerializeAsString();
+  std::string unmasked = RawPeer::Frame(BINARY, true, lobby);
+  unmasked[1] = static_cast<char>(unmasked[1] & 0x7F);
+  unmasked.erase(2, 4);
+  std::string reservedBit = RawPeer::Frame(BINARY, true, lobby);
+  reservedBit[0] = static_cast<char>(reservedBit[0] | 0x40);
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+  };
+  const Case cases[] = {
+      {"an unmasked frame", unmasked},
+      {"a reserved bit", reservedBit},
+      {"an unknown opcode", RawPeer::Frame(0x3, true, lobby)},
+      {"a fragmented ping", RawPeer::Frame(0x9, false, "")},
+      {"a continuation out of nowhere", RawPeer::Frame(CONTINUATION, true, lobby)},
+  };
+  TestServer server;
+  RawPeer bystander(server.Port);
+  bystander.Hello();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    RawPeer peer(server.Port);
+    peer.Hello();
+    peer.SendRaw(c.Bytes);
+    EXPECT_FALSE(peer.Receive());
+    EXPECT_EQ(peer.CloseCode(), 1002);
+  }
+  bystander.Send(JoinLobby());
+  EXPECT_TRUE(bystander.ReceiveUntil(pb::ServerMessage::kLobbyJoined));
+}
+
 TEST(HostileClientTest, ABurstGetsOneRefusalAndAFloodIsClosed) {
   Net::ServerSettings settings;
   settings.Limits.MaxEventsPerSecond = 5;

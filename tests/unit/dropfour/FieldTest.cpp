@@ -8,6 +8,7 @@
 #include <string>
 
 #include "games/dropfour/Random.h"
+#include "games/dropfour/tree/Bitboard.h"
 #include "tests/unit/dropfour/Boards.h"
 
 namespace DropFourTests {
@@ -167,6 +168,51 @@ TEST(FieldTest, APlayOutEndsWhenNoColumnIsOpenWhateverThePieceCountSays) {
     EXPECT_TRUE(field.PlayOut(r));
     EXPECT_EQ(field.GetPossibleDrops(), std::vector<int>{});
   }
+}
+
+// The two ways a one-word board draws its columns, from a list of the open
+// columns and by depositing a bit into the open cells, must make the same
+// moves from the same generator: from settled positions reached by random
+// drops, with and without diagonals.
+template <class Board>
+void ExpectBothPlayOutsAlike(int rows, int columns, bool diagonals) {
+  for (std::uint64_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    Field field(rows, columns, 4, diagonals, seed % 2 == 0, 0, {});
+    Random walk(seed * 7919);
+    // A few random drops, stopping before one that makes a line.
+    for (int drops = walk.Below(rows * columns); drops > 0; --drops) {
+      Field next = field;
+      next.DropInColumn(next.GetRandomMove(walk));
+      if (next.CheckForVictory()) break;
+      next.SwitchSide();
+      field = next;
+    }
+    auto start = Board::From(field.Pieces(true), field.Pieces(false), field.IsPlayersTurn());
+    ASSERT_TRUE(start.has_value());
+    Board listed = *start, deposited = *start;
+    Random r(seed), s(seed);
+    EXPECT_EQ(listed.PlayOutFromList(r), deposited.PlayOutByDeposit(s));
+    EXPECT_EQ(listed.Pieces(true), deposited.Pieces(true));
+    EXPECT_EQ(listed.Pieces(false), deposited.Pieces(false));
+    EXPECT_EQ(listed.IsPlayersTurn(), deposited.IsPlayersTurn());
+    EXPECT_EQ(listed.PiecesNumber(), deposited.PiecesNumber());
+    EXPECT_EQ(listed.LastBit(), deposited.LastBit());
+    EXPECT_EQ(listed.CheckForVictory(), deposited.CheckForVictory());
+    for (int draw = 0; draw < 2; ++draw) EXPECT_EQ(r.Below(1 << 30), s.Below(1 << 30)) << "draw " << draw;
+  }
+}
+
+TEST(FieldTest, APlayOutByDepositMakesTheMovesOfOneFromTheList) {
+#if DROPFOUR_DEPOSITS
+  if (!DropFour::CanDeposit()) GTEST_SKIP() << "this processor draws from the list only";
+  ExpectBothPlayOutsAlike<DropFour::Bitboard<4, 4, true>>(4, 4, true);
+  ExpectBothPlayOutsAlike<DropFour::Bitboard<4, 4, false>>(4, 4, false);
+  ExpectBothPlayOutsAlike<DropFour::Bitboard<6, 7, true>>(6, 7, true);
+  ExpectBothPlayOutsAlike<DropFour::Bitboard<6, 7, false>>(6, 7, false);
+#else
+  GTEST_SKIP() << "built without the deposit playout";
+#endif
 }
 
 }  // namespace

@@ -245,6 +245,12 @@ TEST(SearchTest, ASeededTreeIsTheTreeThePlainRulesGrow) {
       {"4x4 near the end", {"X.O.", "OXOX", "XOXO", "OXOX"}, true, true, 500},
       {"6x7 opening", Picture(6, "......."), false, true, 4000},
       {"6x7 middle game", {".......", ".......", "...O...", "..XX...", "..OXO..", ".XOOXX."}, true, true, 4000},
+      // Families of fewer children than the board's columns, in its lanes.
+      {"6x7 with three open columns",
+       {"X...OXO", "X...XOO", "XO..XOX", "OO..OOX", "OX.XXXO", "OO.XOXX"},
+       true,
+       true,
+       1500},
       {"5x5, a size without its own play-out", Picture(5, "....."), true, true, 2000},
       {"9x9, more than one word", Picture(9, "........."), false, true, 1500},
       {"70 columns, more than a word of tried columns", Picture(2, std::string(70, '.')), true, true, 400},

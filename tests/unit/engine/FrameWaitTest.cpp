@@ -76,7 +76,7 @@ class EngineFrameDemand : public EngineTest {
                 .realTime = Engine::Time::realTime,
                 .timeScale = Engine::Time::scale,
                 .quietFrames = FramePacing::QUIET_FRAMES,
-                .polled = Runtime::Get().HasFrameHooks()};
+                .polled = Runtime::Get().HasPolledFrameHooks()};
     return FrameWait(s);
   }
 
@@ -162,10 +162,20 @@ TEST_F(EngineFrameDemand, AToastIsDueToHideAndAFocusedFieldToBlink) {
   EXPECT_NEAR(Wait(), 0.5 - 21 * FRAME, 1e-5) << "the caret blinks at half a second";
 }
 
-TEST_F(EngineFrameDemand, AFrameHookIsPolled) {
-  int id = Runtime::Get().AddFrameHook([] {});
-  EXPECT_DOUBLE_EQ(Wait(), FramePacing::POLL_SECONDS);
-  Runtime::Get().RemoveFrameHook(id);
+// A hook whose work wakes the loop (the network's) lets it sleep as long as
+// the screen allows, and still runs in every frame; any other hook is polled.
+TEST_F(EngineFrameDemand, AFrameHookIsPolledUnlessItsWorkWakesTheLoop) {
+  int polledRuns = 0, wokenRuns = 0;
+  int polled = Runtime::Get().AddFrameHook([&] { ++polledRuns; });
+  int woken = Runtime::Get().AddFrameHook([&] { ++wokenRuns; }, true);
+  EXPECT_DOUBLE_EQ(Wait(), FramePacing::POLL_SECONDS) << "one polled hook among them";
+  Frames(3);
+  Runtime::Get().RemoveFrameHook(polled);
+  EXPECT_DOUBLE_EQ(Wait(), FramePacing::LONGEST_WAIT) << "only a woken hook";
+  Frames(2);
+  EXPECT_EQ(polledRuns, 3);
+  EXPECT_EQ(wokenRuns, 5);
+  Runtime::Get().RemoveFrameHook(woken);
   EXPECT_DOUBLE_EQ(Wait(), FramePacing::LONGEST_WAIT);
 }
 

@@ -95,7 +95,7 @@ TEST_F(EngineSnapshot, AWindowScreenshotDuringAShakeShowsTheScreenInPlace) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     Frames(1);
     backend->PollEvents();
-    backend->Present();
+    backend->Present(Engine::CollectDrawList(), Engine::Color::Hex(0x1B1036));
     fs::path file = folder / "window.png";
     std::string error;
     ASSERT_TRUE(backend->Screenshot(file.string(), error)) << error;

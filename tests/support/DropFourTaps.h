@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "tests/support/MatchProcesses.h"
+
+// What the drop-four match tests read of a player's screen.
+namespace DropFourTaps {
+
+/// The screen point over the middle of a column of the board, as the
+/// player's own screen shows it; "0 0" (and a failure) without a board.
+inline std::string OverColumn(AppProcess& player, int column) {
+  nlohmann::json rect = MatchProcesses::Find(player, "Field/Cell[" + std::to_string(column) + ",1]")["screenRect"];
+  EXPECT_TRUE(rect.is_array()) << column;
+  if (!rect.is_array()) return "0 0";
+  int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
+  int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() / 2);
+  return std::to_string(x) + " " + std::to_string(y);
+}
+
+/// The waiting piece above the board is shown, in this picture.
+inline bool WaitingPieceIs(AppProcess& player, const std::string& sprite) {
+  nlohmann::json piece = MatchProcesses::Find(player, "gameObjectTurn");
+  return piece.is_object() && piece.value("active", false) && piece.value("sprite", "") == sprite;
+}
+
+}  // namespace DropFourTaps
