@@ -48,6 +48,12 @@ void Match::End(bool isWinner, EndReason reason) {
   if (frame.showGameOver) frame.showGameOver(isWinner, reason);
 }
 
+void Match::Void() {
+  if (ended) return;
+  ended = true;
+  over = true;
+}
+
 void Match::Send(int code, const Net::Value& payload, bool toAll) {
   if (link) link->Send(code, payload, toAll);
 }

@@ -28,7 +28,7 @@ class Match {
 
   /// Why a match ended, for the game-over panel. A game that ends the match
   /// by its own rules without naming how ends it as `Played`.
-  enum class EndReason { Played, TimeUp, OpponentLeft, OpponentQuit, Line, FullBoard, Goal };
+  enum class EndReason { Played, TimeUp, OpponentLeft, OpponentQuit, OpponentLostConnection, Line, FullBoard, Goal };
 
   /// What the match frame does for the match: the turn timer and the panel.
   struct Frame {
@@ -76,6 +76,9 @@ class Match {
   /// Ends the match on this device: the panel shows why and a winner is
   /// paid. Only the first ending counts; later ones change nothing.
   void End(bool isWinner, EndReason reason = EndReason::Played);
+  /// Ends the match with no winner, no panel and no payout: the server
+  /// that held it is gone. Only the first ending counts, as for End.
+  void Void();
   /// Whether the match counts as over, with no panel and no payout: how a
   /// test puts a screen's match in the state that follows an ending.
   void SetOver(bool value) { over = value; }

@@ -2,6 +2,7 @@
 
 #include "app/core/Games.h"
 #include "app/core/StringConstants.h"
+#include "app/match/ConnectionWatch.h"
 #include "app/match/MultiplayerController.h"
 #include "app/match/Rematch.h"
 #include "app/services/SoundSetup.h"
@@ -137,6 +138,30 @@ ScreenObject* BuildQuitConfirm(Transform* canvas, MultiplayerController* frame) 
   return panel;
 }
 
+// A network match's views of a connection that is gone: this device's own,
+// the opponent's, and the server's for good.
+void BuildConnectionWatch(Transform* canvas, Transform* board, MultiplayerController* frame) {
+  auto* watch = canvas->object.Add<ConnectionWatch>();
+  frame->Watch = watch;
+  Image* banner = Panel(board, "ReconnectBanner", {0, 286}, {420, 56}, Palette::CORAL, 28);
+  Label(&banner->transform(), "ReconnectText", {0, 0}, {400, 44}, "Reconnecting…", 24, Color::White(), true);
+  watch->ReconnectBanner = &banner->object();
+  banner->object().SetActive(false);
+  Image* away = Panel(board, "OpponentAway", {0, 286}, {460, 56}, Color::Hex(0x140B2B, 0.9f), 28);
+  watch->OpponentAwayText = Label(&away->transform(), "OpponentAwayText", {0, 0}, {440, 44}, "", 22, Palette::GOLD, true);
+  watch->OpponentAwayText->richText = false;
+  watch->OpponentAway = &away->object();
+  away->object().SetActive(false);
+
+  auto [panel, card] = Dialog(canvas, "VoidMatchPanel", {460, 360}, "Match void");
+  Picture(card, "Icon", {0, 60}, {90, 90}, {"icon_wifi_off"}, Palette::CORAL);
+  Label(card, "VoidMatchText", {0, -30}, {400, 70}, "Connection to the game server lost — your stake is returned", 21,
+        Palette::MUTED);
+  TextButton(card, "VoidBackButton", {0, -112}, {260, 64}, "Back to menu", Palette::GOLD, Palette::INK, 24)
+      ->onClick.AddListener([frame] { frame->OnHome(); });
+  frame->VoidMatchPanel = panel;
+}
+
 ScreenObject* BuildNetworkPanel(Transform* canvas) {
   auto [panel, card] = Dialog(canvas, "NetworkPanel", {460, 320}, "No connection");
   Picture(card, "Icon", {0, 40}, {100, 100}, {"icon_wifi_off"}, Palette::CORAL);
@@ -196,6 +221,7 @@ void BuildMatchScreen(const std::string& title, const BoardBuilder& buildBoard) 
   BuildGameOverPanel(canvas, frame);
   frame->GameoverRematch->InsufficientPanel = BuildInsufficientPanel(canvas);
   frame->NetworkPanel = BuildNetworkPanel(canvas);
+  if (!frame->IsPractice()) BuildConnectionWatch(canvas, &board->transform, frame);
 }
 
 void RegisterMatchScreens() {

@@ -6,6 +6,7 @@
 
 #include "app/core/SideColors.h"
 #include "app/match/ComputerLink.h"
+#include "app/match/ConnectionWatch.h"
 #include "app/core/StringConstants.h"
 #include "app/network/MatchEvents.h"
 #include "app/network/Network.h"
@@ -59,6 +60,18 @@ void MultiplayerController::OnCreate() {
     GameoverRematch->Begin(match, IsPractice(),
                            {[] { return User::Coins() >= STAKE_COINS; },
                             [this](bool movesFirst) { StartRematch(movesFirst); }});
+  if (Watch)
+    Watch->Watch(match,
+                 {[this](bool paused) {
+                    if (paused) CancelCall(timerCall);
+                    else StartTimer();
+                  },
+                  [this] {
+                    match.End(true, Match::EndReason::OpponentLostConnection);
+                    if (GameoverRematch) GameoverRematch->OnOpponentLeft();
+                  },
+                  [this] { AskForTime(); }, [this] { VoidMatch(); }},
+                 opponent.name);
 }
 
 void MultiplayerController::OnStartUp() {
@@ -257,7 +270,9 @@ void MultiplayerController::OnSharedEvent(int code, const Net::Value& payload) {
   }
 }
 
-void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo&) {
+void MultiplayerController::OnPlayerLeft(const Net::PlayerInfo& player) {
+  // One who dropped keeps the place for a while: the watch counts it down.
+  if (player.IsInactive && Watch && !match.IsOver()) return;
   if (practice || (handedOver && Rematch::HoldLeaving())) return;
   if (!match.IsOver()) {
     const Net::RoomInfo* room = Client().CurrentRoom();
@@ -317,6 +332,15 @@ void MultiplayerController::OnHome() {
 
 void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) { match.End(isWinner); }
 
+void MultiplayerController::VoidMatch() {
+  if (match.IsOver()) return;
+  match.Void();
+  CancelCall(timerCall);
+  // No one loses coins because a server died.
+  User::AddCoins(STAKE_COINS);
+  if (VoidMatchPanel) VoidMatchPanel->SetActive(true);
+}
+
 void MultiplayerController::StartRematch(bool movesFirst) {
   if (practice) {
     ComputerMatch::Start(practice->game, practice->difficulty);
@@ -340,6 +364,7 @@ std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason re
     case Reason::TimeUp: why = "Time's up"; break;
     case Reason::OpponentLeft: why = "Opponent left"; break;
     case Reason::OpponentQuit: why = "Opponent quit"; break;
+    case Reason::OpponentLostConnection: why = "Opponent lost connection"; break;
     case Reason::Line: why = "Line complete"; break;
     case Reason::FullBoard: why = "Board full"; break;
     case Reason::Goal: why = "Goal reached"; break;

@@ -13,6 +13,8 @@
 #include "engine/ui/Graphic.h"
 #include "net/client/ServiceHandler.h"
 
+class ConnectionWatch;
+
 /// The match frame of every game screen: both players, who moves first, the
 /// turn timer, chat, quitting, the network check, the game-over panel and
 /// the way back to the menu. It owns the screen's Match and stands between
@@ -62,6 +64,11 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   /// The panel's rematch: offer, answer, or play the computer again.
   Rematch* GameoverRematch = nullptr;
   Engine::ScreenObject* NetworkPanel = nullptr;
+  /// "Connection to the game server lost — your stake is returned".
+  Engine::ScreenObject* VoidMatchPanel = nullptr;
+  /// What a network match shows while a connection is gone; null in a
+  /// practice match.
+  ConnectionWatch* Watch = nullptr;
   std::vector<Engine::Sprite> Avatars;
 
   /// The match of this screen, for the game's board builder.
@@ -93,6 +100,9 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   void OnEvent(int code, const Net::Value& payload, int sender) override;
   void OnPlayerLeft(const Net::PlayerInfo& player) override;
   void OnDisconnected(Net::DisconnectCause cause, const std::string& message) override;
+
+  /// Ends a match whose server is gone: no winner, the stake back.
+  void VoidMatch();
 
  protected:
   void OnCreate() override;

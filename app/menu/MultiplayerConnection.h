@@ -20,7 +20,7 @@ class MultiplayerConnection : public Engine::Component, public Net::ServiceHandl
   static inline const std::string APP_VERSION = "1.0";
   static inline const std::string REGION = "eu";
   static inline const std::string PROPERTY_GAMETYPE = "Gametype";
-  static constexpr int PLAYER_TTL_MS = 60000;
+  static constexpr int PLAYER_TTL_MS = 30000;
   /// Seeds the draws of nicknames and room names of fronts created later
   /// (tests); unset, every front draws from the system's entropy.
   static inline std::optional<unsigned> RandomSeed;

@@ -1,5 +1,7 @@
 #include "app/network/Network.h"
 
+#include <chrono>
+
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -12,6 +14,7 @@
 #include <boost/asio/ip/tcp.hpp>
 
 #include "engine/Application.h"
+#include "engine/Time.h"
 #include "engine/Log.h"
 #include "engine/Runtime.h"
 #include "net/client/ServerAddress.h"
@@ -84,6 +87,12 @@ Net::ServiceClient& Network::Client() {
   if (!client) {
     client = std::make_unique<Net::ServiceClient>();
     client->SetArrivalSignal(Engine::Application::Wake);
+    // The reconnect schedule runs on the frame's real-time clock, which the
+    // automation's manual clock drives too.
+    client->SetTimeSource([] {
+      return std::chrono::steady_clock::time_point(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(Engine::Time::realTime)));
+    });
   }
   return *client;
 }

@@ -66,10 +66,10 @@ void MatchFixture::Drain() {
   }
 }
 
-void MatchFixture::EnterMatch(bool appIsMaster, const std::string& screen) {
+void MatchFixture::EnterMatch(bool appIsMaster, const std::string& screen, std::uint16_t appPort) {
   Net::ServiceClient& app = Network::Client();
   Net::ConnectionSettings settings = NetTest::Settings(server->Port);
-  ASSERT_TRUE(app.Connect(settings));
+  ASSERT_TRUE(app.Connect(appPort ? NetTest::Settings(appPort) : settings));
   ASSERT_TRUE(Settle([&] { return app.IsConnected(); }));
   app.SetNickname("Ann123");
   app.SetPlayerProperties({{"avatar", std::int32_t{2}}});

@@ -29,7 +29,9 @@ class MatchFixture : public ::testing::Test {
   /// The app's player "Ann" with avatar 2 and the peer "Bob" (nickname
   /// Bob456, avatar 5) in one two-player room; the app is the master when
   /// `appIsMaster`. Then the game screen `screen` is loaded.
-  void EnterMatch(bool appIsMaster, const std::string& screen);
+  /// The app connects to `appPort` when given (a relay in front of the
+  /// server), else to the server itself.
+  void EnterMatch(bool appIsMaster, const std::string& screen, std::uint16_t appPort = 0);
   /// A finger on the object's centre, then one frame of no duration;
   /// returns the name of what hit-testing found under the finger.
   static std::string Tap(const Engine::ScreenObject& target);

@@ -95,7 +95,7 @@ TEST_F(MatchmakingTest, AloneItCreatesARoomOfItsGameAndWaits) {
   // and keeps a dropped player's place for a minute once the game starts.
   Advance(3);
   EXPECT_EQ(Runtime::Get().ActiveScreen(), "TicTacToe");
-  ASSERT_TRUE(Settle([&] { return peer->Client.CurrentRoom()->PlayerTimeToLive == 60000; }));
+  ASSERT_TRUE(Settle([&] { return peer->Client.CurrentRoom()->PlayerTimeToLive == MultiplayerConnection::PLAYER_TTL_MS; }));
 }
 
 TEST_F(MatchmakingTest, TheLobbyShowsThePlayerAsTheProfileLastSavedThem) {
