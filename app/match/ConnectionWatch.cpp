@@ -38,12 +38,34 @@ void ConnectionWatch::OnReconnecting(Net::DisconnectCause, const std::string& me
   if (!match || match->IsOver()) return;
   Log::Warn("the connection broke ({}); taking the place in the room back", message);
   if (ReconnectBanner) ReconnectBanner->SetActive(true);
+  // While this device is away itself it cannot tell whether the opponent
+  // came back: their countdown waits, out of sight.
+  if (awayCall) {
+    CancelCall(std::exchange(awayCall, 0));
+    awayHeld = true;
+    if (OpponentAway) OpponentAway->SetActive(false);
+  }
 }
 
 void ConnectionWatch::OnRoomRejoined(int replayed) {
   if (ReconnectBanner) ReconnectBanner->SetActive(false);
   Log::Info("back in the room; {} events missed meanwhile", replayed);
-  if (match && !match->IsOver() && frame.resync) frame.resync();
+  if (!match || match->IsOver()) return;
+  if (std::exchange(awayHeld, false)) {
+    const Net::RoomInfo* room = Client().CurrentRoom();
+    const Net::PlayerInfo* own = Client().OwnPlayer();
+    bool stillAway = false;
+    if (room)
+      for (const Net::PlayerInfo& player : room->Players)
+        stillAway |= (!own || player.Number != own->Number) && player.IsInactive;
+    if (stillAway) {
+      if (OpponentAway) OpponentAway->SetActive(true);
+      awayCall = CallRepeating([this] { Tick(); }, 1, 1);
+      return;
+    }
+    if (frame.pauseTimer) frame.pauseTimer(false);
+  }
+  if (frame.resync) frame.resync();
 }
 
 void ConnectionWatch::OnRejoinFailed(Net::ErrorCode, const std::string& message) {
@@ -63,6 +85,7 @@ void ConnectionWatch::Void(const std::string& why) {
   voided = true;
   Log::Warn("the match is void: {}", why);
   if (awayCall) CancelCall(std::exchange(awayCall, 0));
+  awayHeld = false;
   if (OpponentAway) OpponentAway->SetActive(false);
   if (frame.voidMatch) frame.voidMatch();
 }
@@ -70,7 +93,7 @@ void ConnectionWatch::Void(const std::string& why) {
 void ConnectionWatch::OnPlayerLeft(const Net::PlayerInfo& player) {
   // A player who left on purpose is handled by the frame; one who dropped
   // keeps the place for the room's time-to-live.
-  if (!player.IsInactive || !match || match->IsOver() || awayCall) return;
+  if (!player.IsInactive || !match || match->IsOver() || awayCall || awayHeld) return;
   const Net::RoomInfo* room = Client().CurrentRoom();
   int kept = room && room->PlayerTimeToLive > 0 ? room->PlayerTimeToLive / 1000 : DEFAULT_KEPT_SECONDS;
   awayLeft = kept;
@@ -90,7 +113,8 @@ void ConnectionWatch::Tick() {
 }
 
 void ConnectionWatch::OnPlayerReturned(const Net::PlayerInfo&) {
-  if (!awayCall) return;
+  if (!awayCall && !awayHeld) return;
+  awayHeld = false;
   OpponentBack();
 }
 

@@ -47,7 +47,7 @@ class ConnectionWatch : public Engine::Component, public Net::ServiceHandler {
   void OnPlayerReturned(const Net::PlayerInfo& player) override;
 
   /// Whether the opponent's place is being kept for them now.
-  bool OpponentIsAway() const { return awayCall != 0; }
+  bool OpponentIsAway() const { return awayCall != 0 || awayHeld; }
 
  protected:
   void OnActivate() override;
@@ -63,5 +63,7 @@ class ConnectionWatch : public Engine::Component, public Net::ServiceHandler {
   std::string opponentName;
   int awayLeft = 0;
   int awayCall = 0;
+  // The countdown waits while this device takes its own place back.
+  bool awayHeld = false;
   bool voided = false;
 };

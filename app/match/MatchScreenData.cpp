@@ -143,15 +143,16 @@ ScreenObject* BuildQuitConfirm(Transform* canvas, MultiplayerController* frame) 
 void BuildConnectionWatch(Transform* canvas, Transform* board, MultiplayerController* frame) {
   auto* watch = canvas->object.Add<ConnectionWatch>();
   frame->Watch = watch;
-  Image* banner = Panel(board, "ReconnectBanner", {0, 286}, {420, 56}, Palette::CORAL, 28);
-  Label(&banner->transform(), "ReconnectText", {0, 0}, {400, 44}, "Reconnecting…", 24, Color::White(), true);
-  watch->ReconnectBanner = &banner->object();
-  banner->object().SetActive(false);
-  Image* away = Panel(board, "OpponentAway", {0, 286}, {460, 56}, Color::Hex(0x140B2B, 0.9f), 28);
-  watch->OpponentAwayText = Label(&away->transform(), "OpponentAwayText", {0, 0}, {440, 44}, "", 22, Palette::GOLD, true);
+  // Both cover the board's turn line, which says nothing true meanwhile.
+  Image* away = Panel(board, "OpponentAway", {0, 286}, {516, 60}, Palette::NIGHT, 30);
+  watch->OpponentAwayText = Label(&away->transform(), "OpponentAwayText", {0, 0}, {480, 44}, "", 22, Palette::GOLD, true);
   watch->OpponentAwayText->richText = false;
   watch->OpponentAway = &away->object();
   away->object().SetActive(false);
+  Image* banner = Panel(board, "ReconnectBanner", {0, 286}, {516, 60}, Palette::CORAL, 30);
+  Label(&banner->transform(), "ReconnectText", {0, 0}, {480, 44}, "Reconnecting…", 24, Color::White(), true);
+  watch->ReconnectBanner = &banner->object();
+  banner->object().SetActive(false);
 
   auto [panel, card] = Dialog(canvas, "VoidMatchPanel", {460, 360}, "Match void");
   Picture(card, "Icon", {0, 60}, {90, 90}, {"icon_wifi_off"}, Palette::CORAL);

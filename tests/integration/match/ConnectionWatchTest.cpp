@@ -93,6 +93,29 @@ TEST_F(ConnectionWatchTest, ABrokenConnectionShowsReconnectingAndComesBackToTheM
   EXPECT_FALSE(IsActive("VoidMatchPanel"));
 }
 
+TEST_F(ConnectionWatchTest, TheOpponentsCountdownWaitsWhileThisDeviceIsAwayToo) {
+  NetTest::Relay relay(server->Port);
+  EnterKeptMatch(&relay);
+  peer->Client.LeaveRoom(true);
+  ASSERT_TRUE(Settle([this] { return IsActive("OpponentAway"); }));
+  Advance(10);
+  EXPECT_EQ(TextOf("OpponentAwayText"), "Bob lost connection — 0:20");
+  relay.Refuse(true);
+  relay.Cut();
+  ASSERT_TRUE(Settle([this] { return IsActive("ReconnectBanner"); }));
+  EXPECT_FALSE(IsActive("OpponentAway"));
+  Advance(3);
+  relay.Refuse(false);
+  Advance(4.5);
+  ASSERT_TRUE(Settle([this] { return !IsActive("ReconnectBanner"); }));
+  // Back, and Bob is still away: his countdown goes on from where it stopped.
+  EXPECT_TRUE(IsActive("OpponentAway"));
+  EXPECT_FALSE(MultiplayerController::IsGameOver());
+  Advance(25);
+  EXPECT_TRUE(MultiplayerController::IsGameOver());
+  EXPECT_EQ(TextOf("GameoverReason"), "Opponent lost connection\n+100 coins");
+}
+
 TEST_F(ConnectionWatchTest, AServerNotReachedAgainVoidsTheMatchAndReturnsTheStake) {
   NetTest::Relay relay(server->Port);
   EnterKeptMatch(&relay);
