@@ -84,10 +84,22 @@ MatchProcesses::~MatchProcesses() {
   std::filesystem::remove_all(folder, ec);
 }
 
+void MatchProcesses::KillSecond() {
+  second->Signal(SIGKILL);
+  second->Wait();
+  second.reset();
+}
+
+void MatchProcesses::KillServer() {
+  server->Signal(SIGKILL);
+  server->Wait();
+  server.reset();
+}
+
 void MatchProcesses::Advance(double seconds) {
   for (double done = 0; done < seconds - 1e-9; done += 0.05) {
     first->Send("advance 0.05");
-    second->Send("advance 0.05");
+    if (second) second->Send("advance 0.05");
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
@@ -96,7 +108,7 @@ bool MatchProcesses::AdvanceUntil(double seconds, const std::function<bool()>& c
   for (double done = 0; done < seconds; done += 0.05) {
     if (condition()) return true;
     first->Send("advance 0.05");
-    second->Send("advance 0.05");
+    if (second) second->Send("advance 0.05");
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return condition();

@@ -40,6 +40,12 @@ class MatchProcesses {
   /// Alternates small steps until `condition` holds; false after `seconds`.
   bool AdvanceUntil(double seconds, const std::function<bool()>& condition);
 
+  /// Ends the second player's process as a crash would (SIGKILL); the
+  /// steps run on the first player alone from then on.
+  void KillSecond();
+  /// Ends the server as a crash would (SIGKILL).
+  void KillServer();
+
   /// Logs a new player in on the splash screen; true once on the menu.
   static bool LogIn(AppProcess& player, const std::string& name);
   /// Picks the game on the menu and presses its play button.
