@@ -245,8 +245,8 @@ TEST(RejoinTest, AttemptsFollowTheScheduleUntilTheTimeToLiveIsOver) {
 }
 
 TEST(RejoinTest, AClientThatLeftOrWasToldToGoDoesNotReconnect) {
-  enum class Exit { Disconnect, LeaveThenCut, ServerStops };
-  for (Exit how : {Exit::Disconnect, Exit::LeaveThenCut, Exit::ServerStops}) {
+  enum class Exit { Disconnect, LeaveThenCut, ServerStops, LeaveWhileReconnecting };
+  for (Exit how : {Exit::Disconnect, Exit::LeaveThenCut, Exit::ServerStops, Exit::LeaveWhileReconnecting}) {
     SCOPED_TRACE(static_cast<int>(how));
     TestServer server;
     Pair pair(server);
@@ -267,12 +267,18 @@ TEST(RejoinTest, AClientThatLeftOrWasToldToGoDoesNotReconnect) {
         server.Server.Stop();
         expected = DisconnectCause::ServerShutdown;
         break;
+      case Exit::LeaveWhileReconnecting:
+        pair.relay.Cut();
+        guest.WaitFor(Kind::Reconnecting);
+        EXPECT_TRUE(guest.Client.LeaveRoom(false));
+        EXPECT_EQ(guest.Client.CurrentRoom(), nullptr);
+        break;
     }
     EXPECT_EQ(guest.WaitFor(Kind::Disconnected).Cause, expected);
     pair.time.Advance(std::chrono::seconds(60));
     guest.Client.Service();
     EXPECT_EQ(guest.Client.State(), ClientState::Disconnected);
-    EXPECT_TRUE(guest.All(Kind::Reconnecting).empty());
+    EXPECT_EQ(guest.All(Kind::Reconnecting).size(), how == Exit::LeaveWhileReconnecting ? 1u : 0u);
     EXPECT_EQ(pair.relay.Accepted(), 1);
   }
 }
