@@ -110,9 +110,12 @@ TEST(RejoinTest, ACutPlayerComesBackAsItselfAndIsSentWhatItMissedOnce) {
 }
 
 TEST(RejoinTest, AFreshClientWithTheStoredTokenGetsTheWholeLogItsOwnEventsIncluded) {
-  for (bool isPrivate : {false, true}) {
-    SCOPED_TRACE(isPrivate ? "private room" : "public room");
-    TestServer server;
+  // With several server threads the new connection may have to move to the room's.
+  for (auto [isPrivate, threads] : {std::pair{false, 1}, std::pair{true, 1}, std::pair{false, 4}}) {
+    SCOPED_TRACE(std::string(isPrivate ? "private room, " : "public room, ") + std::to_string(threads) + " threads");
+    Net::ServerSettings settings;
+    settings.Threads = static_cast<std::uint32_t>(threads);
+    TestServer server(settings);
     auto master = Connected(Settings(server.Port), "Master");
     Create(*master, "room", Kept(60000, isPrivate));
     auto guest = Connected(Settings(server.Port), "Guest");
@@ -213,6 +216,22 @@ TEST(RejoinTest, ATokenWhoseTimeToLivePassedIsRefusedAndTheReconnectGivesUp) {
   EXPECT_EQ(pair.guest->WaitFor(Kind::Disconnected).Cause, DisconnectCause::ConnectionLost);
   EXPECT_EQ(pair.guest->Client.State(), ClientState::Disconnected);
   EXPECT_FALSE(pair.guest->Client.Rejoinable());
+}
+
+TEST(RejoinTest, AServerThatCameBackWithoutTheRoomRefusesAndTheClientStaysConnected) {
+  auto first = std::make_unique<TestServer>();
+  Pair pair(*first);
+  pair.relay.Cut();
+  pair.guest->WaitFor(Kind::Reconnecting);
+  first.reset();
+  TestServer second;
+  pair.relay.Retarget(second.Port);
+  pair.time.Advance(Net::ReconnectDelay(1));
+  Report refused = pair.guest->WaitFor(Kind::RejoinFailed);
+  EXPECT_EQ(refused.Code, ErrorCode::RejoinRefused);
+  EXPECT_EQ(pair.guest->Client.State(), ClientState::Connected);
+  EXPECT_EQ(pair.guest->Client.CurrentRoom(), nullptr);
+  EXPECT_TRUE(pair.guest->All(Kind::Disconnected).empty());
 }
 
 TEST(RejoinTest, ReconnectDelaysDoubleFromHalfASecondToFour) {
