@@ -168,6 +168,9 @@ int main(int argc, char** argv) {
   app.add_option("--warmup", scenario.WarmupSeconds, "seconds of sending before each relay measurement")
       ->capture_default_str()
       ->check(CLI::Range(0.0, 60.0));
+  app.add_option("--player-ttl-ms", scenario.PlayerTtlMs,
+                 "player time-to-live of the relay's rooms; above 0 each keeps an event log of 2,000 events at most")
+      ->capture_default_str();
   app.add_option("--window", scenario.Window, "events a sender may have on the way to its partner")
       ->capture_default_str()
       ->check(CLI::Range(1, 100'000));

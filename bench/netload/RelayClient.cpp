@@ -43,6 +43,7 @@ void RelayClient::OnWelcome() {
     create->set_name(room);
     create->mutable_options()->set_open(true);
     create->mutable_options()->set_max_players(2);
+    create->mutable_options()->set_player_ttl_ms(shard.PlayerTtlMs);
   } else {
     request.mutable_join_room()->set_name(room);
   }

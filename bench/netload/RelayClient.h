@@ -39,6 +39,7 @@ struct RelayShard : Shard<RelayClient> {
   /// Events per second of one sender; 0 sends as fast as the window allows.
   double SenderRate = 0;
   int Window = 0;
+  std::uint32_t PlayerTtlMs = 0;
   bool Sending = false;
   Clock::time_point MeasureFrom;
   Clock::time_point MeasureTo;

@@ -84,6 +84,7 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate, const Soa
     RelayShard& shard = shards[i];
     shard.SenderRate = rate / (2.0 * pairs);
     shard.Window = scenario.Window;
+    shard.PlayerTtlMs = scenario.PlayerTtlMs;
     shard.MeasureFrom = measureFrom;
     shard.MeasureTo = measureTo;
     if (soak) {

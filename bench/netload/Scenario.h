@@ -35,6 +35,9 @@ struct Scenario {
   double WarmupSeconds = 1;
   /// Events a sender may have on the way to its partner at once.
   int Window = 8;
+  /// The player time-to-live of the relay's rooms; above 0 they keep an
+  /// event log, as the app's match rooms do.
+  std::uint32_t PlayerTtlMs = 0;
   /// Clients in their setup (connect, upgrade, hello, finding a room) at once.
   int Concurrency = 256;
 };

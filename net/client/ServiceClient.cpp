@@ -171,6 +171,12 @@ bool ServiceClient::EnterRoom(const std::string& name, const RoomOptions& option
 }
 
 bool ServiceClient::LeaveRoom(bool becomeInactive) {
+  // There is no connection to say it on; the place is given up, and the
+  // server lets it go at the end of its time-to-live.
+  if (returning) {
+    Disconnect();
+    return true;
+  }
   pb::ClientMessage message;
   message.mutable_leave_room()->set_become_inactive(becomeInactive);
   return SendToRoom(message);

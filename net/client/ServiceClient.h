@@ -142,6 +142,9 @@ class ServiceClient {
   bool EnterRoom(const std::string& name, const RoomOptions& options);
   /// With `becomeInactive` and a player time-to-live above 0, this player
   /// keeps its place as inactive until the time-to-live ends. OnRoomLeft follows.
+  /// While reconnecting it gives the place up: the reconnect stops and the
+  /// client is disconnected (OnDisconnected, ClientRequest); the server
+  /// keeps the place until its time-to-live ends.
   bool LeaveRoom(bool becomeInactive = false);
 
   /// Changes of the current room, for every member; any member may make them.

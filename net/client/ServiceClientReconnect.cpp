@@ -72,6 +72,9 @@ void ServiceClient::SendRejoin() {
 void ServiceClient::OnRoomRejoined(const pb::RoomJoined& joined) {
   returning.reset();
   state = ClientState::Connected;
+  if (!place) {
+    place = RejoinInfo{room->Name, "", 0};
+  }
   place->Token = joined.rejoin_token();
   int replayed = joined.replay_size();
   Notify([&](ServiceHandler& h) { h.OnRoomRejoined(replayed); });

@@ -68,6 +68,9 @@ void Metrics::CountSent(const pb::ServerMessage& message) {
     case pb::ServerMessage::kJoinRoomFailed:
       failure = &message.join_room_failed();
       break;
+    case pb::ServerMessage::kRejoinFailed:
+      failure = &message.rejoin_failed();
+      break;
     default:
       return;
   }

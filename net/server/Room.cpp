@@ -276,7 +276,11 @@ void Room::Depart(Player& player, bool keepInactive) {
 }
 
 void Room::Expire(std::uint32_t number) {
-  std::erase_if(players, [number](const Player& p) { return p.Number == number && p.Connection == nullptr; });
+  // The timer may have fired just before the player came back.
+  if (std::erase_if(players, [number](const Player& p) { return p.Number == number && p.Connection == nullptr; }) ==
+      0) {
+    return;
+  }
   pb::ServerMessage removed;
   removed.mutable_player_removed()->set_number(number);
   Broadcast(removed);

@@ -462,8 +462,9 @@ void Session::Handoff() {
     return;
   }
   if (!queued.empty()) {
+    // A flush that writes everything at once hands the session over itself.
     Flush();
-    if (writeUnderWay || ended) {
+    if (writeUnderWay || ended || !destination) {
       return;
     }
   }

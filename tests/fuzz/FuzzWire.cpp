@@ -229,6 +229,8 @@ void FuzzRequest(const pb::ClientMessage& message, const ServerLimits& limits) {
       return FuzzEvent(message.send_event());
     case pb::ClientMessage::kJoinRoom:
       return ExpectQuoted(message.join_room().name());
+    case pb::ClientMessage::kRejoinRoom:
+      return ExpectQuoted(message.rejoin_room().name());
     case pb::ClientMessage::kJoinLobby:
     case pb::ClientMessage::kLeaveLobby:
     case pb::ClientMessage::kLeaveRoom:

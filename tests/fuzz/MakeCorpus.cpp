@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
          Options(m.mutable_create_room()->mutable_options());
        }},
       {"join_room", [](auto& m) { m.mutable_join_room()->set_name("TicTacToe-1"); }},
+      {"rejoin_room", [](auto& m) {
+         m.mutable_rejoin_room()->set_name("TicTacToe-1");
+         m.mutable_rejoin_room()->set_token("0123456789abcdef0123456789abcdef");
+         m.mutable_rejoin_room()->set_since(12);
+       }},
       {"enter_room", [](auto& m) {
          m.mutable_enter_room()->set_name("Bingo-7");
          Options(m.mutable_enter_room()->mutable_options());

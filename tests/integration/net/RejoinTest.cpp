@@ -110,9 +110,12 @@ TEST(RejoinTest, ACutPlayerComesBackAsItselfAndIsSentWhatItMissedOnce) {
 }
 
 TEST(RejoinTest, AFreshClientWithTheStoredTokenGetsTheWholeLogItsOwnEventsIncluded) {
-  for (bool isPrivate : {false, true}) {
-    SCOPED_TRACE(isPrivate ? "private room" : "public room");
-    TestServer server;
+  // With several server threads the new connection may have to move to the room's.
+  for (auto [isPrivate, threads] : {std::pair{false, 1}, std::pair{true, 1}, std::pair{false, 4}}) {
+    SCOPED_TRACE(std::string(isPrivate ? "private room, " : "public room, ") + std::to_string(threads) + " threads");
+    Net::ServerSettings settings;
+    settings.Threads = static_cast<std::uint32_t>(threads);
+    TestServer server(settings);
     auto master = Connected(Settings(server.Port), "Master");
     Create(*master, "room", Kept(60000, isPrivate));
     auto guest = Connected(Settings(server.Port), "Guest");
@@ -215,6 +218,22 @@ TEST(RejoinTest, ATokenWhoseTimeToLivePassedIsRefusedAndTheReconnectGivesUp) {
   EXPECT_FALSE(pair.guest->Client.Rejoinable());
 }
 
+TEST(RejoinTest, AServerThatCameBackWithoutTheRoomRefusesAndTheClientStaysConnected) {
+  auto first = std::make_unique<TestServer>();
+  Pair pair(*first);
+  pair.relay.Cut();
+  pair.guest->WaitFor(Kind::Reconnecting);
+  first.reset();
+  TestServer second;
+  pair.relay.Retarget(second.Port);
+  pair.time.Advance(Net::ReconnectDelay(1));
+  Report refused = pair.guest->WaitFor(Kind::RejoinFailed);
+  EXPECT_EQ(refused.Code, ErrorCode::RejoinRefused);
+  EXPECT_EQ(pair.guest->Client.State(), ClientState::Connected);
+  EXPECT_EQ(pair.guest->Client.CurrentRoom(), nullptr);
+  EXPECT_TRUE(pair.guest->All(Kind::Disconnected).empty());
+}
+
 TEST(RejoinTest, ReconnectDelaysDoubleFromHalfASecondToFour) {
   const std::pair<int, int> schedule[] = {{1, 500}, {2, 1000}, {3, 2000}, {4, 4000}, {5, 4000}, {50, 4000}};
   for (auto [attempt, ms] : schedule) {
@@ -245,8 +264,8 @@ TEST(RejoinTest, AttemptsFollowTheScheduleUntilTheTimeToLiveIsOver) {
 }
 
 TEST(RejoinTest, AClientThatLeftOrWasToldToGoDoesNotReconnect) {
-  enum class Exit { Disconnect, LeaveThenCut, ServerStops };
-  for (Exit how : {Exit::Disconnect, Exit::LeaveThenCut, Exit::ServerStops}) {
+  enum class Exit { Disconnect, LeaveThenCut, ServerStops, LeaveWhileReconnecting };
+  for (Exit how : {Exit::Disconnect, Exit::LeaveThenCut, Exit::ServerStops, Exit::LeaveWhileReconnecting}) {
     SCOPED_TRACE(static_cast<int>(how));
     TestServer server;
     Pair pair(server);
@@ -267,12 +286,18 @@ TEST(RejoinTest, AClientThatLeftOrWasToldToGoDoesNotReconnect) {
         server.Server.Stop();
         expected = DisconnectCause::ServerShutdown;
         break;
+      case Exit::LeaveWhileReconnecting:
+        pair.relay.Cut();
+        guest.WaitFor(Kind::Reconnecting);
+        EXPECT_TRUE(guest.Client.LeaveRoom(false));
+        EXPECT_EQ(guest.Client.CurrentRoom(), nullptr);
+        break;
     }
     EXPECT_EQ(guest.WaitFor(Kind::Disconnected).Cause, expected);
     pair.time.Advance(std::chrono::seconds(60));
     guest.Client.Service();
     EXPECT_EQ(guest.Client.State(), ClientState::Disconnected);
-    EXPECT_TRUE(guest.All(Kind::Reconnecting).empty());
+    EXPECT_EQ(guest.All(Kind::Reconnecting).size(), how == Exit::LeaveWhileReconnecting ? 1u : 0u);
     EXPECT_EQ(pair.relay.Accepted(), 1);
   }
 }

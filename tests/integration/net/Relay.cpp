@@ -26,7 +26,7 @@ struct Relay::Pair {
 
 Relay::Relay(std::uint16_t serverPort)
     : acceptor(io, tcp::endpoint(asio::ip::make_address("127.0.0.1"), 0)),
-      server(asio::ip::make_address("127.0.0.1"), serverPort),
+      target(serverPort),
       port(acceptor.local_endpoint().port()) {
   Accept();
   thread = std::thread([this] { io.run(); });
@@ -63,6 +63,7 @@ void Relay::Accept() {
         std::lock_guard lock(mutex);
         pairs.push_back(pair);
       }
+      tcp::endpoint server(asio::ip::make_address("127.0.0.1"), target);
       pair->server.async_connect(server, [this, pair](boost::system::error_code connected) {
         if (connected) {
           return pair->Close();

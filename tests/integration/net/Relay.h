@@ -25,6 +25,8 @@ class Relay {
   void Cut();
   /// While refusing, each connection is ended as soon as it is accepted.
   void Refuse(bool refuse) { refusing = refuse; }
+  /// Connections accepted from now on go to the server on this port.
+  void Retarget(std::uint16_t serverPort) { target = serverPort; }
   /// Connections accepted so far, refused ones included.
   int Accepted() const { return accepted; }
 
@@ -35,7 +37,7 @@ class Relay {
 
   boost::asio::io_context io;
   boost::asio::ip::tcp::acceptor acceptor;
-  boost::asio::ip::tcp::endpoint server;
+  std::atomic<std::uint16_t> target;
   std::uint16_t port;
   std::atomic<bool> refusing = false;
   std::atomic<int> accepted = 0;

@@ -142,3 +142,42 @@ TEST(ThreadsTest, RandomJoinsFromEveryThreadGiveEachSeatOnce) {
 
 }  // namespace
 }  // namespace NetTest
+
+namespace NetTest {
+namespace {
+
+// The welcome is still queued when the join moves the session to the
+// room's thread: the session goes over once, with the welcome sent first.
+TEST(ThreadsTest, AJoinRightBehindTheHelloMovesTheSessionOnce) {
+  TestServer server(Threaded());
+  std::vector<std::unique_ptr<TestClient>> masters;
+  for (std::uint32_t i = 0; i < THREADS; ++i) {
+    masters.push_back(Connected(Settings(server.Port)));
+    NetTest::Create(*masters.back(), "room-" + std::to_string(i), {});
+  }
+  for (std::uint32_t i = 0; i < THREADS; ++i) {
+    SCOPED_TRACE(i);
+    RawPeer peer(server.Port);
+    pb::ClientMessage hello;
+    hello.mutable_hello()->set_app_id("zentoro");
+    hello.mutable_hello()->set_app_version("1.0");
+    hello.mutable_hello()->set_region("eu");
+    pb::ClientMessage join;
+    // Connections and rooms are spread over the threads in turn: the next
+    // thread's room is on another thread than this connection.
+    join.mutable_join_room()->set_name("room-" + std::to_string((i + 1) % THREADS));
+    // In one write, so that the server reads both at once.
+    ASSERT_TRUE(peer.SendRaw(RawPeer::Frame(2, true, hello.SerializeAsString()) +
+                             RawPeer::Frame(2, true, join.SerializeAsString())));
+    auto welcome = peer.Receive();
+    ASSERT_TRUE(welcome);
+    EXPECT_TRUE(welcome->has_welcome());
+    auto joined = peer.Receive();
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(joined->has_room_joined());
+    masters[(i + 1) % THREADS]->WaitFor(Kind::PlayerEntered);
+  }
+}
+
+}  // namespace
+}  // namespace NetTest
