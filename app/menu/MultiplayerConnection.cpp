@@ -153,6 +153,9 @@ Net::RoomOptions MultiplayerConnection::GameRoom() const {
   options.MaxPlayers = 2;
   options.Properties = {{PROPERTY_GAMETYPE, ToString(currentGame)}};
   options.LobbyProperties = {PROPERTY_GAMETYPE};
+  // From its first event on, a player who drops keeps the place and the
+  // room keeps the events for the return.
+  options.PlayerTimeToLive = PLAYER_TTL_MS;
   return options;
 }
 
