@@ -1,10 +1,15 @@
 // Connections lost in the middle of a match, between two app processes
-// and the real server: a player whose app dies is counted down on the
-// other device and loses when the place lapses; a server that dies voids
-// the match on both devices and gives both stakes back.
+// and the real server: a player frozen for a few seconds catches up; a
+// player whose app dies is counted down on the other device and loses when
+// the place lapses; a server that dies voids the match on both devices and
+// gives both stakes back.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/core/Games.h"
 #include "tests/support/MatchProcesses.h"
@@ -20,6 +25,30 @@ class ConnectionLoss : public GameMatchTest {
     return found.is_object() ? found.value("text", "") : "";
   }
 };
+
+TEST_F(ConnectionLoss, APlayerFrozenForFiveSecondsCatchesUpWithTheMoveMadeMeanwhile) {
+  // Ann moves first; Bob's app stops dead (as a phone whose network is
+  // gone for a moment) while she does.
+  ASSERT_FALSE(MatchProcesses::IsActive(ann(), "HideUI"));
+  bob().Signal(SIGSTOP);
+  nlohmann::json rect = MatchProcesses::Find(ann(), "Center/Cell[5]")["screenRect"];
+  ASSERT_TRUE(rect.is_array());
+  int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
+  int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() / 2);
+  EXPECT_EQ(ann().Send("tap " + std::to_string(x) + " " + std::to_string(y))["hit"], "Cell[5]");
+  for (int i = 0; i < 100; ++i) {
+    ann().Send("advance 0.05");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_FALSE(MatchProcesses::IsActive(ann(), "OpponentAway")) << "a few seconds of silence are no drop";
+  bob().Signal(SIGCONT);
+  ASSERT_TRUE(match.AdvanceUntil(10, [&] { return !MatchProcesses::IsActive(bob(), "HideUI"); }))
+      << "Bob gets the move and his turn";
+  nlohmann::json cell = MatchProcesses::Find(bob(), "Center/Cell[5]/IconImage");
+  EXPECT_TRUE(cell.is_object() && cell.value("active", false)) << "Ann's mark is on Bob's board";
+  EXPECT_FALSE(MatchProcesses::IsActive(bob(), "GameoverPanel"));
+  EXPECT_FALSE(MatchProcesses::IsActive(ann(), "GameoverPanel"));
+}
 
 TEST_F(ConnectionLoss, APlayerWhoseAppDiesIsCountedDownAndLosesWhenThePlaceLapses) {
   EXPECT_EQ(MatchProcesses::Coins(ann()), 900);
