@@ -123,9 +123,13 @@ TEST_F(ConnectionWatchTest, AServerNotReachedAgainVoidsTheMatchAndReturnsTheStak
   relay.Refuse(true);
   relay.Cut();
   ASSERT_TRUE(Settle([this] { return IsActive("ReconnectBanner"); }));
-  // The client tries for as long as its place would be kept, then gives up.
-  for (int i = 0; i < 40 && !IsActive("VoidMatchPanel"); ++i) Advance(1);
-  ASSERT_TRUE(IsActive("VoidMatchPanel"));
+  // The client tries for as long as its place would be kept, then gives up;
+  // each second of the clock gives the attempt due a moment to be refused.
+  for (int i = 0; i < 35 && !IsActive("VoidMatchPanel"); ++i) {
+    Advance(1);
+    Drain();
+  }
+  ASSERT_TRUE(Settle([this] { return IsActive("VoidMatchPanel"); }));
   EXPECT_EQ(TextOf("VoidMatchText"), "Connection to the game server lost — your stake is returned");
   EXPECT_FALSE(IsActive("ReconnectBanner"));
   EXPECT_FALSE(IsActive("GameoverPanel")) << "a void match has no winner";
