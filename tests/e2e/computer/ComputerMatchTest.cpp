@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
 
 #include "app/core/Games.h"
 #include "tests/support/AppProcess.h"
@@ -73,6 +75,10 @@ class ComputerMatch : public ::testing::Test {
       if (myTurn()) {
         move();
         ++moves;
+      } else {
+        // The computer thinks in real time on the app's workers; the game's
+        // clock is not let run far ahead of it on a busy machine.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
       app->Send("advance 0.1");
     }

@@ -74,15 +74,26 @@ class ComputerLinkTest : public ::testing::Test {
   }
 
   // Runs frames for `seconds` of game time; true once `received` holds a
-  // move. Frames also wait a little real time, so the pool's workers finish.
+  // move. Once the pause is over, a choice still on the pool's workers is
+  // waited for with frames of no game time, however busy the machine.
   bool RunUntilMove(double seconds) {
-    for (double t = 0; t < seconds; t += FRAME) {
-      Engine::Runtime::Get().Frame(FRAME);
+    auto moved = [this] {
       for (auto [code, value] : received)
         if (code == MOVE) return true;
-      if (link->IsThinking()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+      return false;
+    };
+    for (double t = 0; t < seconds; t += FRAME) {
+      Engine::Runtime::Get().Frame(FRAME);
+      if (moved()) return true;
     }
-    return false;
+    // A few frames more once the choice is made: its events arrive the
+    // frame after.
+    for (int i = 0, after = 0; i < 10000 && !moved() && after < 3; ++i) {
+      if (!link->IsThinking()) ++after;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Engine::Runtime::Get().Frame(0);
+    }
+    return moved();
   }
   void Frames(double seconds) {
     for (double t = 0; t < seconds; t += FRAME) Engine::Runtime::Get().Frame(FRAME);
