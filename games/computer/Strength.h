@@ -15,4 +15,16 @@ struct Budget {
   int iterations = 0;
 };
 
+/// The budgets both tree searches use: Easy a few hundred iterations,
+/// Normal two trees of a thousand, Hard eight trees of `hardIterations`
+/// each, sized per game to about 150 ms on eight threads.
+constexpr Budget BudgetFor(Strength strength, int hardIterations) {
+  switch (strength) {
+    case Strength::Easy: return {1, 300};
+    case Strength::Normal: return {2, 1000};
+    case Strength::Hard: return {8, hardIterations};
+  }
+  return {};
+}
+
 }  // namespace Computer

@@ -31,6 +31,15 @@ void Refuse(Session& session, FailureField field, const Failure& failure) {
 
 void Error(Session& session, const Failure& failure) { Refuse(session, &pb::ServerMessage::mutable_error, failure); }
 
+// A request for a room from a player who is in one already.
+std::optional<Failure> AlreadyInRoom(const Session& session) {
+  const Room* current = session.Client.CurrentRoom;
+  if (!current) {
+    return std::nullopt;
+  }
+  return Failure{ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())};
+}
+
 const Failure DRAINING{ErrorCode::ServerShutdown, "the server is shutting down and starts no new match"};
 
 }  // namespace
@@ -228,8 +237,8 @@ void Hub::OnSetPlayerProperties(Session& session, const pb::SetPlayerProperties&
 
 void Hub::OnJoinRandomRoom(Session& session, const pb::JoinRandomRoom& request) {
   constexpr FailureField FAILED = &pb::ServerMessage::mutable_join_random_failed;
-  if (Room* current = session.Client.CurrentRoom) {
-    return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  if (auto refusal = AlreadyInRoom(session)) {
+    return Refuse(session, FAILED, *refusal);
   }
   if (draining) {
     return Refuse(session, FAILED, DRAINING);
@@ -264,8 +273,8 @@ void Hub::Seat(Session& session, Room& room) {
 
 void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::RoomOptions& options) {
   constexpr FailureField FAILED = &pb::ServerMessage::mutable_create_room_failed;
-  if (Room* current = session.Client.CurrentRoom) {
-    return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  if (auto refusal = AlreadyInRoom(session)) {
+    return Refuse(session, FAILED, *refusal);
   }
   if (draining) {
     return Refuse(session, FAILED, DRAINING);
@@ -318,8 +327,8 @@ void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::Room
 
 void Hub::OnJoinRoom(Session& session, const std::string& name) {
   constexpr FailureField FAILED = &pb::ServerMessage::mutable_join_room_failed;
-  if (Room* current = session.Client.CurrentRoom) {
-    return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  if (auto refusal = AlreadyInRoom(session)) {
+    return Refuse(session, FAILED, *refusal);
   }
   Room* room = session.Client.CurrentWorld->Find(name);
   if (!room) {
@@ -336,8 +345,8 @@ void Hub::OnJoinRoom(Session& session, const std::string& name) {
 
 void Hub::OnJoinRoomByCode(Session& session, const pb::JoinRoomByCode& request) {
   constexpr FailureField FAILED = &pb::ServerMessage::mutable_join_room_failed;
-  if (Room* current = session.Client.CurrentRoom) {
-    return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  if (auto refusal = AlreadyInRoom(session)) {
+    return Refuse(session, FAILED, *refusal);
   }
   if (draining) {
     return Refuse(session, FAILED, DRAINING);
@@ -368,8 +377,8 @@ void Hub::OnJoinRoomByCode(Session& session, const pb::JoinRoomByCode& request) 
 
 void Hub::OnRejoinRoom(Session& session, const pb::RejoinRoom& request) {
   constexpr FailureField FAILED = &pb::ServerMessage::mutable_rejoin_failed;
-  if (Room* current = session.Client.CurrentRoom) {
-    return Refuse(session, FAILED, {ErrorCode::AlreadyInRoom, "already in room " + Quote(current->Name())});
+  if (auto refusal = AlreadyInRoom(session)) {
+    return Refuse(session, FAILED, *refusal);
   }
   // A room that is gone and a token that names no place are answered
   // alike, so that a rejoin does not tell which private rooms exist.

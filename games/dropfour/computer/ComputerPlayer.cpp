@@ -21,17 +21,7 @@ Field AsMover(const Field& field) {
 
 }  // namespace
 
-Budget ComputerPlayer::BudgetFor(Strength strength) {
-  switch (strength) {
-    case Strength::Easy:
-      return {1, 300};
-    case Strength::Normal:
-      return {2, 1000};
-    case Strength::Hard:
-      return {8, 120000};
-  }
-  return {};
-}
+Budget ComputerPlayer::BudgetFor(Strength strength) { return Computer::BudgetFor(strength, HARD_ITERATIONS); }
 
 ComputerPlayer::Search::Search(const Field& field, Budget budget, std::uint64_t seed) : mine(AsMover(field)) {
   // One iteration at least, so that a field with an open column always gets one.

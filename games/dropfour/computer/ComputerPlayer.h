@@ -23,6 +23,8 @@ class ComputerPlayer {
   /// of a thousand), Hard eight trees sized to about 150 ms on eight
   /// threads of the development machine (docs/computer.md).
   static Budget BudgetFor(Strength strength);
+  /// Each of Hard's eight trees.
+  static constexpr int HARD_ITERATIONS = 120000;
 
   /// The trees of one choice and the field they grow from. The search counts
   /// a field that fills without a line as a win of the local player's side;

@@ -4,17 +4,7 @@
 
 namespace TicTacToe {
 
-Budget ComputerPlayer::BudgetFor(Strength strength) {
-  switch (strength) {
-    case Strength::Easy:
-      return {1, 300};
-    case Strength::Normal:
-      return {2, 1000};
-    case Strength::Hard:
-      return {8, 60000};
-  }
-  return {};
-}
+Budget ComputerPlayer::BudgetFor(Strength strength) { return Computer::BudgetFor(strength, HARD_ITERATIONS); }
 
 std::vector<SearchTree> ComputerPlayer::Plant(const UltimateBoard& board, BlockStatus symbol, Budget budget,
                                               std::uint64_t seed) {

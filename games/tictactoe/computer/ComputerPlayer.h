@@ -22,6 +22,8 @@ class ComputerPlayer {
   /// eight trees sized to about 150 ms on eight threads of the development
   /// machine (docs/computer.md).
   static Budget BudgetFor(Strength strength);
+  /// Each of Hard's eight trees.
+  static constexpr int HARD_ITERATIONS = 60000;
 
   /// The trees of one choice for `symbol` (X or O) to move on `board`,
   /// seeded from `seed`, not grown yet.

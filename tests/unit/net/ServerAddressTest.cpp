@@ -16,7 +16,7 @@ TEST(ServerAddressTest, ReadsAddressesIntoTheirOneForm) {
   };
   const Case cases[] = {
       {"127.0.0.1:5123", "127.0.0.1", 5123, false, "/", "127.0.0.1:5123"},
-      {"  192.168.1.20:47615\t", "192.168.1.20", 47615, false, "/", "192.168.1.20:47615"},
+      {"  192.168.1.20:5124\t", "192.168.1.20", 5124, false, "/", "192.168.1.20:5124"},
       {"games.example.org:9000", "games.example.org", 9000, false, "/", "games.example.org:9000"},
       {"Games.Example.ORG:9000", "games.example.org", 9000, false, "/", "games.example.org:9000"},
       {"my_box-2:00080", "my_box-2", 80, false, "/", "my_box-2:80"},
