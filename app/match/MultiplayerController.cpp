@@ -127,42 +127,26 @@ void MultiplayerController::Show(Engine::Text* name, Engine::Image* avatar, cons
 }
 
 void MultiplayerController::SetPlayers() {
+  // The colours follow the first mover: red and a running timer for them.
   bool master = match.MovesFirst();
-  Paint(OpponentTimer, WHITE);
-  Paint(MyTimer, WHITE);
+  Paint(MyAvatarBG, master ? RED : YELLOW);
+  Paint(OpponentAvatarBG, master ? YELLOW : RED);
+  Paint(MyTimer, master ? GREEN : WHITE);
+  Paint(OpponentTimer, master ? WHITE : GREEN);
   me = {User::Username(), Ui::AvatarAt(Avatars, User::AvatarID())};
   Show(MyPlayerName, MyAvatar, me);
   if (practice) {
-    Paint(MyAvatarBG, master ? RED : YELLOW);
-    Paint(OpponentAvatarBG, master ? YELLOW : RED);
-    Paint(MyTimer, master ? GREEN : WHITE);
-    Paint(OpponentTimer, master ? WHITE : GREEN);
     opponent = {ComputerMatch::NAME, Ui::AvatarAt(Avatars, ComputerMatch::AVATAR)};
-    if (OpponentAvatar) OpponentAvatar->object().SetActive(true);
-    Show(OpponentPlayerName, OpponentAvatar, opponent);
     if (OpponentTag) OpponentTag->text = "Computer, " + ComputerMatch::Name(practice->difficulty);
-    match.SetOpponentName(opponent.name);
-    StartTimer();
-    return;
-  }
-  // Only the master may close the room; the colours follow the first mover.
-  if (Client().IsMaster()) {
-    Client().SetRoomOpen(false);
-    Client().SetRoomVisible(false);
-  }
-  if (master) {
-    Paint(MyAvatarBG, RED);
-    Paint(OpponentAvatarBG, YELLOW);
-    Paint(MyTimer, GREEN);
-    Paint(OpponentTimer, WHITE);
   } else {
-    Paint(MyAvatarBG, YELLOW);
-    Paint(OpponentAvatarBG, RED);
-    Paint(MyTimer, WHITE);
-    Paint(OpponentTimer, GREEN);
+    // Only the master may close the room.
+    if (Client().IsMaster()) {
+      Client().SetRoomOpen(false);
+      Client().SetRoomVisible(false);
+    }
+    for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer()))
+      opponent = {RoomPlayers::TypedName(player->Nickname), Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(*player))};
   }
-  for (const Net::PlayerInfo* player : RoomPlayers::Others(Client().CurrentRoom(), Client().OwnPlayer()))
-    opponent = {RoomPlayers::TypedName(player->Nickname), Ui::AvatarAt(Avatars, RoomPlayers::AvatarNumber(*player))};
   // A rematch's opponent who left before this screen was built is no longer
   // in the room; the previous screen named them.
   if (!opponent.name.empty()) {
