@@ -1,6 +1,9 @@
 #include "app/match/Match.h"
 
+#include <utility>
+
 #include "app/network/MatchEvents.h"
+#include "app/services/SoundManager.h"
 
 namespace {
 
@@ -55,7 +58,8 @@ void Match::Void() {
 }
 
 void Match::Send(int code, const Net::Value& payload, bool toAll) {
-  if (link) link->Send(code, payload, toAll);
+  // A replayed move went out when it was first made.
+  if (link && !replaying) link->Send(code, payload, toAll);
 }
 
 void Match::SendNumbers(int code, const std::vector<int>& numbers) { Send(code, MatchEvents::Join(numbers)); }
@@ -66,4 +70,16 @@ void Match::Receive(int code, const Net::Value& payload) {
   } else if (inbox) {
     inbox(code, payload);
   }
+}
+
+void Match::Replay(const std::vector<Recorded>& events) {
+  replaying = true;
+  bool quiet = std::exchange(SoundManager::Quiet, true);
+  for (const Recorded& event : events) {
+    if (event.code < MatchEvents::FIRST_GAME_CODE) continue;
+    const Inbox& to = event.mine ? ownMoves : inbox;
+    if (to) to(event.code, event.payload);
+  }
+  SoundManager::Quiet = quiet;
+  replaying = false;
 }

@@ -45,6 +45,14 @@ class Match {
   /// the order they arrived.
   using Inbox = std::function<void(int code, const Net::Value& payload)>;
 
+  /// An event of this match as the room kept it, from either side.
+  struct Recorded {
+    int code = 0;
+    Net::Value payload;
+    /// This device sent it (a die roll sent to every player included).
+    bool mine = false;
+  };
+
   Match();
   ~Match();
   Match(const Match&) = delete;
@@ -96,6 +104,19 @@ class Match {
 
   /// The game's one inbox; a later call replaces it.
   void SetInbox(Inbox inbox) { this->inbox = std::move(inbox); }
+  /// Where a game takes back one of this device's own events from the
+  /// record: the move is made on the board as when it was played here.
+  /// Nothing goes out meanwhile (Send sends nothing while replaying).
+  void SetOwnMoves(Inbox own) { ownMoves = std::move(own); }
+
+  /// Rebuilds the match from the room's record of it, at once, in order:
+  /// the opponent's game events go to the inbox, this device's own to the
+  /// own moves. The shared events (chat, the timer exchange, the rematch)
+  /// are of the past and are skipped. While it runs, IsReplaying() holds,
+  /// nothing is sent and no sound plays, so a game shows where the match
+  /// stands without animating how it got there.
+  void Replay(const std::vector<Recorded>& events);
+  bool IsReplaying() const { return replaying; }
   /// An event from the link: the shared codes go to the frame, the game's
   /// (10 and up) to the game's inbox.
   void Receive(int code, const Net::Value& payload);
@@ -104,9 +125,11 @@ class Match {
   Link* link = nullptr;
   Frame frame;
   Inbox inbox;
+  Inbox ownMoves;
   std::string opponentName;
   bool myTurn = false;
   bool over = false;
   bool ended = false;
   bool movesFirst = false;
+  bool replaying = false;
 };

@@ -4,13 +4,13 @@
 #include "engine/Application.h"
 
 void SoundManager::Play(Engine::AudioSource* source, bool unlessPlaying) {
-  if (SettingController::soundValue != 1 || !source) return;
+  if (Quiet || SettingController::soundValue != 1 || !source) return;
   if (unlessPlaying && source->IsPlaying()) return;
   source->Play();
 }
 
 void SoundManager::Vibrate(int milliseconds) {
-  if (SettingController::vibrationValue == 1) Engine::Application::Vibrate(milliseconds);
+  if (!Quiet && SettingController::vibrationValue == 1) Engine::Application::Vibrate(milliseconds);
 }
 
 void SoundManager::PlayMyTurnSound() {

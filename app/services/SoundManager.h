@@ -9,6 +9,9 @@
 class SoundManager : public Engine::Component {
  public:
   static inline SoundManager* Instance = nullptr;
+  /// While set, no effect sounds and no pulse happens, whatever the
+  /// settings: a match is being rebuilt from its record.
+  static inline bool Quiet = false;
 
   Engine::AudioSource* MyTurnAudio = nullptr;
   Engine::AudioSource* TapAudio = nullptr;
