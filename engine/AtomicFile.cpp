@@ -28,7 +28,7 @@ bool WriteBytes(int fd, const char* data, size_t size) {
 // Creates a temporary file of a fresh name beside `path`: "<name>.new-XXXXXX".
 // O_EXCL refuses any entry already there, a symbolic link or a folder
 // included, so the write never lands anywhere but in a file it made itself.
-int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temp) {
+int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& temp, mode_t mode) {
   static constexpr char LETTERS[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned long>(::getpid())};
   std::uniform_int_distribution<size_t> pick(0, sizeof(LETTERS) - 2);
@@ -37,7 +37,7 @@ int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& te
     for (int i = 0; i < 6; ++i) suffix += LETTERS[pick(random)];
     temp = path;
     temp += suffix;
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -47,6 +47,15 @@ int CreateTemporary(const std::filesystem::path& path, std::filesystem::path& te
 
 bool AtomicFile::Write(const std::filesystem::path& path, const std::string& content, std::string* error,
                        const Interrupt& interrupt) {
+  return Replace(path, content, 0644, error, interrupt);
+}
+
+bool AtomicFile::WriteOwnerOnly(const std::filesystem::path& path, const std::string& content, std::string* error) {
+  return Replace(path, content, 0600, error, {});
+}
+
+bool AtomicFile::Replace(const std::filesystem::path& path, const std::string& content, unsigned mode,
+                         std::string* error, const Interrupt& interrupt) {
   auto stop = [&](Step s) { return interrupt && interrupt(s); };
   std::filesystem::path temp;
   // A failed step removes the temporary file; a cut (a crash) leaves it.
@@ -59,7 +68,7 @@ bool AtomicFile::Write(const std::filesystem::path& path, const std::string& con
   };
 
   if (stop(Step::Open)) return false;
-  int fd = CreateTemporary(path, temp);
+  int fd = CreateTemporary(path, temp, static_cast<mode_t>(mode));
   if (fd < 0) {
     temp.clear();
     return fail("cannot create temporary file");

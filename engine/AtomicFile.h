@@ -23,8 +23,16 @@ class AtomicFile {
   /// Returns false, with the reason in `error`, if the content was not stored.
   static bool Write(const std::filesystem::path& path, const std::string& content, std::string* error = nullptr,
                     const Interrupt& interrupt = {});
+  /// Writes as Write does, the file readable and writable by its owner
+  /// alone: for a secret, such as the right to a place in a match.
+  static bool WriteOwnerOnly(const std::filesystem::path& path, const std::string& content,
+                             std::string* error = nullptr);
   /// The whole file, or nothing if it cannot be read.
   static std::optional<std::string> Read(const std::filesystem::path& path);
+
+ private:
+  static bool Replace(const std::filesystem::path& path, const std::string& content, unsigned mode,
+                      std::string* error, const Interrupt& interrupt);
 };
 
 }  // namespace Engine

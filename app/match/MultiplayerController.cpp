@@ -7,6 +7,7 @@
 #include "app/core/SideColors.h"
 #include "app/match/ComputerLink.h"
 #include "app/match/ConnectionWatch.h"
+#include "app/match/KeptPlace.h"
 #include "app/core/StringConstants.h"
 #include "app/network/MatchEvents.h"
 #include "app/network/Network.h"
@@ -82,7 +83,33 @@ void MultiplayerController::OnStartUp() {
       for (auto& [code, payload] : std::exchange(held, {})) match.Receive(code, payload);
       if (std::exchange(leftBeforeStart, false)) OnPlayerLeft({});
     }, 0);
+  // A match taken back after the app started anew stands where it stood,
+  // and the timers agree with the other device's.
+  if (!record.empty())
+    CallLater([this] {
+      match.Replay(std::exchange(record, {}));
+      if (!match.IsOver()) AskForTime();
+    }, 0);
+  if (!practice) CallRepeating([this] { KeepPlace(); }, KeptPlace::REFRESH_SECONDS, KeptPlace::REFRESH_SECONDS);
 }
+
+int MultiplayerController::LatestSeq() {
+  std::optional<Net::RejoinInfo> place = Client().Rejoinable();
+  return place ? place->LastSeq : 0;
+}
+
+void MultiplayerController::KeepPlace() {
+  const Net::RoomInfo* room = Client().CurrentRoom();
+  std::optional<Net::RejoinInfo> place = Client().Rejoinable();
+  // A server inside this app ends with it: there is no place to go back to.
+  bool ownServer = Network::LastTarget().From == ServerTarget::Source::Own && Network::OwnPort() != 0;
+  if (practice || match.IsOver() || !room || !place || room->PlayerTimeToLive <= 0 || ownServer) return;
+  KeptPlace{Network::LastTarget().Address(), room->Name, place->Token, since,
+            Engine::Runtime::Get().ActiveScreen(), match.MovesFirst(), room->PlayerTimeToLive, KeptPlace::Now()}
+      .Save();
+}
+
+void MultiplayerController::OnRoomRejoined(int) { KeepPlace(); }
 
 void MultiplayerController::OnActivate() { Client().AddHandler(this); }
 
@@ -101,13 +128,18 @@ void MultiplayerController::BeginMatch() {
   std::optional<Rematch::Next> next =
       Rematch::TakeNext(Engine::Runtime::Get().ActiveScreen(), room ? room->Name : std::string());
   if (!practice) {
-    bool first = next ? next->movesFirst : Client().IsMaster();
+    std::string screen = Engine::Runtime::Get().ActiveScreen();
+    std::optional<KeptPlace::Resume> resume = KeptPlace::TakeResume(screen, room ? room->Name : std::string());
+    bool first = resume ? resume->movesFirst : next ? next->movesFirst : Client().IsMaster();
+    since = resume ? resume->since : next ? next->since : LatestSeq();
+    if (resume) record = std::move(resume->record);
     if (next) {
       held = std::move(next->held);
       leftBeforeStart = next->opponentLeft;
       opponent = {next->opponentName, next->opponentAvatar};
     }
     match.Begin(&link, std::move(frame), first);
+    KeepPlace();
     return;
   }
   std::random_device entropy;
@@ -306,6 +338,7 @@ void MultiplayerController::OnQuitGame() {
 }
 
 void MultiplayerController::OnHome() {
+  KeptPlace::Forget();
   if (!practice && Client().CurrentRoom()) Client().LeaveRoom(true);
   Engine::Runtime::Get().LoadScreen(StringConstants::SCENE_MENU);
   StopRoutines();
@@ -319,6 +352,7 @@ void MultiplayerController::ShowGameOverPanel(bool isWinner, bool) { match.End(i
 void MultiplayerController::VoidMatch() {
   if (match.IsOver()) return;
   match.Void();
+  KeptPlace::Forget();
   CancelCall(timerCall);
   // No one loses coins because a server died.
   User::AddCoins(STAKE_COINS);
@@ -336,7 +370,8 @@ void MultiplayerController::StartRematch(bool movesFirst) {
   // The stake of the next match, taken as the matchmaking takes it when
   // its screen loads.
   User::AddCoins(-STAKE_COINS);
-  Rematch::Arrange({screen, room ? room->Name : std::string(), movesFirst, {}, false, opponent.name, opponent.avatar});
+  Rematch::Arrange({screen, room ? room->Name : std::string(), movesFirst, {}, false, opponent.name, opponent.avatar,
+                    LatestSeq()});
   handedOver = true;
   Engine::Runtime::Get().LoadScreen(screen);
 }
@@ -360,6 +395,7 @@ std::string MultiplayerController::ReasonText(bool isWinner, Match::EndReason re
 }
 
 void MultiplayerController::ShowPanel(bool isWinner, Match::EndReason reason) {
+  if (!practice) KeptPlace::Forget();
   CancelCall(timerCall);
   StopRoutines();
   // Filled in and paid at once, so leaving while the board is still in

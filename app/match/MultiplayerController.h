@@ -100,6 +100,7 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   void OnEvent(int code, const Net::Value& payload, int sender) override;
   void OnPlayerLeft(const Net::PlayerInfo& player) override;
   void OnDisconnected(Net::DisconnectCause cause, const std::string& message) override;
+  void OnRoomRejoined(int replayed) override;
 
   /// Ends a match whose server is gone: no winner, the stake back.
   void VoidMatch();
@@ -145,6 +146,10 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   /// The rematch agreed: the same game again, on a new screen, each side
   /// paying its stake; a practice match plays again at once.
   void StartRematch(bool movesFirst);
+  /// The seq of the room's latest event this device has seen.
+  static int LatestSeq();
+  /// Writes where this match can be taken back after a restart.
+  void KeepPlace();
 
   Match match;
   NetworkLink link;
@@ -159,4 +164,8 @@ class MultiplayerController : public Engine::Component, public Net::ServiceHandl
   /// whether the opponent left the room meanwhile.
   std::vector<std::pair<int, Net::Value>> held;
   bool leftBeforeStart = false;
+  /// The room's latest event before this match began.
+  int since = 0;
+  /// The record of a match taken back, replayed once the board is built.
+  std::vector<Match::Recorded> record;
 };

@@ -62,6 +62,9 @@ class Rematch : public Engine::Component {
     /// The opponent as the previous match showed them.
     std::string opponentName;
     Engine::Sprite opponentAvatar;
+    /// The seq of the room's latest event when the rematch was agreed: the
+    /// next match's events follow it.
+    int since = 0;
   };
   static void Arrange(Next next);
   /// Keeps an event for the arranged match; false when none is arranged.

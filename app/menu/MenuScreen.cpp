@@ -6,6 +6,7 @@
 #include "app/menu/FriendPanel.h"
 #include "app/menu/GameDetailsUI.h"
 #include "app/menu/MainMenuManager.h"
+#include "app/menu/MatchReturn.h"
 #include "app/menu/MenuPanels.h"
 #include "app/menu/MultiplayerConnection.h"
 #include "app/menu/UserProfileManager.h"
@@ -73,6 +74,7 @@ void BuildMenuScreen() {
   wheelButton->onClick.AddListener(openWheel);
   AddSoundManager(canvas);
   AddTapSounds(canvas);
+  canvas->object.Add<MatchReturn>();
 }
 
 }  // namespace

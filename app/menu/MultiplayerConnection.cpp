@@ -97,7 +97,11 @@ void MultiplayerConnection::Look() {
   }
 }
 
-void MultiplayerConnection::OnConnected() { ConnectedStep(); }
+void MultiplayerConnection::OnConnected() {
+  // A connection made for anything but a search (taking a match back) is
+  // not this front's.
+  if (doPlay) ConnectedStep();
+}
 
 void MultiplayerConnection::ConnectedStep() {
   // Requests made while the connection is still under way do nothing; this
@@ -205,7 +209,8 @@ void MultiplayerConnection::OnRoomJoined() { SetUpAfterJoiningRoom(); }
 void MultiplayerConnection::OnPlayerEntered(const Net::PlayerInfo&) { SetUpAfterJoiningRoom(); }
 
 void MultiplayerConnection::OnEvent(int code, const Net::Value&, int sender) {
-  if (code != MatchEvents::LEAVE_LOBBY) return;
+  // A room's record replayed on a return is of the past.
+  if (code != MatchEvents::LEAVE_LOBBY || Client().IsReplaying()) return;
   Log::Info("Other player left");
   // The sender is on its way out of the room; counting it would start a
   // countdown with an opponent who is gone.

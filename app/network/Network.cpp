@@ -187,6 +187,17 @@ void Network::ServiceEveryFrame() {
 }
 
 std::string Network::Connect(const std::string& appVersion, const std::string& region, const ServerChoice& choice) {
+  return Open(appVersion, region, choice, [](const Net::ConnectionSettings& s) { Client().Connect(s); });
+}
+
+std::string Network::Rejoin(const std::string& appVersion, const std::string& region, const ServerChoice& choice,
+                            const std::string& room, const std::string& token) {
+  return Open(appVersion, region, choice,
+              [&](const Net::ConnectionSettings& s) { Client().Rejoin(s, room, token, 0); });
+}
+
+std::string Network::Open(const std::string& appVersion, const std::string& region, const ServerChoice& choice,
+                          const std::function<void(const Net::ConnectionSettings&)>& start) {
   ServerTarget target = Target(choice);
   if (!target.Problem.empty()) {
     Log::Warn("not connecting: the server address \"{}\" on the profile cannot be read: {}", choice.Address,
@@ -202,7 +213,8 @@ std::string Network::Connect(const std::string& appVersion, const std::string& r
   s.AppVersion = appVersion;
   s.Region = region;
   Log::Info("connecting to the multiplayer server at {} ({})", target.Address(), Words(target.From));
-  Client().Connect(s);
+  lastTarget = target;
+  start(s);
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +74,14 @@ class Network {
   /// begun (its outcome is reported to the handlers).
   static std::string Connect(const std::string& appVersion, const std::string& region, const ServerChoice& choice);
 
+  /// Connects as Connect does, then takes back the place in `room` that
+  /// `token` holds, with the room's whole record of events
+  /// (Net::ServiceClient::Rejoin).
+  static std::string Rejoin(const std::string& appVersion, const std::string& region, const ServerChoice& choice,
+                            const std::string& room, const std::string& token);
+  /// Where the last Connect or Rejoin went.
+  static const ServerTarget& LastTarget() { return lastTarget; }
+
   /// The port this device's own server listens on; 0 when it does not run
   /// inside this app.
   static std::uint16_t OwnPort();
@@ -89,8 +98,11 @@ class Network {
 
  private:
   static std::string StartOwn(bool onNetwork, std::uint16_t port);
+  static std::string Open(const std::string& appVersion, const std::string& region, const ServerChoice& choice,
+                          const std::function<void(const Net::ConnectionSettings&)>& start);
 
   static inline Net::ConnectionSettings settings;
+  static inline ServerTarget lastTarget;
   static inline bool named = false;
   static inline std::optional<std::uint16_t> ownPort;
   static inline std::unique_ptr<Net::ServiceClient> client;

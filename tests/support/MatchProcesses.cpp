@@ -47,7 +47,7 @@ MatchProcesses::MatchProcesses(Games game, const std::string& firstName, const s
     problem = "the server did not start: " + server->ErrorOutput();
     return;
   }
-  std::string address = "127.0.0.1:" + std::to_string(port);
+  address = "127.0.0.1:" + std::to_string(port);
   if (secondCoins) StoreProfile(folder / "second", secondName, *secondCoins);
   first = std::make_unique<AppProcess>(
       AppProcess::AppPath(), AppProcess::ControlArgs(folder / "first", {"--server", address}));
@@ -88,6 +88,11 @@ void MatchProcesses::KillSecond() {
   second->Signal(SIGKILL);
   second->Wait();
   second.reset();
+}
+
+void MatchProcesses::RestartSecond() {
+  second = std::make_unique<AppProcess>(AppProcess::AppPath(),
+                                        AppProcess::ControlArgs(folder / "second", {"--server", address}));
 }
 
 void MatchProcesses::KillServer() {

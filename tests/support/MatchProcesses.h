@@ -43,6 +43,9 @@ class MatchProcesses {
   /// Ends the second player's process as a crash would (SIGKILL); the
   /// steps run on the first player alone from then on.
   void KillSecond();
+  /// Starts the second player's app again on the profile it had, as a
+  /// player opens the app after it died; the steps run on both again.
+  void RestartSecond();
   /// Ends the server as a crash would (SIGKILL).
   void KillServer();
 
@@ -59,6 +62,7 @@ class MatchProcesses {
 
  private:
   std::filesystem::path folder;
+  std::string address;
   std::unique_ptr<AppProcess> server;
   std::unique_ptr<AppProcess> first;
   std::unique_ptr<AppProcess> second;
