@@ -212,7 +212,23 @@ bool ServiceClient::SendEvent(int code, const Value& payload, Receivers receiver
   event->set_code(static_cast<std::uint32_t>(code));
   Wire::ToWire(payload, event->mutable_payload());
   event->set_receivers(receivers == Receivers::All ? pb::RECEIVERS_ALL : pb::RECEIVERS_OTHERS);
-  return SendToRoom(message);
+  if (room && state == ClientState::Reconnecting) {
+    Remember(message);
+    return true;
+  }
+  if (!SendToRoom(message)) {
+    return false;
+  }
+  Remember(message);
+  return true;
+}
+
+void ServiceClient::Remember(const pb::ClientMessage& message) {
+  ++sentInRoom;
+  recentSent.push_back(message.SerializeAsString());
+  if (recentSent.size() > MAX_RESENT_EVENTS) {
+    recentSent.pop_front();
+  }
 }
 
 const PlayerInfo* ServiceClient::OwnPlayer() const { return room ? room->FindPlayer(localNumber) : nullptr; }
@@ -256,6 +272,8 @@ void ServiceClient::Forget() {
   ownNickname.clear();
   place.reset();
   returning.reset();
+  sentInRoom = 0;
+  recentSent.clear();
 }
 
 }  // namespace Net

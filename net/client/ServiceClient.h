@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +73,10 @@ enum class ClientState {
 /// server refuses is answered by a failure report.
 class ServiceClient {
  public:
+  /// How many of its latest events in a room a client keeps to send again
+  /// after a rejoin: as many as a room's log holds.
+  static constexpr std::size_t MAX_RESENT_EVENTS = 2000;
+
   ServiceClient();
   /// Drops the connection without waiting for the server.
   ~ServiceClient();
@@ -155,7 +160,9 @@ class ServiceClient {
 
   /// Sends an event (code 0 to MAX_EVENT_CODE) to the room. Delivery is
   /// reliable and in order per sender; a player who enters later does not
-  /// get it.
+  /// get it. While reconnecting the event waits and goes out once the place
+  /// is back; an event sent into a connection that broke before the server
+  /// read it goes out again then too.
   bool SendEvent(int code, const Value& payload, Receivers receivers = Receivers::Others);
 
   /// While in a room (also while reconnecting to it): what takes the place
@@ -200,6 +207,12 @@ class ServiceClient {
   void OnRoomRejoined(const zentoro::proto::RoomJoined& joined);
   void OnRejoinFailed(const zentoro::proto::Failure& failure);
   void SendRejoin();
+  // Keeps an event sent in the current room until the server is known to
+  // hold it, bounded as the room's log is.
+  void Remember(const zentoro::proto::ClientMessage& message);
+  // After a rejoin: sends again what the server's log lacks of this
+  // client's events in the room.
+  void SendMissing(const zentoro::proto::RoomJoined& joined);
   template <typename Call>
   void Notify(Call call);
 
@@ -218,6 +231,10 @@ class ServiceClient {
   std::optional<RejoinInfo> place;
   std::optional<Return> returning;
   bool replaying = false;
+  // This client's events in the current room: how many it sent, and the
+  // latest of them.
+  std::uint64_t sentInRoom = 0;
+  std::deque<std::string> recentSent;
   std::vector<std::unique_ptr<Connection>> closing;
   std::vector<Ending> localEndings;
   std::vector<ServiceHandler*> handlers;

@@ -76,6 +76,7 @@ void ServiceClient::OnRoomRejoined(const pb::RoomJoined& joined) {
     place = RejoinInfo{room->Name, "", 0};
   }
   place->Token = joined.rejoin_token();
+  SendMissing(joined);
   int replayed = joined.replay_size();
   Notify([&](ServiceHandler& h) { h.OnRoomRejoined(replayed); });
   for (const pb::Event& event : joined.replay()) {
@@ -90,6 +91,28 @@ void ServiceClient::OnRoomRejoined(const pb::RoomJoined& joined) {
         h.OnEvent(static_cast<int>(event.code()), *payload, static_cast<int>(event.sender()));
       });
       replaying = false;
+    }
+  }
+}
+
+void ServiceClient::SendMissing(const pb::RoomJoined& joined) {
+  // A server that does not say cannot be told what it lacks.
+  if (!joined.has_events_from_you()) {
+    return;
+  }
+  std::uint64_t logged = joined.events_from_you();
+  // An app started anew sent nothing on this client; its events are in the
+  // replay.
+  if (sentInRoom <= logged) {
+    sentInRoom = logged;
+    return;
+  }
+  std::uint64_t missing = std::min<std::uint64_t>(sentInRoom - logged, recentSent.size());
+  spdlog::info("sending again {} events the server did not get", missing);
+  pb::ClientMessage message;
+  for (auto it = recentSent.end() - static_cast<std::ptrdiff_t>(missing); it != recentSent.end(); ++it) {
+    if (message.ParseFromString(*it)) {
+      connection->Send(message);
     }
   }
 }

@@ -81,6 +81,8 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
         return OnRoomRejoined(message.room_joined());
       }
       place = RejoinInfo{room->Name, message.room_joined().rejoin_token(), 0};
+      sentInRoom = 0;
+      recentSent.clear();
       if (message.room_joined().created()) {
         Notify([](ServiceHandler& h) { h.OnRoomCreated(); });
       }
@@ -89,6 +91,8 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
     case pb::ServerMessage::kRoomLeft:
       room.reset();
       place.reset();
+      sentInRoom = 0;
+      recentSent.clear();
       localNumber = 0;
       return Notify([](ServiceHandler& h) { h.OnRoomLeft(); });
     case pb::ServerMessage::kEvent: {

@@ -1,5 +1,7 @@
 #include "net/server/EventLog.h"
 
+#include <algorithm>
+
 namespace Net {
 
 bool EventLog::Append(zentoro::proto::Event& event, bool toAll) {
@@ -20,6 +22,11 @@ bool EventLog::Append(zentoro::proto::Event& event, bool toAll) {
 std::span<const EventLog::Entry> EventLog::After(std::uint32_t since) const {
   std::span<const Entry> all(entries);
   return since >= all.size() ? all.last(0) : all.subspan(since);
+}
+
+std::size_t EventLog::CountFrom(std::uint32_t sender) const {
+  return static_cast<std::size_t>(
+      std::count_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.Event.sender() == sender; }));
 }
 
 }  // namespace Net

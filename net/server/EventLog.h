@@ -36,6 +36,8 @@ class EventLog {
   /// The events after `since`, oldest first.
   std::span<const Entry> After(std::uint32_t since) const;
   std::size_t Bytes() const { return bytes; }
+  /// How many of the events were sent by player `sender`.
+  std::size_t CountFrom(std::uint32_t sender) const;
 
  private:
   std::size_t maxEvents;

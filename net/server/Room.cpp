@@ -177,6 +177,7 @@ void Room::Rejoin(Session& session, const std::string& token, std::uint32_t sinc
   report->set_your_number(player.Number);
   report->set_rejoin_token(player.Token);
   report->set_rejoined(true);
+  report->set_events_from_you(static_cast<std::uint32_t>(log.CountFrom(player.Number)));
   // A client that kept its state (since above 0) made its own events for
   // the others itself; one that has nothing gets them too, to rebuild.
   // They go in the answer itself, so that however many there are, they

@@ -73,7 +73,6 @@ TEST(RejoinTest, ACutPlayerComesBackAsItselfAndIsSentWhatItMissedOnce) {
   EXPECT_EQ(lost.Cause, DisconnectCause::ConnectionLost);
   EXPECT_EQ(guest.Client.State(), ClientState::Reconnecting);
   ASSERT_NE(guest.Client.CurrentRoom(), nullptr);
-  EXPECT_FALSE(guest.Client.SendEvent(5, 99));
   Report left = master.WaitFor(Kind::PlayerLeft);
   EXPECT_EQ(left.Player.Number, 2);
   EXPECT_TRUE(left.Player.IsInactive);
@@ -107,6 +106,45 @@ TEST(RejoinTest, ACutPlayerComesBackAsItselfAndIsSentWhatItMissedOnce) {
   EXPECT_EQ(seqs, (std::vector<int>{1, 3, 4, 5}));
   EXPECT_TRUE(guest.All(Kind::Disconnected).empty());
   EXPECT_TRUE(guest.All(Kind::Connected).size() == 1);
+}
+
+TEST(RejoinTest, EventsLostInABrokenConnectionOrSentWhileAwayReachTheOthersOnceInOrderAfterTheRejoin) {
+  TestServer server;
+  Pair pair(server);
+  TestClient& master = *pair.master;
+  TestClient& guest = *pair.guest;
+  guest.Client.SendEvent(5, 1);
+  master.WaitFor(Kind::Event);
+
+  // The network goes quiet: the guest's next event never reaches the server.
+  pair.relay.Swallow(true);
+  EXPECT_TRUE(guest.Client.SendEvent(5, 2));
+  pair.relay.Cut();
+  guest.WaitFor(Kind::Reconnecting);
+  EXPECT_TRUE(guest.Client.SendEvent(5, 3)) << "an event raised while away waits for the place";
+  EXPECT_TRUE(guest.Client.SendEvent(5, 4));
+  pair.relay.Swallow(false);
+  pair.time.Advance(Net::ReconnectDelay(1));
+  guest.WaitFor(Kind::RoomRejoined);
+
+  master.WaitUntil([&] { return master.All(Kind::Event).size() >= 4; });
+  guest.Client.SendEvent(5, 5);
+  master.WaitUntil([&] { return master.All(Kind::Event).size() >= 5; });
+  EXPECT_EQ(Payloads(master.All(Kind::Event)), (std::vector<int>{1, 2, 3, 4, 5}));
+
+  // An app started anew with the token has sent nothing from this client:
+  // its own events come to it in the replay, and none goes out twice.
+  auto fresh = std::make_unique<TestClient>();
+  std::optional<Net::RejoinInfo> place = guest.Client.Rejoinable();
+  ASSERT_TRUE(place);
+  pair.guest.reset();
+  master.WaitFor(Kind::PlayerLeft);
+  ASSERT_TRUE(fresh->Client.Rejoin(Settings(server.Port), place->RoomName, place->Token, 0));
+  EXPECT_EQ(fresh->WaitFor(Kind::RoomRejoined).Count, 5);
+  // Anything sent again would reach the master before the next event.
+  fresh->Client.SendEvent(5, 6);
+  master.WaitUntil([&] { return master.All(Kind::Event).size() >= 6; });
+  EXPECT_EQ(Payloads(master.All(Kind::Event)), (std::vector<int>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(RejoinTest, AFreshClientWithTheStoredTokenGetsTheWholeLogItsOwnEventsIncluded) {

@@ -85,6 +85,9 @@ void Relay::Pump(std::shared_ptr<Pair> pair, bool fromClient) {
     if (ec) {
       return pair->Close();
     }
+    if (fromClient && swallowing) {
+      return Pump(pair, fromClient);
+    }
     asio::async_write(to, asio::buffer(buffer.data(), bytes),
                       [this, pair, fromClient](boost::system::error_code written, std::size_t) {
                         if (written) {

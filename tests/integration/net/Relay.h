@@ -25,6 +25,9 @@ class Relay {
   void Cut();
   /// While refusing, each connection is ended as soon as it is accepted.
   void Refuse(bool refuse) { refusing = refuse; }
+  /// While swallowing, what clients send is read and dropped, as by a
+  /// network that has gone quiet one way before anyone notices.
+  void Swallow(bool swallow) { swallowing = swallow; }
   /// Connections accepted from now on go to the server on this port.
   void Retarget(std::uint16_t serverPort) { target = serverPort; }
   /// Connections accepted so far, refused ones included.
@@ -40,6 +43,7 @@ class Relay {
   std::atomic<std::uint16_t> target;
   std::uint16_t port;
   std::atomic<bool> refusing = false;
+  std::atomic<bool> swallowing = false;
   std::atomic<int> accepted = 0;
   std::mutex mutex;
   std::vector<std::weak_ptr<Pair>> pairs;
