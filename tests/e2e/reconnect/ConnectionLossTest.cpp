@@ -36,7 +36,10 @@ TEST_F(ConnectionLoss, APlayerFrozenForFiveSecondsCatchesUpWithTheMoveMadeMeanwh
   int x = static_cast<int>(rect[0].get<double>() + rect[2].get<double>() / 2);
   int y = static_cast<int>(rect[1].get<double>() + rect[3].get<double>() / 2);
   EXPECT_EQ(ann().Send("tap " + std::to_string(x) + " " + std::to_string(y))["hit"], "Cell[5]");
-  for (int i = 0; i < 100; ++i) {
+  // Five seconds of real time, however busy the machine: the server's
+  // keep-alive (10 s) measures real time too.
+  auto thaw = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (std::chrono::steady_clock::now() < thaw) {
     ann().Send("advance 0.05");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
