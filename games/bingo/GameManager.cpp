@@ -160,7 +160,7 @@ bool GameManager::PlaceNumber(int number, int index) {
       if (block && block->ItemValue == number) holder = block;
   ItemBlock* target = index >= 0 && index < CELLS ? Blocks[index / BingoBoard::SIZE][index % BingoBoard::SIZE] : nullptr;
   if (!holder || !target) {
-    Log::Error("Bingo record: no cell {} for number {}", index, number);
+    Log::Error("Bingo record: cell {} or number {} is not on the card", index, number);
     return false;
   }
   if (holder == target) return true;
@@ -170,7 +170,7 @@ bool GameManager::PlaceNumber(int number, int index) {
   auto [fromRow, fromColumn] = cellOf(holder);
   auto [toRow, toColumn] = cellOf(target);
   if (bingoBoard->IsMarked(fromRow, fromColumn) || bingoBoard->IsMarked(toRow, toColumn)) {
-    Log::Error("Bingo record: number {} cannot move to the marked cell {}", number, index);
+    Log::Error("Bingo record: number {} cannot go to cell {}: one of them is already called", number, index);
     return false;
   }
   std::swap(numbers[fromRow][fromColumn], numbers[toRow][toColumn]);
@@ -192,7 +192,7 @@ void GameManager::OnEvent(int code, const Net::Value& payload) {
         }
         heldCall = call;
         CallLater([this] {
-          if (auto call = std::exchange(heldCall, std::nullopt)) AnswerCall(*call);
+          if (auto unanswered = std::exchange(heldCall, std::nullopt)) AnswerCall(*unanswered);
         }, 0);
       }
       break;

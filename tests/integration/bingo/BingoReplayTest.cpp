@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/match/Match.h"
+#include "engine/Log.h"
 #include "tests/integration/bingo/BingoMatch.h"
 
 namespace {
@@ -178,6 +179,32 @@ TEST_F(BingoReplay, ACallTheAppNeverAnsweredIsAnsweredOnceTheReplayIsOver) {
   for (int i = 0; i < 25; ++i) markedCells += Marked(At(i / 5, i % 5));
   EXPECT_EQ(markedCells, 4);
   for (int earlier : called) EXPECT_TRUE(Marked(CellOf(earlier))) << earlier;
+}
+
+TEST_F(BingoReplay, OwnEventsThatDoNotFitTheCardAreSkippedWithAnErrorAndMoveNothing) {
+  EnterBingo(true);
+  Play(true, 3, false);
+  std::string played = Board();
+  // Rows first: the first call was the cell at index 0, the third at index 2.
+  int first = NumberAt(0, 0), uncalled = NumberAt(4, 4);
+  const std::pair<int, Net::Value> bad[] = {
+      {GameManager::NUMBER_CALLED, std::to_string(uncalled) + "-25"},  // no such cell
+      {GameManager::NUMBER_CALLED, "26-5"},                             // no such number
+      {GameManager::NUMBER_CALLED, std::to_string(uncalled) + "-2"},   // into a called cell
+      {GameManager::NUMBER_CALLED, std::to_string(first) + "-9"},      // a called number moved
+      {GameManager::NUMBER_CALLED, std::string("7")},
+      {GameManager::NUMBER_MARKED, std::int32_t{9}},                    // no call to answer
+  };
+  for (const auto& [code, payload] : bad) record.push_back({code, payload, true});
+  Engine::Log::TakeLines();
+
+  ReplayOnAFreshScreen();
+  Drain();
+  EXPECT_EQ(Board(), played);
+  std::vector<std::string> log = Engine::Log::TakeLines();
+  EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                          [](const std::string& line) { return line.rfind("Bingo record: ", 0) == 0; }),
+            4);
 }
 
 }  // namespace
