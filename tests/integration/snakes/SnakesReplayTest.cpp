@@ -60,11 +60,14 @@ class SnakesReplay : public DieMatch {
   }
 
   void MyRoll(int value, bool ends) {
-    size_t turns = PeerEvents(GameManager::TURN).size();
+    size_t rolls = PeerEvents(GameManager::ROLL).size(), turns = PeerEvents(GameManager::TURN).size();
     Game().CallDice(value);
     ASSERT_TRUE(RollArrived());
     Advance(WHOLE_MOVE);
-    ASSERT_TRUE(Settle([&] { return PeerEvents(GameManager::TURN).size() == turns + (ends ? 0 : 1); }));
+    ASSERT_TRUE(Settle([&] {
+      return PeerEvents(GameManager::ROLL).size() == rolls + 1 &&
+             PeerEvents(GameManager::TURN).size() == turns + (ends ? 0 : 1);
+    }));
     RecordMine();
   }
 
