@@ -20,6 +20,7 @@ class BingoBoard {
   explicit BingoBoard(const Grid& numbers);
 
   void MarkNumber(int number);
+  bool IsMarked(int row, int column) const { return marks[row][column]; }
   /// True when any line is complete, counted or not.
   bool IsBingo() const;
   /// Counts the first complete line not yet counted; false if there is none.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "app/core/SideColors.h"
 #include "app/match/Match.h"
@@ -19,6 +20,7 @@ using Engine::Log;
 void GameManager::OnCreate() {
   Instance = this;
   match.SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  match.SetOwnMoves([this](int code, const Net::Value& payload) { OnOwnEvent(code, payload); });
 }
 
 void GameManager::OnDestroyed() {
@@ -127,14 +129,71 @@ void GameManager::MarkWinningLine(int line) {
   (size.x < size.y ? size.x : size.y) = WINNING_STROKE_WIDTH;
 }
 
+void GameManager::OnOwnEvent(int code, const Net::Value& payload) {
+  switch (code) {
+    case NUMBER_CALLED:
+      if (auto called = MatchEvents::ReadNumbers(payload, 2); called && PlaceNumber((*called)[0], (*called)[1])) {
+        int index = (*called)[1];
+        Blocks[index / BingoBoard::SIZE][index % BingoBoard::SIZE]->ShowCalled();
+        ChangeTurn((*called)[0], index);
+      }
+      break;
+    case NUMBER_MARKED:
+      if (auto index = MatchEvents::ReadInt(payload); index && heldCall && PlaceNumber(heldCall->number, *index))
+        AnswerCall(*std::exchange(heldCall, std::nullopt));
+      break;
+    // The lines counted and the fifth line follow from the card.
+    default: break;
+  }
+}
+
+void GameManager::AnswerCall(Call call) {
+  SetMyTurn(call.number);
+  opponent->UpdateOccupied(call.index);
+}
+
+bool GameManager::PlaceNumber(int number, int index) {
+  constexpr int CELLS = BingoBoard::SIZE * BingoBoard::SIZE;
+  ItemBlock* holder = nullptr;
+  for (const auto& row : Blocks)
+    for (ItemBlock* block : row)
+      if (block && block->ItemValue == number) holder = block;
+  ItemBlock* target = index >= 0 && index < CELLS ? Blocks[index / BingoBoard::SIZE][index % BingoBoard::SIZE] : nullptr;
+  if (!holder || !target) {
+    Log::Error("Bingo record: cell {} or number {} is not on the card", index, number);
+    return false;
+  }
+  if (holder == target) return true;
+  auto cellOf = [](const ItemBlock* block) {
+    return std::pair{block->Index / BingoBoard::SIZE, block->Index % BingoBoard::SIZE};
+  };
+  auto [fromRow, fromColumn] = cellOf(holder);
+  auto [toRow, toColumn] = cellOf(target);
+  if (bingoBoard->IsMarked(fromRow, fromColumn) || bingoBoard->IsMarked(toRow, toColumn)) {
+    Log::Error("Bingo record: number {} cannot go to cell {}: one of them is already called", number, index);
+    return false;
+  }
+  std::swap(numbers[fromRow][fromColumn], numbers[toRow][toColumn]);
+  holder->ShowNumber(numbers[fromRow][fromColumn]);
+  target->ShowNumber(numbers[toRow][toColumn]);
+  return true;
+}
+
 bool GameManager::IsMatchOver() const { return match.IsOver(); }
 
 void GameManager::OnEvent(int code, const Net::Value& payload) {
   switch (code) {
     case NUMBER_CALLED:
       if (auto called = MatchEvents::ReadNumbers(payload, 2)) {
-        SetMyTurn((*called)[0]);
-        opponent->UpdateOccupied((*called)[1]);
+        Call call{(*called)[0], (*called)[1]};
+        if (!match.IsReplaying()) {
+          AnswerCall(call);
+          break;
+        }
+        heldCall = call;
+        CallLater([this] {
+          if (auto unanswered = std::exchange(heldCall, std::nullopt)) AnswerCall(*unanswered);
+        }, 0);
       }
       break;
     case NUMBER_MARKED:

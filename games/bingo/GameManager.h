@@ -23,6 +23,12 @@ class OppController;
 /// The bingo match on this device: draws the player's card, calls numbers
 /// from it, marks the numbers the opponent calls, lights a letter for each
 /// counted line and ends the match at the fifth.
+///
+/// Replayed from the match's record, the card takes the places its numbers
+/// had: the record says where each called number lies (this device's own
+/// calls name their cell, and its mark answers each of the opponent's
+/// calls). The numbers not yet called are nowhere in the record and keep
+/// the places this card drew for them.
 class GameManager : public Engine::Component {
  public:
   static inline GameManager* Instance = nullptr;
@@ -68,6 +74,8 @@ class GameManager : public Engine::Component {
 
   /// The opponent's events of this game.
   void OnEvent(int code, const Net::Value& payload);
+  /// This device's own events of this game, from the match's record.
+  void OnOwnEvent(int code, const Net::Value& payload);
 
  protected:
   void OnCreate() override;
@@ -75,6 +83,17 @@ class GameManager : public Engine::Component {
   void OnDestroyed() override;
 
  private:
+  // A number the opponent called, from their cell `index`.
+  struct Call {
+    int number = 0;
+    int index = 0;
+  };
+
+  // The player's turn begins with the opponent's call marked on both cards.
+  void AnswerCall(Call call);
+  // Moves `number` to the cell with that index, swapping it with the number
+  // there; false when either cell is already marked or nothing is there.
+  bool PlaceNumber(int number, int index);
   void GenerateRandomNumbers();
   int GenerateUniqueRandomNumber();
   // Shows the strokes of the counted lines; returns the lines newly shown.
@@ -90,6 +109,10 @@ class GameManager : public Engine::Component {
   BingoBoard::Grid numbers{};
   std::optional<BingoBoard> bingoBoard;
   int bingoCount = 0;
+  // A replayed call of the opponent, waiting for this device's mark in the
+  // record to say which cell holds its number; answered as it stands once
+  // the replay is over when the record has no mark for it.
+  std::optional<Call> heldCall;
   OppController* opponent;
   Match& match;
   std::mt19937 random{std::random_device{}()};

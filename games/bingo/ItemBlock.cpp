@@ -27,6 +27,11 @@ void ItemBlock::ShowCalled() {
   if (ShowOccupied) ShowOccupied->SetActive(true);
 }
 
+void ItemBlock::ShowNumber(int value) {
+  ItemValue = value;
+  if (NumberText) NumberText->text = std::to_string(value);
+}
+
 // No turn test here: while the opponent calls, the cover over the card
 // keeps taps from reaching its cells.
 void ItemBlock::OnClick() {

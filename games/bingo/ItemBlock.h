@@ -20,6 +20,8 @@ class ItemBlock : public Engine::Component {
 
   /// Shows the cell's number as called: the mark on, the button off.
   void ShowCalled();
+  /// Gives the cell another number, shown at once.
+  void ShowNumber(int value);
 
  protected:
   void OnCreate() override;

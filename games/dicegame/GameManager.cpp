@@ -18,7 +18,13 @@ using SideColors::YELLOW;
 
 void GameManager::OnCreate() {
   Instance = this;
-  if (match) match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  if (!match) return;
+  match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  match->SetOwnMoves([this](int code, const Net::Value& payload) {
+    // A roll of this device's: the die was pressed, and the roll came back.
+    if (code == ROLL) DiceButton->interactable = false;
+    handOver.OnOwnEvent(code, payload, DiceManager::Instance, [this] { SetMyTurn(); });
+  });
 }
 
 void GameManager::OnStartUp() {
@@ -56,7 +62,17 @@ void GameManager::CallDice(int value) {
 
 void GameManager::UpdateToken(int value) {
   myDiceValue = value;
-  AnimateToken();
+  if (match->IsReplaying()) LandToken();
+  else AnimateToken();
+}
+
+void GameManager::LandToken() {
+  for (int step = 0; step < myDiceValue && !match->IsOver(); ++step) {
+    float next = Token->localPosition.y + (match->IsMyTurn() ? -1.0f : 1.0f);
+    if (match->IsMyTurn() ? next <= -GOAL : next >= GOAL) CheckGameOver();
+    Token->localPosition.y = next;
+  }
+  ChangeTurn();
 }
 
 void GameManager::AnimateToken() {
@@ -88,7 +104,7 @@ void GameManager::CheckGameOver() {
 void GameManager::ChangeTurn() {
   if (match->IsOver()) return;
   if (match->IsMyTurn()) {
-    match->Send(TURN, true);
+    handOver.SendTurn(*match, *this);
     match->PassTurn();
     ShowTurn(false);
     DiceManager::Instance->SetMyDice(OpponentDiceButton);

@@ -13,6 +13,7 @@ namespace DiceGame {
 /// One online dice race: a tug of war over one token. Each roll pushes the
 /// token that many steps toward the roller's goal, on both devices; the
 /// local goal is at the bottom (-11), the opponent's at the top (+11).
+/// A roll replayed from the match's record moves the token at once.
 class GameManager : public Engine::Component {
  public:
   static inline GameManager* Instance = nullptr;
@@ -52,6 +53,9 @@ class GameManager : public Engine::Component {
   void ShowTurn(bool mine);
   void AnimateToken();
   void MoveToken();
+  // The whole walk of the roll at once, for a roll replayed from the
+  // match's record.
+  void LandToken();
 
   int myDiceValue = 0;
   int counter = 0;

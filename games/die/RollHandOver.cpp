@@ -1,7 +1,11 @@
 #include "games/die/RollHandOver.h"
 
+#include <utility>
+
+#include "app/match/Match.h"
 #include "app/network/MatchEvents.h"
 #include "app/services/SoundManager.h"
+#include "engine/Component.h"
 #include "games/die/RollingDie.h"
 
 namespace Die {
@@ -13,6 +17,10 @@ void RollHandOver::OnEvent(int code, const Net::Value& payload, RollingDie* die,
     // A value no die shows cannot be animated or walked.
     if (!value || *value < 1 || *value > 6) return;
     rollInPlay = true;
+    if (die->match && die->match->IsReplaying()) {
+      die->LandRoll(*value);
+      return;
+    }
     die->RollingDice(*value);
     if (SoundManager::Instance) SoundManager::Instance->PlayDiceRollSound();
   } else if (code == TURN) {
@@ -20,6 +28,21 @@ void RollHandOver::OnEvent(int code, const Net::Value& payload, RollingDie* die,
     if (rollInPlay) turnHeld = true;
     else onTurn();
   }
+}
+
+void RollHandOver::OnOwnEvent(int code, const Net::Value& payload, RollingDie* die,
+                              const std::function<void()>& onTurn) {
+  if (code == ROLL) OnEvent(code, payload, die, onTurn);
+  else if (code == TURN && MatchEvents::ReadBool(payload)) turnOwed = false;
+}
+
+void RollHandOver::SendTurn(Match& match, Engine::Component& owner) {
+  match.Send(TURN, true);
+  if (!match.IsReplaying()) return;
+  turnOwed = true;
+  owner.CallLater([this, &match] {
+    if (std::exchange(turnOwed, false)) match.Send(TURN, true);
+  }, 0);
 }
 
 void RollHandOver::WalkEnded(const std::function<void()>& onTurn) {

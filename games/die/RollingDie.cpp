@@ -20,6 +20,13 @@ void RollingDie::RollDice() {
 
 void RollingDie::RollingDice(int value) { StartRoutine(PlayDice(value)); }
 
+void RollingDie::LandRoll(int value) {
+  Dice->sprite = AllDice[value - 1];
+  shownValue = value;
+  Dice->transform().localScale = {1, 1, 0};
+  MoveRoll(value);
+}
+
 Engine::Routine RollingDie::PlayDice(int value) {
   co_await Engine::WaitGameSeconds(PICTURE_SECONDS);
   if (counter == ROLLING_PICTURES) {

@@ -29,6 +29,9 @@ class RollingDie : public Engine::Component {
 
   void RollDice();
   void RollingDice(int value);
+  /// A roll of the match's record: the die shows its face at once, as at
+  /// the end of the rolling pictures, and the roll goes to the game.
+  void LandRoll(int value);
   /// Moves the die to `diceParent`, the place of whoever rolls next. The
   /// face last rolled stays shown, smaller, at the place the die leaves,
   /// until the die comes back there.

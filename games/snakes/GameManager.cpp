@@ -24,7 +24,13 @@ void Paint(PlayerController* player, Engine::Color color, const Engine::Sprite& 
 
 void GameManager::OnCreate() {
   Instance = this;
-  if (match) match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  if (!match) return;
+  match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  match->SetOwnMoves([this](int code, const Net::Value& payload) {
+    // A roll of this device's: the die was pressed, and the roll came back.
+    if (code == ROLL) DiceButton->interactable = false;
+    handOver.OnOwnEvent(code, payload, DiceManager::Instance, [this] { SetMyTurn(); });
+  });
 }
 
 void GameManager::OnStartUp() {
@@ -68,7 +74,7 @@ void GameManager::MakeMyMove(int value) {
 
 void GameManager::ChangeTurn() {
   if (match->IsMyTurn()) {
-    match->Send(TURN, true);
+    handOver.SendTurn(*match, *this);
     OpponentPlayer->SetMyTurn();
     match->PassTurn();
     ShowTurn(false);

@@ -30,7 +30,17 @@ void PlayerController::UpdateMyToken(int value) {
     }
     canMove = true;
   }
-  OnAnimationComplete();
+  if (GameManager::Instance->match->IsReplaying()) LandToken(value);
+  else OnAnimationComplete();
+}
+
+void PlayerController::LandToken(int value) {
+  BoardManager& board = *BoardManager::Instance;
+  MyCurrentIndex += value;
+  if (const Ladder* ladder = board.CheckLadder(MyCurrentIndex)) MyCurrentIndex = ladder->FinalIndex;
+  else if (const Snake* snake = board.CheckSnake(MyCurrentIndex)) MyCurrentIndex = snake->TailIndex;
+  Pawn->SetPosition(PlaceOf(MyCurrentIndex));
+  UpdateTurn();
 }
 
 void PlayerController::OnAnimationComplete() {

@@ -9,6 +9,7 @@ namespace SnakeAndLadders {
 
 /// One pawn: enters the board with a roll of 1, walks each roll square by
 /// square, then climbs a ladder or slides down a snake where the walk ends.
+/// A roll replayed from the match's record lands at once.
 class PlayerController : public Engine::Component {
  public:
   static constexpr float STEP_SECONDS = 0.25f;
@@ -27,6 +28,8 @@ class PlayerController : public Engine::Component {
 
  private:
   void AnimateToken(Engine::ScreenObject* go, int index);
+  // The whole move of a roll at once: the walk, then the ladder or snake.
+  void LandToken(int value);
   void OnAnimationComplete();
   void OnCompleteMove(int square);
   void OnCompleteAdditionalMove();

@@ -2,8 +2,12 @@
 
 // One device on a die game's screen (snakes and ladders or the dice race)
 // against a scripted peer: the screen's pictures from the test assets, and
-// the peer's rolls as the other device sends them.
+// the peer's rolls as the other device sends them, and the match's record
+// as the room keeps it.
 #include <cstdint>
+#include <vector>
+
+#include "app/match/Match.h"
 
 #include "app/services/SoundManager.h"
 #include "engine/Application.h"
@@ -16,6 +20,8 @@ class DieMatch : public MatchFixture {
 
   void SetUp() override {
     MatchFixture::SetUp();
+    record.clear();
+    recordedUpTo = 0;
     Engine::Application::SetAssetFolder(ZENTORO_TEST_ASSETS);
     registerScreen();
   }
@@ -31,11 +37,32 @@ class DieMatch : public MatchFixture {
 
   void PeerRolls(int value, bool thenHandsOver = false) {
     peer->Client.SendEvent(Die::RollHandOver::ROLL, std::int32_t{value}, Net::Receivers::All);
-    if (thenHandsOver) peer->Client.SendEvent(Die::RollHandOver::TURN, true);
+    record.push_back({Die::RollHandOver::ROLL, std::int32_t{value}, false});
+    if (thenHandsOver) {
+      peer->Client.SendEvent(Die::RollHandOver::TURN, true);
+      record.push_back({Die::RollHandOver::TURN, true, false});
+    }
     ASSERT_TRUE(RollArrived());
     if (thenHandsOver) Drain();
   }
 
+  /// Adds to the record this device's events that reached the peer since
+  /// the last call; the peer's own rolls, which come back to it, are in it
+  /// already.
+  void RecordMine() {
+    std::vector<NetTest::Report> events = peer->All(NetTest::Kind::Event);
+    int peerNumber = 0;
+    for (const Net::PlayerInfo& player : peer->Client.CurrentRoom()->Players)
+      if (player.Nickname == "Bob456") peerNumber = player.Number;
+    for (; recordedUpTo < events.size(); ++recordedUpTo)
+      if (events[recordedUpTo].Sender != peerNumber)
+        record.push_back({events[recordedUpTo].EventCode, events[recordedUpTo].Payload, true});
+  }
+
+  /// The match so far as the room keeps it: both sides' events in order.
+  std::vector<Match::Recorded> record;
+
  private:
   void (*registerScreen)();
+  size_t recordedUpTo = 0;
 };
