@@ -30,7 +30,7 @@ bool KeptPlace::Save() const {
   if (!file) return false;
   nlohmann::json json{{"server", server},         {"room", room},     {"token", token},
                       {"since", since},           {"screen", screen}, {"movesFirst", movesFirst},
-                      {"keptMs", keptMs},         {"savedAt", savedAt}};
+                      {"keptMs", keptMs},         {"savedAt", savedAt},     {"state", state}};
   std::string error;
   if (!Engine::AtomicFile::WriteOwnerOnly(*file, json.dump(), &error)) {
     Log::Warn("the place in room {} is not kept for a restart: {}", room, error);
@@ -55,6 +55,7 @@ std::optional<KeptPlace> KeptPlace::Load(std::int64_t now) {
     place.movesFirst = json.at("movesFirst").get<bool>();
     place.keptMs = json.at("keptMs").get<int>();
     place.savedAt = json.at("savedAt").get<std::int64_t>();
+    place.state = json.value("state", "");
   } catch (const nlohmann::json::exception& e) {
     Log::Warn("the kept place of a match cannot be read ({}); it is dropped", e.what());
     Forget();

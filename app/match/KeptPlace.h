@@ -35,6 +35,8 @@ struct KeptPlace {
   /// since the epoch, on the system's clock (the one time that survives
   /// the app).
   std::int64_t savedAt = 0;
+  /// What the game keeps beyond the record (Match::KeptState).
+  std::string state;
 
   /// Writes the place to the profile's folder; false, logged, if it cannot
   /// be written or no folder is open.
@@ -53,6 +55,7 @@ struct KeptPlace {
     std::string room;
     bool movesFirst = false;
     int since = 0;
+    std::string state;
     /// The room's record of this match, oldest first.
     std::vector<Match::Recorded> record;
   };

@@ -26,6 +26,7 @@ void Match::Begin(Link* matchLink, Frame matchFrame, bool first) {
   movesFirst = first;
   over = false;
   ended = false;
+  keptState.clear();
 }
 
 void Match::BeginMyTurn() {

@@ -117,6 +117,13 @@ class Match {
   /// stands without animating how it got there.
   void Replay(const std::vector<Recorded>& events);
   bool IsReplaying() const { return replaying; }
+
+  /// What a game keeps with the place of a network match beyond the record,
+  /// to be rebuilt after a restart as it was (bingo's card): set by the
+  /// game when its board is made; set by the frame, before the board is
+  /// built, for a match taken back. Empty: nothing.
+  void SetKeptState(std::string state) { keptState = std::move(state); }
+  const std::string& KeptState() const { return keptState; }
   /// An event from the link: the shared codes go to the frame, the game's
   /// (10 and up) to the game's inbox.
   void Receive(int code, const Net::Value& payload);
@@ -127,6 +134,7 @@ class Match {
   Inbox inbox;
   Inbox ownMoves;
   std::string opponentName;
+  std::string keptState;
   bool myTurn = false;
   bool over = false;
   bool ended = false;

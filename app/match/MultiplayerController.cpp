@@ -90,7 +90,11 @@ void MultiplayerController::OnStartUp() {
       match.Replay(std::exchange(record, {}));
       if (!match.IsOver()) AskForTime();
     }, 0);
-  if (!practice) CallRepeating([this] { KeepPlace(); }, KeptPlace::REFRESH_SECONDS, KeptPlace::REFRESH_SECONDS);
+  // Once more when every start-up call has run: a game keeps what it made.
+  if (!practice) {
+    CallLater([this] { KeepPlace(); }, 0);
+    CallRepeating([this] { KeepPlace(); }, KeptPlace::REFRESH_SECONDS, KeptPlace::REFRESH_SECONDS);
+  }
 }
 
 int MultiplayerController::LatestSeq() {
@@ -105,7 +109,8 @@ void MultiplayerController::KeepPlace() {
   bool ownServer = Network::LastTarget().From == ServerTarget::Source::Own && Network::OwnPort() != 0;
   if (practice || match.IsOver() || !room || !place || room->PlayerTimeToLive <= 0 || ownServer) return;
   KeptPlace{Network::LastTarget().Address(), room->Name, place->Token, since,
-            Engine::Runtime::Get().ActiveScreen(), match.MovesFirst(), room->PlayerTimeToLive, KeptPlace::Now()}
+            Engine::Runtime::Get().ActiveScreen(), match.MovesFirst(), room->PlayerTimeToLive, KeptPlace::Now(),
+            match.KeptState()}
       .Save();
 }
 
@@ -139,6 +144,7 @@ void MultiplayerController::BeginMatch() {
       opponent = {next->opponentName, next->opponentAvatar};
     }
     match.Begin(&link, std::move(frame), first);
+    if (resume) match.SetKeptState(std::move(resume->state));
     KeepPlace();
     return;
   }

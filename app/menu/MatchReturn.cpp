@@ -81,7 +81,7 @@ void MatchReturn::OnEvent(int code, const Net::Value& payload, int sender) {
 void MatchReturn::Open() {
   if (!place || !Client().CurrentRoom()) return Stop("The match could not be taken back");
   Log::Info("the match in room {} is taken back with {} events", place->room, record.size());
-  KeptPlace::Arrange({place->screen, place->room, place->movesFirst, place->since, std::move(record)});
+  KeptPlace::Arrange({place->screen, place->room, place->movesFirst, place->since, place->state, std::move(record)});
   std::string screen = place->screen;
   place.reset();
   rejoined = false;

@@ -39,9 +39,12 @@ void GameManager::OnStartUp() {
 void GameManager::GenerateRandomNumbers() {
   generatedNumbers.clear();
   numbers = {};
+  // A match taken back after a restart has its card back as it was.
+  std::optional<std::vector<int>> kept = KeptCard(match.KeptState());
   for (int row = 0; row < BingoBoard::SIZE; ++row) {
     for (int column = 0; column < BingoBoard::SIZE; ++column) {
-      numbers[row][column] = GenerateUniqueRandomNumber();
+      numbers[row][column] =
+          kept ? (*kept)[static_cast<size_t>(row * BingoBoard::SIZE + column)] : GenerateUniqueRandomNumber();
       Engine::ScreenObject* cell = Engine::CreateFrom(BlockPrefab, MySideBoard ? &MySideBoard->transform() : nullptr);
       ItemBlock* block = cell ? cell->Get<ItemBlock>() : nullptr;
       if (block) {
@@ -52,6 +55,21 @@ void GameManager::GenerateRandomNumbers() {
     }
   }
   bingoBoard.emplace(numbers);
+  std::vector<int> card;
+  for (const auto& row : numbers) card.insert(card.end(), row.begin(), row.end());
+  match.SetKeptState(MatchEvents::Join(card));
+}
+
+std::optional<std::vector<int>> GameManager::KeptCard(const std::string& state) {
+  constexpr size_t CELLS = BingoBoard::SIZE * BingoBoard::SIZE;
+  if (state.empty()) return std::nullopt;
+  std::optional<std::vector<int>> card = MatchEvents::ReadNumbers(std::string(state), CELLS);
+  if (!card || card->size() != CELLS) return std::nullopt;
+  std::vector<int> sorted = *card;
+  std::sort(sorted.begin(), sorted.end());
+  for (size_t i = 0; i < CELLS; ++i)
+    if (sorted[i] != static_cast<int>(i) + 1) return std::nullopt;
+  return card;
 }
 
 int GameManager::GenerateUniqueRandomNumber() {

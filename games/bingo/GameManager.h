@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/Component.h"
@@ -24,11 +25,12 @@ class OppController;
 /// from it, marks the numbers the opponent calls, lights a letter for each
 /// counted line and ends the match at the fifth.
 ///
-/// Replayed from the match's record, the card takes the places its numbers
-/// had: the record says where each called number lies (this device's own
-/// calls name their cell, and its mark answers each of the opponent's
-/// calls). The numbers not yet called are nowhere in the record and keep
-/// the places this card drew for them.
+/// The card is kept with the match's place (Match::KeptState), so a match
+/// taken back after a restart has the card it had. Replayed from the
+/// match's record, the card also takes the places its called numbers had
+/// (this device's own calls name their cell, and its mark answers each of
+/// the opponent's calls), which rebuilds the called part of the board even
+/// without the kept card.
 class GameManager : public Engine::Component {
  public:
   static inline GameManager* Instance = nullptr;
@@ -105,6 +107,9 @@ class GameManager : public Engine::Component {
   void ShowEnd(bool won);
 
   std::vector<int> generatedNumbers;
+  /// A card kept with the match's place: the numbers 1 to 25, each once,
+  /// row by row; nothing for anything else.
+  static std::optional<std::vector<int>> KeptCard(const std::string& state);
   // The card's numbers, read by bingoBoard for the whole match.
   BingoBoard::Grid numbers{};
   std::optional<BingoBoard> bingoBoard;

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "app/match/KeptPlace.h"
 #include "app/match/Match.h"
+#include "app/network/Network.h"
 #include "engine/Log.h"
 #include "tests/integration/bingo/BingoMatch.h"
 
@@ -153,6 +155,26 @@ TEST_F(BingoReplay, ARecordedMatchReplayedOntoAFreshCardGivesTheSameBoard) {
     TearDown();
     SetUp();
   }
+}
+
+TEST_F(BingoReplay, AMatchTakenBackAfterARestartHasItsCardBackCellForCell) {
+  EnterBingo(false);
+  Play(false, 9, false);
+  if (HasFatalFailure()) return;
+  std::string played = Board();
+  std::vector<int> card;
+  for (int i = 0; i < 25; ++i) card.push_back(NumberAt(i / 5, i % 5));
+  Match& before = *Match::Current();
+  std::string room = Network::Client().CurrentRoom()->Name;
+
+  // As the menu of an app started anew arranges it: the frame of the next
+  // screen takes the kept card and the record.
+  KeptPlace::Arrange({"Bingo", room, before.MovesFirst(), 0, before.KeptState(), record});
+  Engine::Runtime::Get().LoadScreenNow("Bingo");
+  Engine::Runtime::Get().Frame(0);
+  Engine::Runtime::Get().Frame(0);
+  EXPECT_EQ(Board(), played);
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(NumberAt(i / 5, i % 5), card[static_cast<size_t>(i)]) << "cell " << i;
 }
 
 TEST_F(BingoReplay, ACallTheAppNeverAnsweredIsAnsweredOnceTheReplayIsOver) {
