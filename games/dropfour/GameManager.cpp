@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/network/MatchEvents.h"
@@ -66,7 +67,9 @@ int GameManager::SearchColumn(const Field& field, int trees, int iterations) {
 
 void GameManager::OnCreate() {
   Instance = this;
-  if (match) match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  if (!match) return;
+  match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  match->SetOwnMoves([this](int code, const Net::Value& payload) { OnOwnEvent(code, payload); });
 }
 
 void GameManager::OnDestroyed() {
@@ -163,8 +166,7 @@ Engine::Routine GameManager::dropPiece(ScreenObject* gObject) {
     co_return;
   }
   Vec3 end{static_cast<float>(col), static_cast<float>(-row), start.z};
-  ScreenObject* g = Engine::CreateFrom(field->IsPlayersTurn() ? RedPiece : YellowPiece, nullptr);
-  g->name = Indexed("Piece", col, row);
+  ScreenObject* g = NewPiece(col, row, nullptr);
   g->transform.SetPosition(gObject->transform.Position());
   HideWaitingPiece();
   float distance = (end - start).Length();
@@ -185,22 +187,31 @@ Engine::Routine GameManager::dropPiece(ScreenObject* gObject) {
   co_await Engine::NextFrame();
 }
 
+ScreenObject* GameManager::NewPiece(int column, int row, Engine::Transform* parent) {
+  ScreenObject* piece = Engine::CreateFrom(field->IsPlayersTurn() ? RedPiece : YellowPiece, parent);
+  piece->name = Indexed("Piece", column, row);
+  return piece;
+}
+
 Engine::Routine GameManager::Won() {
   isCheckingForWinner = true;
-  // A match that the frame has already ended (time-out, quit, the opponent
-  // gone) stays ended, whatever a late landing shows.
-  if (match && !match->IsOver()) {
-    bool line = field->CheckForWinner();
-    bool full = field->PiecesNumber() >= numRows * numColumns;
-    if (line) {
-      MarkLine(WinningLine());
-      ShowGameoverPanel(field->IsPlayersTurn(), Match::EndReason::Line);
-    } else if (full) {
-      ShowGameoverPanel(field->IsPlayersTurn(), Match::EndReason::FullBoard);
-    }
-  }
+  CheckEnding();
   isCheckingForWinner = false;
   co_await Engine::NextFrame();
+}
+
+void GameManager::CheckEnding() {
+  // A match that the frame has already ended (time-out, quit, the opponent
+  // gone) stays ended, whatever a late landing shows.
+  if (!match || match->IsOver()) return;
+  bool line = field->CheckForWinner();
+  bool full = field->PiecesNumber() >= numRows * numColumns;
+  if (line) {
+    MarkLine(WinningLine());
+    ShowGameoverPanel(field->IsPlayersTurn(), Match::EndReason::Line);
+  } else if (full) {
+    ShowGameoverPanel(field->IsPlayersTurn(), Match::EndReason::FullBoard);
+  }
 }
 
 void GameManager::OnEvent(int code, const Net::Value& payload) {
@@ -208,9 +219,39 @@ void GameManager::OnEvent(int code, const Net::Value& payload) {
   std::optional<float> column = MatchEvents::ReadFloat(payload);
   // Not a number the receiver could turn into a column.
   if (!column || !std::isfinite(*column)) return;
+  // A replayed drop lands at once; one that cannot yet (the record has the
+  // local player to move) waits as it would in play.
+  if (match && match->IsReplaying() && field && !field->IsPlayersTurn() && heldDrops.empty()) {
+    LandAtOnce(*column);
+    return;
+  }
   bool pieceInPlace = !isLoading && field && !field->IsPlayersTurn() && gameObjectTurn && !isDropping;
   if (pieceInPlace && heldDrops.empty()) SetMyTurn(*column);
   else heldDrops.push_back(*column);
+}
+
+void GameManager::OnOwnEvent(int code, const Net::Value& payload) {
+  if (code != EVENT_DROP) return;
+  std::optional<float> column = MatchEvents::ReadFloat(payload);
+  // This device dropped only on its own turn: a drop the record puts on the
+  // opponent's turn was never made here.
+  if (!column || !std::isfinite(*column) || !field || !field->IsPlayersTurn()) return;
+  LandAtOnce(*column);
+}
+
+void GameManager::LandAtOnce(float x) {
+  // The column as a falling piece finds it: clamped over the board, then
+  // rounded. A full column takes nothing and leaves the turn where it is.
+  int col = static_cast<int>(std::nearbyint(std::clamp(x, 0.0f, static_cast<float>(numColumns - 1))));
+  int row = field->DropInColumn(col);
+  if (row == -1) return;
+  // The waiting piece goes first: its collider must not count in the line check.
+  if (gameObjectTurn) DestroyAtOnce(std::exchange(gameObjectTurn, nullptr));
+  NewPiece(col, row, &gameObjectField->transform)->transform.localPosition = {static_cast<float>(col),
+                                                                               static_cast<float>(-row), 0};
+  CheckEnding();
+  field->SwitchPlayer();
+  if (match && !match->IsOver()) match->RestartTimer();
 }
 
 void GameManager::SetMyTurn(float column) {
