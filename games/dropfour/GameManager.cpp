@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/network/MatchEvents.h"
@@ -66,7 +67,9 @@ int GameManager::SearchColumn(const Field& field, int trees, int iterations) {
 
 void GameManager::OnCreate() {
   Instance = this;
-  if (match) match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  if (!match) return;
+  match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  match->SetOwnMoves([this](int code, const Net::Value& payload) { OnOwnEvent(code, payload); });
 }
 
 void GameManager::OnDestroyed() {
@@ -163,8 +166,7 @@ Engine::Routine GameManager::dropPiece(ScreenObject* gObject) {
     co_return;
   }
   Vec3 end{static_cast<float>(col), static_cast<float>(-row), start.z};
-  ScreenObject* g = Engine::CreateFrom(field->IsPlayersTurn() ? RedPiece : YellowPiece, nullptr);
-  g->name = Indexed("Piece", col, row);
+  ScreenObject* g = NewPiece(col, row, nullptr);
   g->transform.SetPosition(gObject->transform.Position());
   HideWaitingPiece();
   float distance = (end - start).Length();
@@ -185,20 +187,15 @@ Engine::Routine GameManager::dropPiece(ScreenObject* gObject) {
   co_await Engine::NextFrame();
 }
 
+ScreenObject* GameManager::NewPiece(int column, int row, Engine::Transform* parent) {
+  ScreenObject* piece = Engine::CreateFrom(field->IsPlayersTurn() ? RedPiece : YellowPiece, parent);
+  piece->name = Indexed("Piece", column, row);
+  return piece;
+}
+
 Engine::Routine GameManager::Won() {
   isCheckingForWinner = true;
-  // A match that the frame has already ended (time-out, quit, the opponent
-  // gone) stays ended, whatever a late landing shows.
-  if (match && !match->IsOver()) {
-    bool line = field->CheckForWinner();
-    bool full = field->PiecesNumber() >= numRows * numColumns;
-    if (line) {
-      MarkLine(WinningLine());
-      ShowGameoverPanel(field->IsPlayersTurn(), Match::EndReason::Line);
-    } else if (full) {
-      ShowGameoverPanel(field->IsPlayersTurn(), Match::EndReason::FullBoard);
-    }
-  }
+  CheckEnding();
   isCheckingForWinner = false;
   co_await Engine::NextFrame();
 }
@@ -208,9 +205,39 @@ void GameManager::OnEvent(int code, const Net::Value& payload) {
   std::optional<float> column = MatchEvents::ReadFloat(payload);
   // Not a number the receiver could turn into a column.
   if (!column || !std::isfinite(*column)) return;
+  // A replayed drop lands at once; one that cannot yet (the record has the
+  // local player to move) waits as it would in play.
+  if (match && match->IsReplaying() && field && !field->IsPlayersTurn() && heldDrops.empty()) {
+    LandAtOnce(*column);
+    return;
+  }
   bool pieceInPlace = !isLoading && field && !field->IsPlayersTurn() && gameObjectTurn && !isDropping;
   if (pieceInPlace && heldDrops.empty()) SetMyTurn(*column);
   else heldDrops.push_back(*column);
+}
+
+void GameManager::OnOwnEvent(int code, const Net::Value& payload) {
+  if (code != EVENT_DROP) return;
+  std::optional<float> column = MatchEvents::ReadFloat(payload);
+  // This device dropped only on its own turn: a drop the record puts on the
+  // opponent's turn was never made here.
+  if (!column || !std::isfinite(*column) || !field || !field->IsPlayersTurn()) return;
+  LandAtOnce(*column);
+}
+
+void GameManager::LandAtOnce(float x) {
+  // The column as a falling piece finds it: clamped over the board, then
+  // rounded. A full column takes nothing and leaves the turn where it is.
+  int col = static_cast<int>(std::nearbyint(std::clamp(x, 0.0f, static_cast<float>(numColumns - 1))));
+  int row = field->DropInColumn(col);
+  if (row == -1) return;
+  // The waiting piece goes first: its collider must not count in the line check.
+  if (gameObjectTurn) DestroyAtOnce(std::exchange(gameObjectTurn, nullptr));
+  NewPiece(col, row, &gameObjectField->transform)->transform.localPosition = {static_cast<float>(col),
+                                                                               static_cast<float>(-row), 0};
+  CheckEnding();
+  field->SwitchPlayer();
+  if (match && !match->IsOver()) match->RestartTimer();
 }
 
 void GameManager::SetMyTurn(float column) {
@@ -228,47 +255,6 @@ void GameManager::ChangeTurn(float colValue) {
 
 void GameManager::ShowGameoverPanel(bool isWinner, Match::EndReason reason) {
   if (match) match->End(isWinner, reason);
-}
-
-std::vector<std::pair<int, int>> GameManager::WinningLine() const {
-  int mine = field->IsPlayersTurn() ? Field::Blue : Field::Red;
-  int length = field->NumPiecesToWin();
-  const std::pair<int, int> steps[] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}};
-  for (int c = 0; c < numColumns; ++c)
-    for (int r = 0; r < numRows; ++r)
-      for (auto [dc, dr] : steps) {
-        if (dc != 0 && dr != 0 && !field->AllowsDiagonals()) continue;
-        std::vector<std::pair<int, int>> cells;
-        for (int k = 0; k < length; ++k) {
-          int cc = c + dc * k, rr = r + dr * k;
-          if (cc < 0 || cc >= numColumns || rr < 0 || rr >= numRows || field->Cell(cc, rr) != mine) break;
-          cells.push_back({cc, rr});
-        }
-        if (static_cast<int>(cells.size()) == length) return cells;
-      }
-  return {};
-}
-
-void GameManager::MarkLine(const std::vector<std::pair<int, int>>& line) {
-  if (line.empty()) return;
-  auto place = [](std::pair<int, int> cell) {
-    return Vec3{static_cast<float>(cell.first), -static_cast<float>(cell.second), 0};
-  };
-  for (auto cell : line) {
-    ScreenObject* ring = Engine::CreateFrom(winRing, &gameObjectField->transform);
-    if (!ring) continue;
-    ring->name = Indexed("WinRing", cell.first, cell.second);
-    ring->transform.localPosition = place(cell);
-  }
-  ScreenObject* stroke = Engine::CreateFrom(winStroke, &gameObjectField->transform);
-  if (!stroke) return;
-  Vec3 from = place(line.front()), to = place(line.back());
-  Vec3 along = to - from;
-  stroke->name = "WinStroke";
-  stroke->transform.localPosition = (from + to) * 0.5f;
-  // Past the centres of the end pieces, so its round ends show.
-  stroke->transform.localScale = {along.Length() + 0.3f, 1, 1};
-  stroke->transform.localEulerAngles.z = std::atan2(along.y, along.x) / Engine::DEG2RAD;
 }
 
 float GameManager::PointerWorldX() const {

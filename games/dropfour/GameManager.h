@@ -74,6 +74,8 @@ class GameManager : public Engine::Component {
 
   /// The opponent's drops.
   void OnEvent(int code, const Net::Value& payload);
+  /// This device's own drops, from the room's record of the match.
+  void OnOwnEvent(int code, const Net::Value& payload);
 
  protected:
   void OnCreate() override;
@@ -89,6 +91,13 @@ class GameManager : public Engine::Component {
   // one end to the other; empty when it has none.
   std::vector<std::pair<int, int>> WinningLine() const;
   void MarkLine(const std::vector<std::pair<int, int>>& line);
+  // After a drop landed: a line or a full board ends the match.
+  void CheckEnding();
+  // A drop of the room's record by the side to move, landed at once with
+  // no fall; the turn passes as when it landed in play.
+  void LandAtOnce(float x);
+  // The piece of the side to move in cell [column, row].
+  Engine::ScreenObject* NewPiece(int column, int row, Engine::Transform* parent);
   static void DestroyAtOnce(Engine::ScreenObject* object);
   static void PlayTapSound();
 

@@ -10,7 +10,9 @@ using Engine::Log;
 
 void GameManager::OnCreate() {
   Instance = this;
-  if (match) match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  if (!match) return;
+  match->SetInbox([this](int code, const Net::Value& payload) { OnEvent(code, payload); });
+  match->SetOwnMoves([this](int code, const Net::Value& payload) { OnOwnEvent(code, payload); });
 }
 
 void GameManager::OnDestroyed() {
@@ -149,24 +151,59 @@ void GameManager::MarkLastMove(BlockController* cell) {
   LastMove->transform.localPosition = {0, 0, 0};
 }
 
+std::optional<Move> GameManager::ReadMove(const Net::Value& payload) {
+  auto move = MatchEvents::ReadNumbers(payload, 3);
+  if (!move) return std::nullopt;
+  return Move{static_cast<BlockPosition>((*move)[0]), (*move)[2], static_cast<BlockStatus>((*move)[1])};
+}
+
+std::optional<BoardResult> GameManager::ReadResult(const Net::Value& payload) {
+  auto result = MatchEvents::ReadNumbers(payload, 2);
+  if (!result) return std::nullopt;
+  return BoardResult{static_cast<BlockPosition>((*result)[0]), static_cast<BlockStatus>((*result)[1])};
+}
+
 void GameManager::OnEvent(int code, const Net::Value& payload) {
   switch (code) {
     case MOVE: {
-      auto move = MatchEvents::ReadNumbers(payload, 3);
+      std::optional<Move> move = ReadMove(payload);
       if (!move) return;
       SetMyTurn();
-      UpdateBlockFromOpponent({static_cast<BlockPosition>((*move)[0]), (*move)[2], static_cast<BlockStatus>((*move)[1])});
+      UpdateBlockFromOpponent(*move);
       break;
     }
-    case BOARD_RESULT: {
-      auto result = MatchEvents::ReadNumbers(payload, 2);
-      if (!result) return;
-      UpdateGridFromOpponent({static_cast<BlockPosition>((*result)[0]), static_cast<BlockStatus>((*result)[1])});
+    case BOARD_RESULT:
+      if (std::optional<BoardResult> result = ReadResult(payload)) UpdateGridFromOpponent(*result);
       break;
-    }
     case GAME_OVER:
       if (!MatchEvents::ReadBool(payload)) return;
       if (match) match->End(false, ShowEnding(Opponent()));
+      break;
+    default:
+      break;
+  }
+}
+
+void GameManager::OnOwnEvent(int code, const Net::Value& payload) {
+  // The record holds what this device sent: a decided small board's result
+  // before the move that decided it, and for the move that ended the match
+  // the result and the end alone. So they land as the opponent's device
+  // took them: a cell, a result, the end. Each follows a local move, which
+  // took the mark off the opponent's latest.
+  MarkLastMove(nullptr);
+  switch (code) {
+    case MOVE: {
+      std::optional<Move> move = ReadMove(payload);
+      if (!move || move->symbol != blockStatus || !board.Apply(*move)) return;
+      if (GridController* grid = GridAt(move->board)) grid->UpdateBlockOfThisGrid(move->cell);
+      ChangeTurn(*move);
+      break;
+    }
+    case BOARD_RESULT:
+      if (std::optional<BoardResult> result = ReadResult(payload)) UpdateGridFromOpponent(*result);
+      break;
+    case GAME_OVER:
+      if (MatchEvents::ReadBool(payload)) ShowGameOver();
       break;
     default:
       break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include "app/match/Match.h"
 #include "engine/Component.h"
@@ -73,6 +74,10 @@ class GameManager : public Engine::Component {
 
   /// The opponent's events of this game.
   void OnEvent(int code, const Net::Value& payload);
+  /// This device's own events of this game, from the room's record of the
+  /// match: each lands on the board as the local move it was, and the turn
+  /// passes as it did then, with nothing sent again.
+  void OnOwnEvent(int code, const Net::Value& payload);
 
  protected:
   void OnCreate() override;
@@ -82,6 +87,10 @@ class GameManager : public Engine::Component {
  private:
   std::array<GridController*, PLACES> Grids() const;
   void MarkLastMove(BlockController* cell);
+  /// The numbers of a move event and of a result event, or nothing when
+  /// they cannot be read.
+  static std::optional<Move> ReadMove(const Net::Value& payload);
+  static std::optional<BoardResult> ReadResult(const Net::Value& payload);
 
   UltimateBoard board;
 
