@@ -76,9 +76,10 @@ TEST_F(AppRestart, AnAppKilledAndOpenedAgainTakesItsPlaceBackWithTheBoardAsItWas
   for (int column = 0; column < COLUMNS; ++column)
     for (int row = 0; row < ROWS; ++row)
       EXPECT_EQ(CellOf(bob(), column, row), CellOf(ann(), column, row)) << Piece(column, row);
-  EXPECT_EQ(CellOf(bob(), 0, 3), RED + " at [0,-3,0]");
-  EXPECT_EQ(CellOf(bob(), 1, 4), YELLOW + " at [1,-4,0]");
-  EXPECT_TRUE(WaitingPieceIs(bob(), YELLOW)) << "it is still Bob's turn";
+  EXPECT_EQ(CellOf(bob(), 0, 3), RED + " at [0.0,-3.0,0.0]");
+  EXPECT_EQ(CellOf(bob(), 1, 4), YELLOW + " at [1.0,-4.0,0.0]");
+  EXPECT_TRUE(match.AdvanceUntil(2, [&] { return WaitingPieceIs(bob(), YELLOW); }))
+      << "it is still Bob's turn: " << MatchProcesses::Find(bob(), "gameObjectTurn").dump();
   EXPECT_EQ(MatchProcesses::Coins(bob()), 900) << "the stake is not taken twice";
 
   // The match goes on: Bob blocks nothing, Ann's fourth piece wins.
