@@ -7,6 +7,10 @@
 // What the drop-four match tests read of a player's screen.
 namespace DropFourTaps {
 
+/// The pictures of the two sides' pieces.
+inline const std::string RED = "drop4_piece_red";
+inline const std::string YELLOW = "drop4_piece_yellow";
+
 /// The screen point over the middle of a column of the board, as the
 /// player's own screen shows it; "0 0" (and a failure) without a board.
 inline std::string OverColumn(AppProcess& player, int column) {

@@ -13,6 +13,8 @@
 namespace {
 
 using DropFourTaps::OverColumn;
+using DropFourTaps::RED;
+using DropFourTaps::YELLOW;
 using DropFourTaps::WaitingPieceIs;
 using nlohmann::json;
 
@@ -50,7 +52,6 @@ class Drop4Match : public GameMatchTest {
 
 TEST_F(Drop4Match, TheFirstPlayersColumnOfFourWinsAndTheCoinsSettle) {
   // Ann created the room: she drops first, in red on both screens.
-  const std::string RED = "drop4_piece_red", YELLOW = "drop4_piece_yellow";
   ASSERT_TRUE(match.AdvanceUntil(5, [&] { return WaitingPieceIs(ann(), RED) && WaitingPieceIs(bob(), RED); }));
   EXPECT_EQ(MatchProcesses::Coins(ann()), 900);
   EXPECT_EQ(MatchProcesses::Coins(bob()), 900);

@@ -16,8 +16,8 @@ using DropFourTaps::OverColumn;
 using DropFourTaps::WaitingPieceIs;
 using nlohmann::json;
 
-const std::string RED = "drop4_piece_red";
-const std::string YELLOW = "drop4_piece_yellow";
+using DropFourTaps::RED;
+using DropFourTaps::YELLOW;
 constexpr int COLUMNS = 7;
 constexpr int ROWS = 6;
 

@@ -85,17 +85,7 @@ TEST_F(RaceReplay, ARecordedRaceReplayedOntoAFreshScreenGivesTheSameBoardAtOnce)
     Engine::Runtime::Get().LoadScreenNow("Dice");
     Engine::Runtime::Get().Frame(0);
     Match::Current()->Replay(record);
-    EXPECT_FALSE(Engine::Tween::AnyRunning());
-    EXPECT_EQ(Board(), played);
-    Advance(WHOLE_MOVE);
-    Drain();
-    EXPECT_EQ(Board(), played);
-    EXPECT_EQ(peer->All(NetTest::Kind::Event).size(), sent);
-    if (c.ends) {
-      Advance(MultiplayerController::BOARD_SECONDS);
-      EXPECT_TRUE(IsActive("GameoverPanel"));
-      EXPECT_EQ(TextOf("WinnerName"), c.master ? "Ann" : "Bob");
-    }
+    ExpectReplayHolds(Board, played, sent, WHOLE_MOVE, c.ends, c.master ? "Ann" : "Bob");
     TearDown();
     SetUp();
   }

@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/match/Match.h"
+#include <string>
 
+#include "app/match/Match.h"
+#include "app/match/MultiplayerController.h"
 #include "app/services/SoundManager.h"
+#include "engine/Tween.h"
 #include "engine/Application.h"
 #include "games/die/RollHandOver.h"
 #include "tests/integration/match/MatchFixture.h"
@@ -57,6 +60,23 @@ class DieMatch : public MatchFixture {
     for (; recordedUpTo < events.size(); ++recordedUpTo)
       if (events[recordedUpTo].Sender != peerNumber)
         record.push_back({events[recordedUpTo].EventCode, events[recordedUpTo].Payload, true});
+  }
+
+  /// Right after a replay onto a fresh screen: nothing moves, the board
+  /// stays as played through a whole move's time, nothing went out, and a
+  /// record that ends the match ends it with its winner.
+  void ExpectReplayHolds(std::string (*board)(), const std::string& played, size_t sent, double wholeMove,
+                         bool ends, const std::string& winner) {
+    EXPECT_FALSE(Engine::Tween::AnyRunning());
+    EXPECT_EQ(board(), played);
+    Advance(wholeMove);
+    Drain();
+    EXPECT_EQ(board(), played);
+    EXPECT_EQ(peer->All(NetTest::Kind::Event).size(), sent);
+    if (!ends) return;
+    Advance(MultiplayerController::BOARD_SECONDS);
+    EXPECT_TRUE(IsActive("GameoverPanel"));
+    EXPECT_EQ(TextOf("WinnerName"), winner);
   }
 
   /// The match so far as the room keeps it: both sides' events in order.

@@ -117,19 +117,8 @@ TEST_F(SnakesReplay, ARecordedMatchReplayedOntoAFreshScreenGivesTheSameBoardAtOn
     size_t sent = peer->All(NetTest::Kind::Event).size();
 
     ReplayOnAFreshScreen(c.ladders);
-    EXPECT_FALSE(Engine::Tween::AnyRunning());
     EXPECT_FALSE(SoundManager::Instance->DiceRollAudio->IsPlaying());
-    EXPECT_EQ(Board(), played);
-    // Nothing was under way: the board stays as it is, and nothing went out.
-    Advance(WHOLE_MOVE);
-    Drain();
-    EXPECT_EQ(Board(), played);
-    EXPECT_EQ(peer->All(NetTest::Kind::Event).size(), sent);
-    if (c.ends) {
-      Advance(MultiplayerController::BOARD_SECONDS);
-      EXPECT_TRUE(IsActive("GameoverPanel"));
-      EXPECT_EQ(TextOf("WinnerName"), c.master ? "Ann" : "Bob");
-    }
+    ExpectReplayHolds(Board, played, sent, WHOLE_MOVE, c.ends, c.master ? "Ann" : "Bob");
     TearDown();
     SetUp();
   }
