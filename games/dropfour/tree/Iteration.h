@@ -72,9 +72,21 @@ Node* Node::SelectOn(const SelectionScale& scale, int nbSimulation, Position& po
 }
 
 template <int LANES>
-void Node::BackPropagateOn(bool playersVictory) {
+void Node::BackPropagateOn(bool playersVictory, bool added) {
   int slot = Slot();
-  for (Family* family = in; family; slot = family->parentSlot, family = family->parent) {
+  Family* family = in;
+  if (added) {
+    // A child just added has no playouts yet: its counts and estimates are
+    // those of one playout, written without waiting to read the old ones.
+    const int lanes = LANES != 0 ? LANES : family->Lanes();
+    const int won = family->isPlayersTurn == playersVictory;
+    family->Plays(lanes)[slot] = 1;
+    family->Wins(lanes)[slot] = won;
+    Estimate(won, 1, family->Ratios(lanes)[slot], family->Roots(lanes)[slot]);
+    slot = family->parentSlot;
+    family = family->parent;
+  }
+  for (; family; slot = family->parentSlot, family = family->parent) {
     const int lanes = LANES != 0 ? LANES : family->Lanes();
     float* ratios = family->Ratios(lanes);
     std::int32_t* plays = family->Plays(lanes);

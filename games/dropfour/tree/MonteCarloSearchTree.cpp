@@ -51,7 +51,7 @@ void Iterate(Node* root, const Position& start, Position& position, int iteratio
     const SelectionScale next(LogOf(plays + 1));
     Node* leaf = root->SelectOn<LANES>(scale, plays, position);
     Node* child = leaf->ExpandOn(position, r);
-    child->BackPropagateOn<LANES>(Simulate<DEPOSIT>(child, position, r));
+    child->BackPropagateOn<LANES>(Simulate<DEPOSIT>(child, position, r), child != leaf);
     scale = next;
     ++plays;
   }

@@ -152,7 +152,10 @@ Node* Node::addChild(int line, bool isPlayerTurn, int siblings) {
   if (family.isPlayersTurn != isPlayerTurn) throw std::invalid_argument("Drop4: siblings made by both sides");
   int slot = family.count++;
   family.Columns()[slot] = static_cast<std::uint16_t>(line);
-  Recount(family, slot);
+  // A new child has no playouts (its family was made with counts of 0),
+  // whose estimates send selection to the exact scores.
+  family.Ratios()[slot] = std::numeric_limits<float>::quiet_NaN();
+  family.Roots()[slot] = 0.0f;
   Node* child = new (family.Nodes() + slot) Node();
   child->in = &family;
   return child;

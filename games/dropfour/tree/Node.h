@@ -110,8 +110,10 @@ class Node {
   // (tree/Selection.h).
   template <int LANES = 0, class Position>
   Node* SelectOn(const SelectionScale& scale, int nbSimulation, Position& position);
+  // `added` says that this node was just added by ExpandOn and has no
+  // playouts yet.
   template <int LANES = 0>
-  void BackPropagateOn(bool playersVictory);
+  void BackPropagateOn(bool playersVictory, bool added = false);
   template <class Position>
   Node* ExpandOn(Position& position, Random& r);
   template <class Position>
