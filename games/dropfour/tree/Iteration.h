@@ -33,37 +33,32 @@ Node* Node::SelectOn(const SelectionScale& scale, int nbSimulation, Position& po
     // A node is expanded only where the game goes on, and every walk that
     // reaches it brings the field to the same position, so a node with
     // children is never final; one without is returned either way.
-    const Family* kids = current->children.family;
+    const Family* kids = current->children.Of();
     if (!kids) break;
-    // The whole family of up to eight at once, its estimates and its Node
-    // objects, which selection reads last: deep in a large tree, each line
-    // is a miss.
-    for (size_t line = 64; line < Family::Bytes(8, 8); line += 64)
+    // The whole family of up to eight at once, its Node objects, columns,
+    // estimates and counts: deep in a large tree, each line is a miss.
+    for (size_t line = 64; line < Family::Bytes(LANES != 0 ? LANES : 8); line += 64)
       __builtin_prefetch(reinterpret_cast<const char*>(kids) + line);
     // A family is made with room for every drop possible at its node, and
     // every walk that reaches the node brings the same position: it is
     // full when every drop has a child.
     if (kids->count != kids->capacity) break;
     const int lanes = LANES != 0 ? LANES : kids->Lanes();
-    Node* nodes = kids->Nodes(lanes);
-    // In a tree too large for the core's own caches, also the first line of
-    // every grandchild family, one of which the walk reads next, while the
-    // children are compared.
-    // Of a family of eight lanes, whose estimates start its second line,
-    // that line too.
-    // A family of fixed lanes has a Node object in each, so the loop runs
-    // over all of them, unrolled; one without a child family prefetches
-    // nothing useful, and a prefetch never faults.
+    Node* nodes = kids->Nodes();
+    // In a tree too large for the core's own caches, also the lines of
+    // every grandchild family that the walk reads there (the header, the
+    // Node objects and columns, the estimates), one of which it reads next,
+    // while the children are compared. Every lane has a Node object, so
+    // the loop runs over all of them, unrolled; one without a child family
+    // prefetches nothing useful, and a prefetch never faults.
     if (large) {
-      const int objects = LANES != 0 ? LANES : kids->count;
-      for (int i = 0; i < objects; ++i) {
-        const char* grandchildren = reinterpret_cast<const char*>(nodes[i].children.family);
-        __builtin_prefetch(grandchildren);
-        if (lanes > 4) __builtin_prefetch(grandchildren + 64);
+      for (int i = 0; i < lanes; ++i) {
+        const char* grandchildren = reinterpret_cast<const char*>(nodes[i].children.Of());
+        for (size_t line = 0; line <= Family::RatiosAt(lanes); line += 64) __builtin_prefetch(grandchildren + line);
       }
     }
     int best = BestSlot<LANES>(*kids, scale);
-    f.DropInColumn(kids->Columns()[best]);
+    f.DropInColumn(kids->Columns(lanes)[best]);
     f.SwitchSide();
     current = nodes + best;
   }
@@ -74,7 +69,7 @@ Node* Node::SelectOn(const SelectionScale& scale, int nbSimulation, Position& po
 template <int LANES>
 void Node::BackPropagateOn(bool playersVictory, bool added) {
   int slot = Slot();
-  Family* family = in;
+  Family* family = In();
   if (added) {
     // A child just added has no playouts yet: its counts and estimates are
     // those of one playout, written without waiting to read the old ones.
@@ -100,13 +95,14 @@ template <class Position>
 Node* Node::ExpandOn(Position& f, Random& r) {
   if (!f.ContainsEmptyCell() || f.CheckForVictory()) return this;
   int open = f.PossibleDropCount();
-  const int had = children.family ? children.family->count : 0;
+  const Family* family = children.Of();
+  const int had = family ? family->count : 0;
   int untried = open - had;
   if (untried <= 0) return this;
   // The columns below 64 that have a child, as bits.
   std::uint64_t tried = 0;
   for (int i = 0; i < had; ++i) {
-    int column = children.family->Columns()[i];
+    int column = family->Columns()[i];
     if (column < 64) tried |= std::uint64_t{1} << column;
   }
   // The index-th possible drop, in ascending columns, that has no child yet.

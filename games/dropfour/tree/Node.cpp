@@ -53,26 +53,25 @@ Node::Children::Iterator::value_type Node::Children::Iterator::operator*() const
 }
 
 
-int Node::Children::size() const { return family ? family->count : 0; }
+int Node::Children::size() const { return Of() ? Of()->count : 0; }
 
 Node* Node::Children::Find(int column) const {
   for (int i = 0; i < size(); ++i)
-    if (family->Columns()[i] == column) return family->Nodes() + i;
+    if (Of()->Columns()[i] == column) return Of()->Nodes() + i;
   return nullptr;
 }
 
-int Node::Slot() const { return static_cast<int>(this - in->Nodes()); }
-int Node::Wins() const { return in->Wins()[Slot()]; }
+int Node::Wins() const { return In()->Wins()[Slot()]; }
 void Node::SetWins(int value) {
-  in->Wins()[Slot()] = value;
-  Recount(*in, Slot());
+  In()->Wins()[Slot()] = value;
+  Recount(*In(), Slot());
 }
-int Node::Plays() const { return in->Plays()[Slot()]; }
+int Node::Plays() const { return In()->Plays()[Slot()]; }
 void Node::SetPlays(int value) {
-  in->Plays()[Slot()] = value;
-  Recount(*in, Slot());
+  In()->Plays()[Slot()] = value;
+  Recount(*In(), Slot());
 }
-int Node::getChildAction(const Node* node) const { return node->in->Columns()[node->Slot()]; }
+int Node::getChildAction(const Node* node) const { return node->In()->Columns()[node->Slot()]; }
 
 void NodePool::Reserve(size_t bytes) {
   if (bytes == 0) return;
@@ -90,20 +89,14 @@ void NodePool::Reserve(size_t bytes) {
 #endif
 }
 
-size_t NodePool::FamilyBytes(int siblings) {
-  int capacity = std::max(siblings, 1);
-  return Family::Bytes(Family::LanesFor(capacity), capacity);
-}
+size_t NodePool::FamilyBytes(int siblings) { return Family::Bytes(Family::LanesFor(std::max(siblings, 1))); }
 
 Family* NodePool::NewFamily(int siblings, bool isPlayerTurn, Family* parent, int slot) {
   if (siblings > 0xFFFF) throw std::length_error("Drop4: more possible drops than a family holds");
   int capacity = std::max(siblings, 1);
   int lanes = Family::LanesFor(capacity);
-  // A family of fixed lanes has a Node object in every lane, those past
-  // its capacity without children, so that a walk may read them all.
-  int objects = capacity;
-  if (capacity <= fixedLanes) lanes = objects = fixedLanes;
-  size_t bytes = Family::Bytes(lanes, objects);
+  if (capacity <= fixedLanes) lanes = fixedLanes;
+  size_t bytes = Family::Bytes(lanes);
   // A family that does not fit starts a chunk as large as the last one, so
   // that a pool reserved for a tree grows by that size.
   if (chunks.empty() || chunks.back().capacity - chunks.back().used < bytes)
@@ -115,7 +108,10 @@ Family* NodePool::NewFamily(int siblings, bool isPlayerTurn, Family* parent, int
   // fetched now, so that making it does not wait for memory.
   if (chunk.capacity - chunk.used >= bytes)
     for (size_t line = 0; line < bytes; line += 64) __builtin_prefetch(at + bytes + line, 1);
-  std::memset(at, 0, Family::NodesAt(lanes));
+  // A Node object keeps its family's address in 48 bits.
+  if ((reinterpret_cast<std::uintptr_t>(at) & ~Node::Children::FAMILY_BITS) != 0)
+    throw std::runtime_error("Drop4: a family's storage beyond the addresses a node keeps");
+  std::memset(at, 0, bytes);
   auto* family = new (at) Family{parent,
                                  this,
                                  static_cast<std::uint16_t>(slot),
@@ -123,9 +119,11 @@ Family* NodePool::NewFamily(int siblings, bool isPlayerTurn, Family* parent, int
                                  static_cast<std::uint16_t>(capacity),
                                  isPlayerTurn,
                                  static_cast<std::uint8_t>(std::countr_zero(static_cast<unsigned>(lanes)))};
-  // Lanes without a child yet, and past the last, stay below every child.
+  // Every lane has a Node object, those past the capacity without
+  // children, so that a walk may read them all; lanes without a child yet,
+  // and past the last, stay below every child.
+  for (int i = 0; i < lanes; ++i) new (family->Nodes() + i) Node(i);
   std::fill_n(family->Ratios(), lanes, -1.0f);
-  for (int i = capacity; i < objects; ++i) new (family->Nodes() + i) Node();
   return family;
 }
 
@@ -139,15 +137,16 @@ Node* NodePool::New(bool isPlayerTurn) {
   Family* family = NewFamily(1, isPlayerTurn, nullptr, 0);
   family->count = 1;
   Recount(*family, 0);
-  Node* root = new (family->Nodes()) Node();
-  root->in = family;
-  return root;
+  return family->Nodes();
 }
 
 Node* Node::addChild(int line, bool isPlayerTurn, int siblings) {
   if (line < 0 || line > 0xFFFF) throw std::out_of_range("Drop4: a column out of range");
-  if (!children.family) children.family = in->pool->NewFamily(siblings, isPlayerTurn, in, Slot());
-  Family& family = *children.family;
+  if (!children.Of()) {
+    Family* made = In()->pool->NewFamily(siblings, isPlayerTurn, In(), Slot());
+    children.word |= reinterpret_cast<std::uintptr_t>(made);
+  }
+  Family& family = *children.Of();
   if (family.count >= family.capacity) throw std::length_error("Drop4: more children than possible drops");
   if (family.isPlayersTurn != isPlayerTurn) throw std::invalid_argument("Drop4: siblings made by both sides");
   int slot = family.count++;
@@ -156,9 +155,7 @@ Node* Node::addChild(int line, bool isPlayerTurn, int siblings) {
   // whose estimates send selection to the exact scores.
   family.Ratios()[slot] = std::numeric_limits<float>::quiet_NaN();
   family.Roots()[slot] = 0.0f;
-  Node* child = new (family.Nodes() + slot) Node();
-  child->in = &family;
-  return child;
+  return family.Nodes() + slot;
 }
 
 Node* Node::SelectNodeToExpand(int nbSimulation, Field& f) { return SelectOn(nbSimulation, f); }
@@ -171,11 +168,12 @@ void Node::BackPropagate(bool playersVictory) { BackPropagateOn(playersVictory);
 int Node::MostSelectedMove() const {
   int move = -1;
   double bestRatio = -1;
+  const Family* family = children.Of();
   for (int i = 0; i < children.size(); ++i) {
-    double ratio = static_cast<double>(children.family->Wins()[i]) / children.family->Plays()[i];
+    double ratio = static_cast<double>(family->Wins()[i]) / family->Plays()[i];
     if (ratio > bestRatio) {
       bestRatio = ratio;
-      move = children.family->Columns()[i];
+      move = family->Columns()[i];
     }
   }
   return move;

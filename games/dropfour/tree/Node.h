@@ -22,10 +22,9 @@ struct SelectionScale;
 //
 // A node's counts live with those of its siblings: the children of a node
 // are one family (tree/Family.h), a block made when the first child is
-// added, with room for every drop possible there. It starts with what
-// selection compares, the children's play counts side by side and then
-// their win counts, followed by the Node objects, which hold only where
-// their own counts and their own children are.
+// added, with room for every drop possible there. It holds the children's
+// Node objects, one word each, then their columns, what selection compares
+// and their play and win counts side by side.
 class Node {
  public:
   // The children with the column of the drop that leads to each, in the
@@ -54,16 +53,25 @@ class Node {
       int slot = 0;
     };
 
-    Iterator begin() const { return {family, 0}; }
-    Iterator end() const { return {family, size()}; }
+    Iterator begin() const { return {Of(), 0}; }
+    Iterator end() const { return {Of(), size()}; }
     int size() const;
     bool empty() const { return size() == 0; }
     // The child under `column`, or nullptr.
     Node* Find(int column) const;
+    // The family of the children; none before the first is added.
+    Family* Of() const { return reinterpret_cast<Family*>(word & FAMILY_BITS); }
 
    private:
     friend class Node;
-    Family* family = nullptr;
+    friend class NodePool;
+    // A Node is this one word: where its children's family is, in the low
+    // 48 bits (a user space address, below 2^48), and its own slot in its
+    // family in the high 16, from which it finds the family it is in.
+    static constexpr std::uint64_t FAMILY_BITS = (std::uint64_t{1} << 48) - 1;
+    static constexpr int SLOT_SHIFT = 48;
+    explicit Children(int slot) : word(static_cast<std::uint64_t>(slot) << SLOT_SHIFT) {}
+    std::uint64_t word;
   };
 
   Node(const Node&) = delete;
@@ -123,14 +131,13 @@ class Node {
 
  private:
   friend class NodePool;
-  Node() = default;
+  explicit Node(int slot) : children(slot) {}
 
-  int Slot() const;
-  Node* BestChild(double logOfSimulations) const;
-
+  int Slot() const { return static_cast<int>(children.word >> Children::SLOT_SHIFT); }
   // The family that holds this node's counts, its parent's children (or a
   // root's family of one).
-  Family* in = nullptr;
+  Family* In() const;
+  Node* BestChild(double logOfSimulations) const;
 };
 
 // Storage for the families of one tree. Families never move and live as

@@ -147,7 +147,7 @@ inline int BestSlot(const Family& family, const SelectionScale& scale) {
 }
 
 inline Node* Node::BestChild(double logOfSimulations) const {
-  const Family* family = children.family;
+  const Family* family = children.Of();
   if (!family || family->count == 0) return nullptr;
   return family->Nodes() + BestSlot(*family, SelectionScale(logOfSimulations));
 }
