@@ -87,13 +87,14 @@ class Bitboard {
     return std::countr_zero(open) / ACROSS;
   }
   // The index-th open column, ascending, that is not among `tried` (bit c
-  // for column c); −1 if there are not that many.
+  // for column c); −1 if there are not that many. The open cells of the
+  // other columns lose their lowest cell `index` times, with no branch.
   int UntriedColumn(std::uint64_t tried, int index) const {
-    for (std::uint64_t open = OpenCells(); open != 0; open &= open - 1) {
-      int column = std::countr_zero(open) / ACROSS;
-      if (((tried >> column) & 1) == 0 && index-- == 0) return column;
-    }
-    return -1;
+    std::uint64_t triedCells = 0;
+    for (int c = 0; c < COLUMNS; ++c) triedCells |= (0 - ((tried >> c) & 1)) & (COLUMN_CELLS << (c * ACROSS));
+    std::uint64_t cells = OpenCells() & ~triedCells;
+    for (int k = 0; k < COLUMNS - 1; ++k) cells &= cells - static_cast<std::uint64_t>(k < index);
+    return cells == 0 ? -1 : std::countr_zero(cells) / ACROSS;
   }
   // Whether the last drop made a line: tested when asked, since the walk
   // down a tree drops many pieces and asks only after the last.

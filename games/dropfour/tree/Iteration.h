@@ -101,16 +101,22 @@ Node* Node::ExpandOn(Position& f, Random& r) {
   if (untried <= 0) return this;
   // The columns below 64 that have a child, as bits.
   std::uint64_t tried = 0;
-  for (int i = 0; i < had; ++i) {
-    int column = family->Columns()[i];
-    if (column < 64) tried |= std::uint64_t{1} << column;
-  }
   // The index-th possible drop, in ascending columns, that has no child yet.
   int index = r.Below(untried);
   int line = -1;
   if constexpr (requires { f.UntriedColumn(tried, index); }) {
+    // Every column of a board of one word is below 16, and a family keeps
+    // a column for every lane, 0 past its children: all the lanes are
+    // read, those past the children masked off, with no branch to mispredict.
+    if (family)
+      for (int i = 0; i < family->Lanes(); ++i)
+        tried |= static_cast<std::uint64_t>(i < had) << family->Columns()[i];
     line = f.UntriedColumn(tried, index);
   } else {
+    for (int i = 0; i < had; ++i) {
+      int column = family->Columns()[i];
+      if (column < 64) tried |= std::uint64_t{1} << column;
+    }
     for (int k = 0; k < open; ++k) {
       int column = f.OpenColumn(k);
       bool hasChild = column < 64 ? ((tried >> column) & 1) != 0 : children.Find(column) != nullptr;
