@@ -39,6 +39,7 @@ bool ServiceClient::Connect(const ConnectionSettings& connectTo) {
   }
   ++epoch;
   settings = connectTo;
+  home = connectTo;
   connection = std::make_unique<Connection>(settings, arrivalSignal);
   state = ClientState::Connecting;
   return true;
@@ -120,7 +121,13 @@ bool ServiceClient::SetNickname(const std::string& nickname) {
 bool ServiceClient::SetPlayerProperties(const PropertyMap& properties) {
   pb::ClientMessage message;
   Wire::ToWire(properties, message.mutable_set_player_properties()->mutable_properties());
-  return Send(message);
+  if (!Send(message)) {
+    return false;
+  }
+  for (const auto& [key, value] : properties) {
+    ownProperties.insert_or_assign(key, value);
+  }
+  return true;
 }
 
 bool ServiceClient::JoinLobby() {
@@ -213,17 +220,17 @@ bool ServiceClient::SendEvent(int code, const Value& payload, Receivers receiver
   Wire::ToWire(payload, event->mutable_payload());
   event->set_receivers(receivers == Receivers::All ? pb::RECEIVERS_ALL : pb::RECEIVERS_OTHERS);
   if (room && state == ClientState::Reconnecting) {
-    Remember(message);
+    KeepSent(message);
     return true;
   }
   if (!SendToRoom(message)) {
     return false;
   }
-  Remember(message);
+  KeepSent(message);
   return true;
 }
 
-void ServiceClient::Remember(const pb::ClientMessage& message) {
+void ServiceClient::KeepSent(const pb::ClientMessage& message) {
   ++sentInRoom;
   recentSent.push_back(message.SerializeAsString());
   if (recentSent.size() > MAX_RESENT_EVENTS) {
@@ -239,6 +246,7 @@ bool ServiceClient::Send(const pb::ClientMessage& message) {
   if (state != ClientState::Connected) {
     return false;
   }
+  Remember(message);
   connection->Send(message);
   return true;
 }
@@ -270,6 +278,10 @@ void ServiceClient::Forget() {
   room.reset();
   localNumber = 0;
   ownNickname.clear();
+  ownProperties.clear();
+  lastRequest.reset();
+  redirecting = false;
+  followingRandom = false;
   place.reset();
   returning.reset();
   sentInRoom = 0;

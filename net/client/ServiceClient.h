@@ -18,6 +18,7 @@
 namespace zentoro::proto {
 class ClientMessage;
 class Failure;
+class Redirect;
 class RoomJoined;
 class ServerMessage;
 }  // namespace zentoro::proto
@@ -209,10 +210,17 @@ class ServiceClient {
   void SendRejoin();
   // Keeps an event sent in the current room until the server is known to
   // hold it, bounded as the room's log is.
-  void Remember(const zentoro::proto::ClientMessage& message);
+  void KeepSent(const zentoro::proto::ClientMessage& message);
   // After a rejoin: sends again what the server's log lacks of this
   // client's events in the room.
   void SendMissing(const zentoro::proto::RoomJoined& joined);
+  // Keeps a room request, to repeat it on another node after a redirect.
+  void Remember(const zentoro::proto::ClientMessage& message);
+  // Moves to the node the server named, says again who the player is and
+  // repeats the request there, or rejoins.
+  void OnRedirect(const zentoro::proto::Redirect& redirect);
+  // A redirect that cannot be followed fails the request it answered.
+  void FailRedirected(const std::string& why);
   template <typename Call>
   void Notify(Call call);
 
@@ -227,6 +235,17 @@ class ServiceClient {
 
   std::unique_ptr<Connection> connection;
   ConnectionSettings settings;
+  // Where Connect pointed; a reconnect that cannot reach the node of a
+  // redirect goes back there.
+  ConnectionSettings home;
+  // The last room request, and the redirects that answered it in a row.
+  std::shared_ptr<zentoro::proto::ClientMessage> lastRequest;
+  int redirects = 0;
+  // A connection opened by a redirect, until its welcome.
+  bool redirecting = false;
+  // A random join followed to a room by name: its failure is the random join's.
+  bool followingRandom = false;
+  PropertyMap ownProperties;
   TimeSource now = [] { return std::chrono::steady_clock::now(); };
   std::optional<RejoinInfo> place;
   std::optional<Return> returning;

@@ -42,7 +42,13 @@ void ServiceClient::AttemptFailed(const Ending& ending) {
   bool retry = ending.Cause == DisconnectCause::ConnectionLost || ending.Cause == DisconnectCause::Timeout ||
                ending.Cause == DisconnectCause::ConnectFailed || ending.Cause == DisconnectCause::UnknownHost;
   if (!retry || returning->NextAttempt >= returning->Deadline) {
-    GiveUp(ending);
+    return GiveUp(ending);
+  }
+  // The node a redirect led to may be gone; the next attempt asks where
+  // the first connection went, which knows where the room is now, if anywhere.
+  bool unreachable = ending.Cause == DisconnectCause::ConnectFailed || ending.Cause == DisconnectCause::UnknownHost;
+  if (unreachable) {
+    settings = home;
   }
 }
 
@@ -66,6 +72,7 @@ void ServiceClient::SendRejoin() {
   request->set_name(place->RoomName);
   request->set_token(place->Token);
   request->set_since(static_cast<std::uint32_t>(place->LastSeq));
+  Remember(message);
   connection->Send(message);
 }
 

@@ -53,7 +53,7 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
   switch (message.report_case()) {
     case pb::ServerMessage::kWelcome:
       // A reconnect is over only once the place is back.
-      if (returning) {
+      if (returning || std::exchange(redirecting, false)) {
         return;
       }
       state = ClientState::Connected;
@@ -61,7 +61,12 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
     case pb::ServerMessage::kError:
       return failed(&ServiceHandler::OnError, message.error());
     case pb::ServerMessage::kJoinRoomFailed:
+      if (std::exchange(followingRandom, false)) {
+        return failed(&ServiceHandler::OnRandomJoinFailed, message.join_room_failed());
+      }
       return failed(&ServiceHandler::OnRoomJoinFailed, message.join_room_failed());
+    case pb::ServerMessage::kRedirect:
+      return OnRedirect(message.redirect());
     case pb::ServerMessage::kCreateRoomFailed:
       return failed(&ServiceHandler::OnRoomCreateFailed, message.create_room_failed());
     case pb::ServerMessage::kJoinRandomFailed:
@@ -75,6 +80,7 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
       inLobby = false;
       return Notify([](ServiceHandler& h) { h.OnLobbyLeft(); });
     case pb::ServerMessage::kRoomJoined: {
+      followingRandom = false;
       room = FromWire(message.room_joined().room());
       localNumber = static_cast<int>(message.room_joined().your_number());
       if (message.room_joined().rejoined()) {

@@ -9,6 +9,7 @@
 #include "net/server/Checks.h"
 #include <boost/asio/post.hpp>
 
+#include "net/server/ClusterNode.h"
 #include "net/server/Room.h"
 #include "net/server/ServerThread.h"
 #include "net/server/Session.h"
@@ -98,6 +99,9 @@ void Hub::Handle(Session& session, const pb::ClientMessage& message) {
       break;
   }
   std::lock_guard lock(lobby);
+  if (cluster && cluster->Intercept(session, message)) {
+    return;
+  }
   switch (message.request_case()) {
     case pb::ClientMessage::kSetNickname:
       return OnSetNickname(session, message.set_nickname().nickname());
@@ -153,6 +157,9 @@ void Hub::Exit(Session& session) {
   }
   if (shuttingDown && sessions.empty() && onDrained) {
     std::exchange(onDrained, nullptr)();
+  }
+  if (cluster) {
+    cluster->Nudge();
   }
 }
 
@@ -309,7 +316,7 @@ void Hub::OnCreateRoom(Session& session, const std::string& name, const pb::Room
   Room& room = world.Create(roomName, capped, settings.Limits.MaxEmptyRoomMs,
                             {session.Client.OwnRooms, session.Client.AddressRooms}, *owner);
   if (room.IsPrivate()) {
-    room.SetCode(codes.Assign(&room));
+    room.SetCode(codes.Assign(&room, cluster ? cluster->ReservedCode(session) : std::string()));
     room.Rename("#" + room.Code());
   }
   if (owner == &session.Thread()) {
@@ -489,6 +496,10 @@ Census Hub::Count() {
     }
   }
   census.Draining = draining || shuttingDown;
+  if (cluster) {
+    census.Cluster = cluster->StateName();
+    census.ClusterMetrics = cluster->RenderMetrics();
+  }
   return census;
 }
 

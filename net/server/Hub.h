@@ -18,6 +18,7 @@
 
 namespace Net {
 
+class ClusterNode;
 class Room;
 class ServerThread;
 class Session;
@@ -54,6 +55,8 @@ class Hub {
   void AddThread(ServerThread& thread) { threads.push_back(&thread); }
   /// What every thread's sessions did, added up.
   void SumStats(Metrics& total) const;
+  /// Joins a cluster: the node sees every request first. Set before the server starts.
+  void SetCluster(ClusterNode* node) { cluster = node; }
 
  private:
   void OnHello(Session& session, const zentoro::proto::Hello& hello);
@@ -71,7 +74,12 @@ class Hub {
   // Gives the session a place in a room that matchmaking found for it.
   void Seat(Session& session, Room& room);
 
+  // The cluster reads the worlds and the drain holding the lobby lock.
+  friend class ClusterNode;
+  friend class ClusterRooms;
+
   LobbyMutex lobby;
+  ClusterNode* cluster = nullptr;
   std::vector<ServerThread*> threads;
   const ServerSettings& settings;
   ServerCounters& counters;

@@ -177,6 +177,7 @@ std::string RenderMetrics(const Metrics& m, const ServerCounters& counters, cons
   fmt::format_to(std::back_inserter(out), "zentoro_event_relay_seconds_sum {}\nzentoro_event_relay_seconds_count {}\n",
                  static_cast<double>(Read(m.RelayNanoseconds)) / 1e9, cumulative);
 
+  out += census.ClusterMetrics;
   auto [open, max] = Descriptors();
   One(out, "process_open_fds", "gauge", "Open file descriptors.", open);
   One(out, "process_max_fds", "gauge", "Soft limit of open file descriptors (0: unlimited).", max);
@@ -191,6 +192,10 @@ std::string RenderHealth(const Census& census) {
       {"connections", census.Connections},
       {"rooms", census.Rooms},
   };
+  // A node that lost the store still serves its own rooms and pairs locally.
+  if (!census.Cluster.empty()) {
+    health["cluster"] = census.Cluster;
+  }
   return health.dump() + "\n";
 }
 

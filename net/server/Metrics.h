@@ -26,6 +26,10 @@ struct Census {
   /// Rooms with two or more active players: the matches still running.
   std::size_t Matches = 0;
   bool Draining = false;
+  /// In a cluster: the link to the shared store ("connected", "connecting",
+  /// "unreachable"), and the cluster's lines for /metrics. Empty alone.
+  std::string Cluster;
+  std::string ClusterMetrics;
 };
 
 /// What one I/O thread of the server did since it started, for /metrics.

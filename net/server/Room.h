@@ -54,6 +54,9 @@ class Room {
   /// The world the room belongs to.
   World& Home() const { return world; }
   const PropertyMap& Properties() const { return properties; }
+  std::uint32_t MaxPlayers() const { return maxPlayers; }
+  /// The properties that random joins compare.
+  const std::vector<std::string>& LobbyProperties() const { return lobbyProperties; }
   /// Whether a random join with these expectations may pick this room.
   bool Matches(const PropertyMap& expected, std::uint32_t maxPlayers) const;
   /// Why a join by name is refused, if it is.

@@ -4,7 +4,10 @@
 
 namespace Net {
 
-std::string RoomCodes::Assign(Room* room) {
+std::string RoomCodes::Assign(Room* room, const std::string& wanted) {
+  if (!wanted.empty() && rooms.emplace(wanted, room).second) {
+    return wanted;
+  }
   // Codes stand for a right to join, so they are not drawn from a sequence
   // that one code would reveal.
   std::random_device entropy;

@@ -18,8 +18,9 @@ class RoomCodes {
  public:
 
   /// A fresh code for `room`, drawn from the system's entropy, taken by no
-  /// other room.
-  std::string Assign(Room* room);
+  /// other room; `wanted` instead when it is given and free (a code the
+  /// cluster has already reserved for this room).
+  std::string Assign(Room* room, const std::string& wanted = "");
   /// The room of a normalized code, or null.
   Room* Find(const std::string& code) const;
   /// The code is free again.

@@ -10,6 +10,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <spdlog/spdlog.h>
 
+#include "net/server/ClusterNode.h"
 #include "net/server/Hub.h"
 #include "net/server/Listener.h"
 #include "net/server/ServerThread.h"
@@ -62,6 +63,8 @@ class Server::Runtime {
   Hub hub;
   std::shared_ptr<Listener> listener;
   std::shared_ptr<Listener> metricsListener;
+  // Uses the hub, so it goes before it.
+  std::unique_ptr<ClusterNode> cluster;
 };
 
 Server::Server(ServerSettings settings) : settings(std::move(settings)) {}
@@ -100,6 +103,11 @@ std::uint16_t Server::Start() {
     spdlog::info("serving /metrics and /healthz on {}:{}", settings.BindAddress, metricsPort);
     runtime->metricsListener->Accept();
   }
+  if (!settings.Cluster.Store.empty()) {
+    runtime->cluster = std::make_unique<ClusterNode>(runtime->hub, settings, port);
+    runtime->hub.SetCluster(runtime->cluster.get());
+    runtime->cluster->Start();
+  }
   for (auto& worker : runtime->workers) {
     worker->thread.StartHeartbeat();
     worker->runner = std::thread([io = &worker->io] { io->run(); });
@@ -112,6 +120,10 @@ void Server::Stop() {
     return;
   }
   Runtime& r = *runtime;
+  // The node leaves the cluster first, so that no player is sent here any more.
+  if (r.cluster) {
+    r.cluster->Stop();
+  }
   boost::asio::post(r.First(), [&r] {
     r.listener->Stop();
     if (r.metricsListener) {

@@ -12,6 +12,10 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "net/cluster/StoreAddress.h"
+#include "net/cluster/StoreKeys.h"
+#include "net/server/ClusterAddress.h"
+
 namespace Net {
 
 namespace {
@@ -47,6 +51,9 @@ std::vector<Setting> Settings(ServerConfig& c, std::uint32_t& port, std::uint32_
       {"metrics-port", "serve /metrics on this port only, not on the game port; 0 picks a free one", nullptr, {},
        &metricsPort, 0, 65535, false},
       {"threads", "I/O threads; 0 runs one per processor", nullptr, {}, &s.Threads, 0, 1024},
+      {"redis", "join the cluster of nodes sharing this store, redis://HOST[:PORT][/DB]", &s.Cluster.Store},
+      {"node-id", "this node's id in the cluster (letters, digits, '.', '_', '-')", &s.Cluster.NodeId},
+      {"advertise", "HOST:PORT where players reach this node; port 0 means the bound port", &s.Cluster.Advertise},
       {"drain-seconds", "after SIGTERM, how long running matches may go on before the goodbye", nullptr, {},
        &c.DrainSeconds, 0, 86400},
       {"log-level", "least important log lines shown", &c.LogLevel,
@@ -268,6 +275,28 @@ std::optional<std::string> ApplyFile(const std::string& path, const std::vector<
   return json ? ApplyJson(path, text, settings, given) : ApplyKeyValues(path, text, settings, given);
 }
 
+// The three cluster settings go together; each is read as the cluster reads it.
+std::optional<std::string> CheckCluster(const ClusterSettings& cluster) {
+  if (cluster.Store.empty()) {
+    if (!cluster.NodeId.empty() || !cluster.Advertise.empty()) {
+      return std::string("--node-id and --advertise join a cluster and need --redis");
+    }
+    return std::nullopt;
+  }
+  std::string error;
+  Cluster::StoreAddress::Parse(cluster.Store, error);
+  if (!error.empty()) {
+    return "--redis: " + error;
+  }
+  if (!Cluster::StoreKeys::IsNodeId(cluster.NodeId)) {
+    return std::string("--node-id must be 1 to 64 letters, digits, '.', '_' or '-' with --redis");
+  }
+  if (!AdvertisedPort(cluster.Advertise)) {
+    return std::string("--advertise must be HOST:PORT (port 0 for the bound port) with --redis");
+  }
+  return std::nullopt;
+}
+
 ConfigOutcome Refusal(const std::string& message) {
   ConfigOutcome outcome;
   outcome.ExitCode = EXIT_USAGE;
@@ -355,6 +384,9 @@ ConfigOutcome ReadServerConfig(int argc, const char* const* argv, const Environm
     }
   }
 
+  if (auto error = CheckCluster(config.Settings.Cluster)) {
+    return Refusal(*error);
+  }
   config.Settings.Port = static_cast<std::uint16_t>(port);
   if (given.count("metrics-port") > 0) {
     config.Settings.MetricsPort = static_cast<std::uint16_t>(metricsPort);

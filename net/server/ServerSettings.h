@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/ServiceDefaults.h"
+#include "net/server/ClusterSettings.h"
 
 namespace Net {
 
@@ -72,6 +73,7 @@ struct ServerSettings {
   /// work runs one unless told otherwise.
   std::uint32_t Threads = 1;
   ServerLimits Limits;
+  ClusterSettings Cluster;
 };
 
 }  // namespace Net

@@ -50,6 +50,7 @@ class World {
   void Shutdown(ServerThread& owner);
   bool IsEmpty() const { return rooms.empty() && Sessions == 0; }
   std::size_t RoomCount() const { return rooms.size(); }
+  const std::vector<std::unique_ptr<Room>>& Rooms() const { return rooms; }
 
   /// Sessions whose hello named this world.
   int Sessions = 0;
