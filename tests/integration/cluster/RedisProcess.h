@@ -28,6 +28,7 @@ class RedisProcess {
   void Signal(int signal) const;
 
   int Port() const { return port; }
+  pid_t Pid() const { return pid; }
   const std::string& Error() const { return error; }
 
  private:
