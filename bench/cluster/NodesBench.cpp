@@ -189,6 +189,21 @@ std::vector<double> JoinTimes(const Cluster& cluster, int joinerNode, int rounds
   return times;
 }
 
+// Milliseconds from Connect to the welcome: what following a redirect
+// costs at least.
+std::vector<double> ConnectTimes(const Cluster& cluster, int rounds) {
+  std::vector<double> times;
+  for (int round = 0; round < rounds; ++round) {
+    Net::ServiceClient client;
+    auto start = Clock::now();
+    client.Connect(cluster.At(0));
+    if (Until({&client}, [&] { return client.IsConnected(); })) {
+      times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+  }
+  return times;
+}
+
 double Median(std::vector<double> values) { return Percentile(std::move(values), 0.5); }
 
 }  // namespace
@@ -244,5 +259,8 @@ int main(int argc, char** argv) {
   std::printf("  across nodes: p50 %.3f ms, p99 %.3f ms\n", Percentile(cross, 0.5), Percentile(cross, 0.99));
   std::printf("  added:        p50 %.3f ms, p99 %.3f ms\n", Percentile(cross, 0.5) - Percentile(local, 0.5),
               Percentile(cross, 0.99) - Percentile(local, 0.99));
+  std::vector<double> connects = ConnectTimes(two, options.LatencyRounds);
+  std::printf("  a new connection, to its welcome: p50 %.3f ms, p99 %.3f ms\n", Percentile(connects, 0.5),
+              Percentile(connects, 0.99));
   return 0;
 }

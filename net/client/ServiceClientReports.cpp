@@ -53,7 +53,7 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
   switch (message.report_case()) {
     case pb::ServerMessage::kWelcome:
       // A reconnect is over only once the place is back.
-      if (returning || std::exchange(redirecting, false)) {
+      if (std::exchange(redirecting, false) || returning) {
         return;
       }
       state = ClientState::Connected;

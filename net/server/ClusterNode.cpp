@@ -51,6 +51,7 @@ void ClusterNode::Start() {
       spdlog::info("the shared store answers: this node and its rooms are registered there");
     } else {
       spdlog::warn("the shared store cannot be reached ({}): pairing locally", link.LastError());
+      registered = false;
       rooms.Forget();
     }
   });

@@ -117,6 +117,8 @@ class ClusterNode {
   std::atomic<std::uint64_t> remotePairings{0};
   std::atomic<std::uint64_t> redirects{0};
   std::atomic<std::uint64_t> localFallbacks{0};
+  // Whether the last refresh or listing found this node registered; read
+  // by every thread, with the link's state.
   std::atomic<bool> registered{false};
   std::atomic<std::uint64_t> queuedRooms{0};
 };

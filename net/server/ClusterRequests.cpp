@@ -70,7 +70,7 @@ bool ClusterNode::Intercept(Session& session, const Message& message) {
       (name && CheckName("the room name", *name, settings.Limits))) {
     return false;
   }
-  if (!Registered()) {
+  if (!registered || link.State() != cluster::LinkState::Connected) {
     ++localFallbacks;
     return false;
   }
@@ -84,7 +84,8 @@ bool ClusterNode::Intercept(Session& session, const Message& message) {
     case Message::kJoinRandomRoom: {
       const pb::JoinRandomRoom& request = message.join_random_room();
       PropertyMap expected = Wire::FromWire(request.expected_properties());
-      if (world.FindRandom(expected, request.max_players()) || request.max_players() == 0) {
+      // Alone in the cluster, a node has nobody else's players to claim.
+      if (world.FindRandom(expected, request.max_players()) || request.max_players() == 0 || nodesSeen < 2) {
         return false;
       }
       cluster::QueueName queueName{here, GameTypeOf(request.max_players(), expected)};
