@@ -13,6 +13,12 @@
 #include <sstream>
 #include <thread>
 
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
 namespace NodesBench {
 
 NodeProcess::NodeProcess(const std::vector<std::string>& flags, const std::string& cpus, const std::string& logFile) {
@@ -55,6 +61,30 @@ NodeProcess::~NodeProcess() {
     int status = 0;
     waitpid(pid, &status, 0);
   }
+}
+
+double Sample(std::uint16_t port, const std::string& name) {
+  namespace http = boost::beast::http;
+  boost::asio::io_context io;
+  boost::beast::tcp_stream stream(io);
+  boost::system::error_code ec;
+  stream.connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
+  http::request<http::empty_body> request{http::verb::get, "/metrics", 11};
+  request.set(http::field::host, "127.0.0.1");
+  http::write(stream, request, ec);
+  boost::beast::flat_buffer buffer;
+  http::response<http::string_body> response;
+  http::read(stream, buffer, response, ec);
+  if (ec) {
+    return -1;
+  }
+  std::istringstream lines(response.body());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(name + " ", 0) == 0) {
+      return std::stod(line.substr(name.size() + 1));
+    }
+  }
+  return -1;
 }
 
 void Pin(pid_t pid, int cpu) {

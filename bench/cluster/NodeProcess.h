@@ -27,6 +27,10 @@ class NodeProcess {
   std::uint16_t port = 0;
 };
 
+/// One series of the /metrics of the server on `port`, as `name`; -1 when
+/// it is not there.
+double Sample(std::uint16_t port, const std::string& name);
+
 /// Pins a running process's main thread to one processor.
 void Pin(pid_t pid, int cpu);
 

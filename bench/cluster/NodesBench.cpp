@@ -71,6 +71,15 @@ class Cluster {
     std::filesystem::remove_all(folder);
   }
 
+  /// A series of /metrics added up over the nodes.
+  double Total(const std::string& name) const {
+    double total = 0;
+    for (const auto& node : nodes) {
+      total += std::max(0.0, Sample(node->Port(), name));
+    }
+    return total;
+  }
+
   Net::ConnectionSettings At(int i) const {
     Net::ConnectionSettings settings;
     settings.Host = "127.0.0.1";
@@ -123,6 +132,10 @@ double PairingsPerSecond(const Cluster& cluster, int count, const Options& optio
   double rate = Rate(counts.Pairings, options.Seconds);
   drivers.Stop();
   failures += counts.Failures;
+  double all = cluster.Total("zentoro_pairings_total");
+  if (count > 1 && all > 0) {
+    std::printf("  %.0f%% of the pairings across nodes\n", 100 * cluster.Total("zentoro_cluster_remote_pairings_total") / all);
+  }
   return rate;
 }
 
@@ -215,6 +228,11 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     options.Rounds = std::max(1, std::atoi(argv[1]));
   }
+  // A second argument runs that many nodes only, for a profile.
+  std::vector<int> counts = {0, 1, 2, 4};
+  if (argc > 2) {
+    counts = {std::max(0, std::atoi(argv[2]))};
+  }
   if (RedisProcess::Program().empty()) {
     std::fprintf(stderr, "redis-server is not installed\n");
     return 1;
@@ -230,7 +248,7 @@ int main(int argc, char** argv) {
   std::map<int, std::vector<double>> pairings, events;
   std::uint64_t failures = 0;
   for (int round = 1; round <= options.Rounds; ++round) {
-    for (int count : {0, 1, 2, 4}) {
+    for (int count : counts) {
       Cluster cluster(count);
       int nodes = std::max(count, 1);
       double paired = PairingsPerSecond(cluster, nodes, options, failures);
@@ -244,7 +262,7 @@ int main(int argc, char** argv) {
   }
   std::printf("\nmedians over %d rounds (disconnects: %llu)\n", options.Rounds,
               static_cast<unsigned long long>(failures));
-  for (int count : {0, 1, 2, 4}) {
+  for (int count : counts) {
     int nodes = std::max(count, 1);
     std::printf("%d node(s)%s: %.0f pairings/s (%.2fx of one node), %.0f events/s (%.0f per node)\n", nodes,
                 count == 0 ? " alone" : "", Median(pairings[count]), Median(pairings[count]) / Median(pairings[1]),

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +110,14 @@ class ClusterNode {
   // to the hub unseen, and the codes reserved for private rooms being made.
   std::unordered_set<const Session*> passing;
   std::unordered_map<const Session*, std::string> reserved;
+
+  // Queues where a claim found nobody, until when they are not asked again:
+  // random joins meanwhile are served locally, as on a lone node. Every
+  // random join that finds no room here would otherwise cost the store a
+  // claim, and most find nobody elsewhere either.
+  std::mutex emptyMutex;
+  std::unordered_map<std::string, std::chrono::steady_clock::time_point> emptyQueues;
+  static constexpr auto EMPTY_QUEUE_PAUSE = std::chrono::milliseconds(5);
 
   // The live nodes' addresses by id, from the last listing; cluster thread only.
   std::map<std::string, std::string> nodes;

@@ -27,6 +27,10 @@ constexpr int CLAIM_TRIES = 3;
 // Codes drawn before a private room takes a code held by this node alone.
 constexpr int CODE_TRIES = 5;
 
+std::string QueueText(const cluster::QueueName& queue) {
+  return cluster::StoreKeys::Queue(queue.World, queue.GameType);
+}
+
 std::string DrawCode() {
   std::random_device entropy;
   std::uniform_int_distribution<std::size_t> pick(0, RoomCode::ALPHABET.size() - 1);
@@ -89,6 +93,13 @@ bool ClusterNode::Intercept(Session& session, const Message& message) {
         return false;
       }
       cluster::QueueName queueName{here, GameTypeOf(request.max_players(), expected)};
+      {
+        std::lock_guard lock(emptyMutex);
+        auto empty = emptyQueues.find(QueueText(queueName));
+        if (empty != emptyQueues.end() && std::chrono::steady_clock::now() < empty->second) {
+          return false;
+        }
+      }
       return later([=, this] { PairElsewhere(weak, queueName, message, CLAIM_TRIES); });
     }
     case Message::kJoinRoom:
@@ -129,6 +140,10 @@ bool ClusterNode::Intercept(Session& session, const Message& message) {
 
 void ClusterNode::PairElsewhere(Weak session, cluster::QueueName queueName, Message message, int tries) {
   queue.Claim(queueName, [=, this](cluster::Result<std::optional<cluster::QueueClaim>> claimed) {
+    if (claimed.Ok() && !claimed.Value) {
+      std::lock_guard lock(emptyMutex);
+      emptyQueues[QueueText(queueName)] = std::chrono::steady_clock::now() + EMPTY_QUEUE_PAUSE;
+    }
     if (!claimed.Ok() || !claimed.Value) {
       return ServeLocally(session, message);
     }
