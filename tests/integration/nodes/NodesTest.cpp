@@ -87,6 +87,25 @@ TEST_F(NodesTest, ARoomIsReachedByNameFromAnyNodeAndItsNameIsTheClustersOnce) {
   third->WaitFor(Kind::RoomCreated);
 }
 
+TEST_F(NodesTest, ARejoinAskedOfAnotherNodeIsSentToTheRoomAndGetsTheMissedEvents) {
+  auto owner = Connected(At(0), "owner");
+  NetTest::Create(*owner, "long-match", GameRoom(60000));
+  auto guest = Connected(At(1), "guest");
+  NetTest::Join(*guest, "long-match");
+  std::optional<Net::RejoinInfo> place = guest->Client.Rejoinable();
+  ASSERT_TRUE(place);
+  guest->Client.Disconnect();
+  owner->WaitFor(Kind::PlayerLeft);
+  owner->Client.SendEvent(5, Net::Value(55));
+
+  // The app asks the node it knows, which is not the room's.
+  auto back = std::make_unique<NetTest::TestClient>();
+  ASSERT_TRUE(back->Client.Rejoin(At(2), place->RoomName, place->Token, place->LastSeq));
+  EXPECT_EQ(back->WaitFor(Kind::RoomRejoined).Count, 1);
+  EXPECT_EQ(back->WaitFor(Kind::Event).Payload, Net::Value(55));
+  EXPECT_EQ(owner->WaitFor(Kind::PlayerReturned).Player.Nickname, "guest");
+}
+
 TEST_F(NodesTest, TwoNodesRacingForOneWaitingPlayerNeverBothGetIt) {
   constexpr int ROUNDS = 25;
   for (int round = 0; round < ROUNDS; ++round) {
