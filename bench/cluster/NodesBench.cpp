@@ -131,6 +131,8 @@ double PairingsPerSecond(const Cluster& cluster, int count, const Options& optio
   }
   double rate = Rate(counts.Pairings, options.Seconds);
   drivers.Stop();
+  // The clients go before the drivers, whose signals they call.
+  seekers.clear();
   failures += counts.Failures;
   double all = cluster.Total("zentoro_pairings_total");
   if (count > 1 && all > 0) {
@@ -165,6 +167,7 @@ double EventsPerSecond(const Cluster& cluster, int count, const Options& options
   Drivers drivers(clients, 8);
   double rate = Rate(counts.Events, options.Seconds);
   drivers.Stop();
+  relayers.clear();
   failures += counts.Failures;
   return rate;
 }
@@ -230,8 +233,12 @@ int main(int argc, char** argv) {
   }
   // A second argument runs that many nodes only, for a profile.
   std::vector<int> counts = {0, 1, 2, 4};
-  if (argc > 2) {
-    counts = {std::max(0, std::atoi(argv[2]))};
+  if (argc > 2 && std::atoi(argv[2]) >= 0) {
+    counts = {std::atoi(argv[2])};
+  }
+  // A third sets the players looking for an opponent on each node.
+  if (argc > 3) {
+    options.SeekersPerNode = std::max(2, std::atoi(argv[3]));
   }
   if (RedisProcess::Program().empty()) {
     std::fprintf(stderr, "redis-server is not installed\n");
