@@ -21,6 +21,8 @@ class NodeProcess {
 
   /// 0 if it did not start.
   std::uint16_t Port() const { return port; }
+  /// Processor time (user and system) used so far, in seconds.
+  double CpuSeconds() const;
 
  private:
   pid_t pid = -1;

@@ -71,6 +71,16 @@ class Cluster {
     std::filesystem::remove_all(folder);
   }
 
+  /// Processor time of all nodes so far, in seconds.
+  double CpuSeconds() const {
+    double total = 0;
+    for (const auto& node : nodes) {
+      total += node->CpuSeconds();
+    }
+    return total;
+  }
+  std::size_t Count() const { return nodes.size(); }
+
   /// A series of /metrics added up over the nodes.
   double Total(const std::string& name) const {
     double total = 0;
@@ -108,11 +118,15 @@ bool Until(const std::vector<Net::ServiceClient*>& clients, const std::function<
   return true;
 }
 
-// Counted over `seconds` after a second of warming up.
-double Rate(const std::atomic<std::uint64_t>& counter, int seconds) {
+// Counted over `seconds` after a second of warming up; says how busy the
+// nodes were meanwhile.
+double Rate(const Cluster& cluster, const std::atomic<std::uint64_t>& counter, int seconds) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   std::uint64_t before = counter.load();
+  double cpu = cluster.CpuSeconds();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  double busy = (cluster.CpuSeconds() - cpu) / seconds / static_cast<double>(cluster.Count());
+  std::printf("  nodes busy %.0f%% of their processor\n", 100 * busy);
   return static_cast<double>(counter.load() - before) / seconds;
 }
 
@@ -129,7 +143,7 @@ double PairingsPerSecond(const Cluster& cluster, int count, const Options& optio
   for (int i = 0; i < static_cast<int>(seekers.size()); ++i) {
     seekers[i]->Client.Connect(cluster.At(i));
   }
-  double rate = Rate(counts.Pairings, options.Seconds);
+  double rate = Rate(cluster, counts.Pairings, options.Seconds);
   drivers.Stop();
   // The clients go before the drivers, whose signals they call.
   seekers.clear();
@@ -165,7 +179,7 @@ double EventsPerSecond(const Cluster& cluster, int count, const Options& options
     relayers.push_back(std::move(second));
   }
   Drivers drivers(clients, 8);
-  double rate = Rate(counts.Events, options.Seconds);
+  double rate = Rate(cluster, counts.Events, options.Seconds);
   drivers.Stop();
   relayers.clear();
   failures += counts.Failures;

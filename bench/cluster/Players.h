@@ -52,7 +52,7 @@ class Seeker : public Player {
   void Tick(Clock::time_point now) override;
 
  private:
-  static constexpr auto RETRY = std::chrono::milliseconds(2);
+  static constexpr auto RETRY = std::chrono::milliseconds(20);
   void Look();
 
   Counts& counts;
