@@ -31,8 +31,10 @@ std::string QueueText(const cluster::QueueName& queue) {
   return cluster::StoreKeys::Queue(queue.World, queue.GameType);
 }
 
+// From the kernel's generator: the processor's seed source, the default,
+// is shared by the whole machine and slows down as more processes draw on it.
 std::string DrawCode() {
-  std::random_device entropy;
+  std::random_device entropy("/dev/urandom");
   std::uniform_int_distribution<std::size_t> pick(0, RoomCode::ALPHABET.size() - 1);
   std::string code;
   for (std::size_t i = 0; i < RoomCode::LENGTH; ++i) {
