@@ -57,7 +57,10 @@ bool ClusterNode::Intercept(Session& session, const Message& message) {
     case Message::kJoinRoomByCode:
       break;
     case Message::kCreateRoom:
-      name = &message.create_room().name();
+      // A private room's name is made of its code; the one asked for is not used.
+      if (!message.create_room().options().private_room()) {
+        name = &message.create_room().name();
+      }
       break;
     case Message::kJoinRoom:
       name = &message.join_room().name();
@@ -128,7 +131,7 @@ bool ClusterNode::Intercept(Session& session, const Message& message) {
       }
       return later([=, this] { CreateHere(weak, here, message, true); });
     case Message::kCreateRoom:
-      if (message.create_room().options().private_room()) {
+      if (!name) {
         return later([=, this] { ReserveCode(weak, here, message, CODE_TRIES); });
       }
       if (world.Find(*name)) {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ClusterFixture.h"
 #include "HttpProbe.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -67,6 +68,21 @@ std::string NodesTest::ClusterState(int i) const {
 
 double NodesTest::Metric(int i, const std::string& series) const {
   return ServerTest::Sample(ServerTest::HttpRequest(nodes[i].Port, "/metrics").Body, series);
+}
+
+long long NodesTest::KeysLike(const std::string& pattern) const {
+  namespace cluster = Net::Cluster;
+  boost::asio::io_context io;
+  cluster::StoreLink link(io, {"127.0.0.1", redis->Port(), 0});
+  link.Start();
+  if (!cluster::DriveUntil(io, [&] { return link.State() == cluster::LinkState::Connected; })) {
+    return -1;
+  }
+  std::optional<cluster::StoreReply> reply;
+  link.Send({"KEYS", pattern}, [&](cluster::StoreReply answer) { reply = std::move(answer); });
+  cluster::DriveUntil(io, [&] { return reply.has_value(); });
+  bool listed = reply && reply->Type == cluster::StoreReply::Kind::Array;
+  return listed ? static_cast<long long>(reply->Items.size()) : -1;
 }
 
 Net::RoomOptions GameRoom(int playerTtlMs) {

@@ -37,6 +37,8 @@ class NodesTest : public ::testing::Test {
   std::string ClusterState(int i) const;
   /// One series of the node's /metrics.
   double Metric(int i, const std::string& series) const;
+  /// How many keys of the store match a pattern; -1 if it did not answer.
+  long long KeysLike(const std::string& pattern) const;
 
   std::unique_ptr<RedisProcess> redis;
   std::vector<Node> nodes;

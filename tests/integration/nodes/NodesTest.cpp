@@ -59,6 +59,9 @@ TEST_F(NodesTest, AFriendCodeMadeOnOneNodeIsJoinedFromAnother) {
   friendly->WaitFor(Kind::RoomJoined);
   EXPECT_EQ(friendly->Client.CurrentRoom()->Code, code);
   EXPECT_EQ(host->WaitFor(Kind::PlayerEntered).Player.Nickname, "friend");
+  // The code was the store's before the room was made: the one drawn is
+  // the one the room has, and no other is held.
+  EXPECT_EQ(KeysLike("zentoro:code:*"), 1);
 
   // A code that opens nothing anywhere is refused as on a lone server.
   auto stranger = Connected(At(1));
