@@ -37,6 +37,31 @@ void ByCode(std::string& out, const char* name, const char* help, const Counters
   }
 }
 
+template <std::size_t N>
+void Observe(const std::array<std::int64_t, N>& bounds, std::array<Metrics::Counter, N + 1>& buckets,
+             Metrics::Counter& sum, std::chrono::nanoseconds took) {
+  std::size_t bucket = 0;
+  while (bucket < bounds.size() && took.count() > bounds[bucket]) {
+    ++bucket;
+  }
+  Metrics::Add(buckets[bucket]);
+  Metrics::Add(sum, static_cast<std::uint64_t>(std::max<std::int64_t>(took.count(), 0)));
+}
+
+template <std::size_t N>
+void Histogram(std::string& out, const char* name, const char* help, const std::array<std::int64_t, N>& bounds,
+               const std::array<Metrics::Counter, N + 1>& buckets, const Metrics::Counter& sum) {
+  Head(out, name, "histogram", help);
+  std::uint64_t cumulative = 0;
+  for (std::size_t i = 0; i < buckets.size(); ++i) {
+    cumulative += Read(buckets[i]);
+    std::string bound = i < bounds.size() ? fmt::format("{}", static_cast<double>(bounds[i]) / 1e9) : "+Inf";
+    fmt::format_to(std::back_inserter(out), "{}_bucket{{le=\"{}\"}} {}\n", name, bound, cumulative);
+  }
+  fmt::format_to(std::back_inserter(out), "{}_sum {}\n{}_count {}\n", name, static_cast<double>(Read(sum)) / 1e9,
+                 name, cumulative);
+}
+
 // Descriptors in use and the soft limit; the limit is 0 where it cannot be read.
 std::pair<std::uint64_t, std::uint64_t> Descriptors() {
   std::error_code ec;
@@ -80,14 +105,9 @@ void Metrics::CountSent(const pb::ServerMessage& message) {
   }
 }
 
-void Metrics::ObserveRelay(std::chrono::nanoseconds took) {
-  std::size_t bucket = 0;
-  while (bucket < RELAY_BUCKETS.size() && took.count() > RELAY_BUCKETS[bucket]) {
-    ++bucket;
-  }
-  Add(RelayBuckets[bucket]);
-  Add(RelayNanoseconds, static_cast<std::uint64_t>(std::max<std::int64_t>(took.count(), 0)));
-}
+void Metrics::ObserveRelay(std::chrono::nanoseconds took) { Observe(RELAY_BUCKETS, RelayBuckets, RelayNanoseconds, took); }
+
+void Metrics::ObserveTurn(std::chrono::nanoseconds took) { Observe(TURN_BUCKETS, TurnBuckets, TurnNanoseconds, took); }
 
 void Metrics::AddTo(Metrics& total) const {
   auto add = [](Counter& into, const Counter& from) { Add(into, Read(from)); };
@@ -112,6 +132,8 @@ void Metrics::AddTo(Metrics& total) const {
   addAll(total.RefusalsByCode, RefusalsByCode);
   addAll(total.RelayBuckets, RelayBuckets);
   add(total.RelayNanoseconds, RelayNanoseconds);
+  addAll(total.TurnBuckets, TurnBuckets);
+  add(total.TurnNanoseconds, TurnNanoseconds);
 }
 
 std::string RenderMetrics(const Metrics& m, const ServerCounters& counters, const Census& census) {
@@ -164,18 +186,13 @@ std::string RenderMetrics(const Metrics& m, const ServerCounters& counters, cons
   One(out, "zentoro_received_bytes_total", "counter", "Payload bytes of the messages read.", Read(m.BytesIn));
   One(out, "zentoro_sent_bytes_total", "counter", "Payload bytes of the messages written.", Read(m.BytesOut));
 
-  Head(out, "zentoro_event_relay_seconds", "histogram",
-       "Time from reading an event's frame to having it queued for every receiver.");
-  std::uint64_t cumulative = 0;
-  for (std::size_t i = 0; i < m.RelayBuckets.size(); ++i) {
-    cumulative += Read(m.RelayBuckets[i]);
-    std::string bound =
-        i < Metrics::RELAY_BUCKETS.size() ? fmt::format("{}", static_cast<double>(Metrics::RELAY_BUCKETS[i]) / 1e9)
-                                          : "+Inf";
-    fmt::format_to(std::back_inserter(out), "zentoro_event_relay_seconds_bucket{{le=\"{}\"}} {}\n", bound, cumulative);
-  }
-  fmt::format_to(std::back_inserter(out), "zentoro_event_relay_seconds_sum {}\nzentoro_event_relay_seconds_count {}\n",
-                 static_cast<double>(Read(m.RelayNanoseconds)) / 1e9, cumulative);
+  Histogram(out, "zentoro_event_relay_seconds",
+            "Time from reading an event's frame to having it queued for every receiver.", Metrics::RELAY_BUCKETS,
+            m.RelayBuckets, m.RelayNanoseconds);
+  Histogram(out, "zentoro_loop_turn_seconds",
+            "Time an I/O thread spent in one piece of work (a read and its requests, a flush, a heartbeat tick) "
+            "while its other connections waited.",
+            Metrics::TURN_BUCKETS, m.TurnBuckets, m.TurnNanoseconds);
 
   out += census.ClusterMetrics;
   auto [open, max] = Descriptors();

@@ -46,6 +46,10 @@ struct Metrics {
   static constexpr std::array<std::int64_t, 12> RELAY_BUCKETS = {
       10'000, 25'000, 50'000, 100'000, 250'000, 500'000, 1'000'000, 2'500'000, 5'000'000, 10'000'000, 50'000'000,
       250'000'000};
+  /// Upper bounds, in nanoseconds, of the loop-turn buckets.
+  static constexpr std::array<std::int64_t, 12> TURN_BUCKETS = {
+      10'000, 50'000, 100'000, 250'000, 500'000, 1'000'000, 2'500'000, 5'000'000, 10'000'000, 25'000'000,
+      50'000'000, 250'000'000};
 
   Counter ConnectionsAccepted{0};
   std::array<Counter, static_cast<std::size_t>(Ending::Count)> Endings{};
@@ -67,6 +71,12 @@ struct Metrics {
   /// receiver; the last bucket counts everything slower.
   std::array<Counter, RELAY_BUCKETS.size() + 1> RelayBuckets{};
   Counter RelayNanoseconds{0};
+  /// Time the thread spent in one piece of work before it went back to its
+  /// event loop: a read and the requests it held, a flush of what was
+  /// queued, a heartbeat tick, a connection's arrival from another thread.
+  /// While one runs, every other connection of the thread waits.
+  std::array<Counter, TURN_BUCKETS.size() + 1> TurnBuckets{};
+  Counter TurnNanoseconds{0};
 
   static void Add(Counter& counter, std::uint64_t amount = 1) {
     counter.store(counter.load(std::memory_order_relaxed) + amount, std::memory_order_relaxed);
@@ -75,6 +85,7 @@ struct Metrics {
   /// Counts a report that the server sends to one client.
   void CountSent(const zentoro::proto::ServerMessage& message);
   void ObserveRelay(std::chrono::nanoseconds took);
+  void ObserveTurn(std::chrono::nanoseconds took);
   /// Adds every count to `total`'s, for the server's sum over its threads.
   void AddTo(Metrics& total) const;
 };

@@ -83,7 +83,7 @@ void Session::OnUpgraded(beast::error_code ec) {
     return Fail(ec, "handshake");
   }
   entered = true;
-  lastHeard = Clock::now();
+  silence.Heard(Clock::now());
   Metrics::Add(thread->Stats.ConnectionsAccepted);
   thread->Watch(*this);
   hub.Enter(*this);
@@ -104,6 +104,7 @@ void Session::OnReadable(beast::error_code ec) {
   if (ec) {
     return Fail(ec, "read");
   }
+  LoopTurn turn(thread->Stats);
   // One read per wake-up, so that a client that sends without pause takes
   // its turn with the others.
   std::span<std::uint8_t> into = thread->ReadBuffer();
@@ -117,8 +118,7 @@ void Session::OnReadable(beast::error_code ec) {
   }
   Metrics::Add(thread->Stats.BytesIn, got);
   if (!finishing) {
-    lastHeard = Clock::now();
-    pinged = false;
+    silence.Heard(Clock::now());
     reader.Feed(into.data(), got);
     if (!Dispatch()) {
       return;
@@ -245,14 +245,13 @@ void Session::Beat(Clock::time_point now) {
   if (ended || finishing) {
     return;
   }
-  auto keepAlive = std::chrono::milliseconds(hub.Settings().KeepAliveMs);
-  auto silent = now - lastHeard;
-  if (silent >= keepAlive) {
-    return Fail(beast::error::timeout, "heartbeat");
-  }
-  if (!pinged && silent >= keepAlive / 2) {
-    pinged = true;
-    Queue(Opcode::Ping, {});
+  switch (silence.Check(now, std::chrono::milliseconds(hub.Settings().KeepAliveMs))) {
+    case KeepAlive::Due::Drop:
+      return Fail(beast::error::timeout, "heartbeat");
+    case KeepAlive::Due::Ping:
+      return Queue(Opcode::Ping, {});
+    case KeepAlive::Due::Nothing:
+      return;
   }
 }
 
@@ -491,6 +490,7 @@ void Session::Arrive(ServerThread& to, boost::asio::ip::tcp::socket::protocol_ty
     thread = &to;
     inTransit = false;
   }
+  LoopTurn turn(to.Stats);
   socket.emplace(to.Io());
   messageDeadline.emplace(to.Io());
   closeDeadline.emplace(to.Io());
@@ -499,7 +499,7 @@ void Session::Arrive(ServerThread& to, boost::asio::ip::tcp::socket::protocol_ty
   if (!ec) {
     socket->non_blocking(true, ec);
   }
-  lastHeard = Clock::now();
+  silence.Heard(Clock::now());
   to.Watch(*this);
   std::exchange(onArrival, nullptr)(*this);
   if (ec) {

@@ -18,12 +18,12 @@
 #include "net/ErrorCode.h"
 #include "net/server/FrameReader.h"
 #include "net/server/Peer.h"
+#include "net/server/ServerThread.h"
 #include "proto/zentoro.pb.h"
 
 namespace Net {
 
 class Hub;
-class ServerThread;
 
 /// One client connection. The WebSocket layer answers the upgrade; from then
 /// on the session reads what the socket holds, takes the frames apart
@@ -31,7 +31,7 @@ class ServerThread;
 /// into one buffer, which goes out in one write; what is queued while that
 /// write is under way leaves in the next. Every way the connection can end
 /// leads to Fail, which tells the hub exactly once.
-class Session : public std::enable_shared_from_this<Session> {
+class Session : public std::enable_shared_from_this<Session>, public Heartbeat::Member {
  public:
   Session(boost::asio::ip::tcp::socket socket, Hub& hub, ServerThread& thread);
   ~Session();
@@ -48,7 +48,7 @@ class Session : public std::enable_shared_from_this<Session> {
 
   /// For the heartbeat: pings a client silent for half the keep-alive time,
   /// drops one silent for all of it.
-  void Beat(std::chrono::steady_clock::time_point now);
+  void Beat(std::chrono::steady_clock::time_point now) override;
   /// Writes what is queued, unless a write is under way.
   void Flush();
   /// Once the request being handled is done, the connection goes over to
@@ -66,8 +66,6 @@ class Session : public std::enable_shared_from_this<Session> {
   const std::string& Host() const { return host; }
 
   Peer Client;
-  /// The session's place among those its thread's heartbeat visits.
-  std::size_t WatchIndex = 0;
 
  private:
   void OnUpgraded(boost::beast::error_code ec);
@@ -122,8 +120,7 @@ class Session : public std::enable_shared_from_this<Session> {
   std::size_t writingBytes = 0;
   bool writeUnderWay = false;
   bool flushPending = false;
-  std::chrono::steady_clock::time_point lastHeard;
-  bool pinged = false;
+  KeepAlive silence;
   std::optional<boost::asio::steady_timer> messageDeadline;
   std::optional<boost::asio::steady_timer> closeDeadline;
   // The message the deadline runs for, by the reader's count; 0 for none.
