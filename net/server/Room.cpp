@@ -18,7 +18,10 @@ namespace {
 // 128 bits from the system's entropy, as 32 hexadecimal digits: a token is
 // a right to a place, so nothing about one tells another.
 std::string NewToken() {
-  std::random_device entropy;
+  // Made once per thread: making one asks the processor what it offers,
+  // which is slow (most of all in a virtual machine) and was a tenth of
+  // what a pairing cost.
+  thread_local std::random_device entropy;
   std::string token;
   for (int i = 0; i < 4; ++i) {
     token += fmt::format("{:08x}", static_cast<std::uint32_t>(entropy()));

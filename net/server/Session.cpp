@@ -29,17 +29,6 @@ constexpr std::uint16_t CLOSE_TOO_BIG = 1009;
 // A write buffer that grew past this during a burst is given back afterwards.
 constexpr std::size_t KEPT_WRITE_CAPACITY = 16 * 1024;
 
-std::string HostOf(const boost::asio::ip::tcp::socket& socket) {
-  boost::system::error_code ec;
-  auto endpoint = socket.remote_endpoint(ec);
-  return ec ? std::string("unknown peer") : endpoint.address().to_string();
-}
-
-std::string AddressOf(const boost::asio::ip::tcp::socket& socket) {
-  boost::system::error_code ec;
-  auto endpoint = socket.remote_endpoint(ec);
-  return ec ? std::string("unknown peer") : endpoint.address().to_string() + ":" + std::to_string(endpoint.port());
-}
 
 bool WouldBlock(const boost::system::error_code& ec) {
   return ec == boost::asio::error::would_block || ec == boost::asio::error::try_again;
@@ -55,12 +44,13 @@ Session::Session(boost::asio::ip::tcp::socket socket, Hub& hub, ServerThread& th
       reader(hub.Settings().Limits.MaxMessageBytes, hub.Settings().Limits.MaxFramesPerMessage),
       messageDeadline(std::in_place, thread.Io()),
       closeDeadline(std::in_place, thread.Io()) {
-  address = AddressOf(*this->socket);
-  host = HostOf(*this->socket);
+  boost::system::error_code ec;
+  auto peer = this->socket->remote_endpoint(ec);
+  host = ec ? std::string("unknown peer") : peer.address().to_string();
+  address = ec ? host : host + ":" + std::to_string(peer.port());
   // A report goes out as soon as it is written; waiting for the client's
   // delayed ack of the one before would hold it back.
-  boost::system::error_code ignored;
-  this->socket->set_option(boost::asio::ip::tcp::no_delay(true), ignored);
+  this->socket->set_option(boost::asio::ip::tcp::no_delay(true), ec);
 }
 
 Session::~Session() = default;
