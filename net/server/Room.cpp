@@ -1,6 +1,10 @@
 #include "net/server/Room.h"
 
+#include <sys/random.h>
+
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <random>
 
 #include <spdlog/spdlog.h>
@@ -16,15 +20,19 @@ namespace pb = zentoro::proto;
 namespace {
 
 // 128 bits from the system's entropy, as 32 hexadecimal digits: a token is
-// a right to a place, so nothing about one tells another.
+// a right to a place, so nothing about one tells another. One call to the
+// system's pool: the processor's own entropy instruction, which
+// std::random_device uses, is slow and shared by every core, and a token is
+// drawn holding the lobby lock.
 std::string NewToken() {
-  // Made once per thread: making one asks the processor what it offers,
-  // which is slow (most of all in a virtual machine) and was a tenth of
-  // what a pairing cost.
-  thread_local std::random_device entropy;
+  std::array<std::uint32_t, 4> words{};
+  if (getrandom(words.data(), sizeof words, 0) != static_cast<ssize_t>(sizeof words)) {
+    std::random_device entropy;
+    std::generate(words.begin(), words.end(), std::ref(entropy));
+  }
   std::string token;
-  for (int i = 0; i < 4; ++i) {
-    token += fmt::format("{:08x}", static_cast<std::uint32_t>(entropy()));
+  for (std::uint32_t word : words) {
+    token += fmt::format("{:08x}", word);
   }
   return token;
 }
