@@ -7,6 +7,7 @@
 
 #include "IdlePhase.h"
 #include "RelayClient.h"
+#include "ServerMetrics.h"
 
 namespace NetLoad {
 
@@ -17,6 +18,8 @@ constexpr auto SETUP_LIMIT = std::chrono::seconds(120);
 constexpr auto LEAD = std::chrono::milliseconds(50);
 // Events still on the way after the measurement; they are not counted.
 constexpr auto DRAIN = std::chrono::milliseconds(200);
+// A turn of the server's event loop this long holds up every connection of its thread.
+constexpr double LONG_TURN_SECONDS = 0.005;
 
 }  // namespace
 
@@ -107,14 +110,20 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate, const Soa
   if (soak) {
     result.WindowSeconds = soak->WindowSeconds;
     CpuSample windowFrom = from;
+    LoopTurns turnsFrom = ReadLoopTurns(server.Port());
     for (auto end = measureFrom; end < measureTo;) {
       end = std::min(measureTo, end + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(soak->WindowSeconds)));
       std::this_thread::sleep_until(end);
       CpuSample windowTo = Sample(server);
+      LoopTurns turnsTo = ReadLoopTurns(server.Port());
       result.WindowUsage.push_back(Between(windowFrom, windowTo, threads.Count()));
       result.WindowServerBytes.push_back(server.ResidentBytes());
+      result.WindowLoad.push_back(LoadAverage());
+      result.WindowLongTurns.push_back(turnsFrom.Over(turnsTo, LONG_TURN_SECONDS));
+      result.WindowSlowestTurn.push_back(turnsFrom.Slowest(turnsTo));
       windowFrom = windowTo;
+      turnsFrom = turnsTo;
     }
   }
   std::this_thread::sleep_until(measureTo);
@@ -175,10 +184,28 @@ void Report(const std::string& title, const RelayResult& r) {
               static_cast<unsigned long long>(r.Missing), static_cast<unsigned long long>(r.OutOfOrder));
 }
 
+namespace {
+
+// The slowest turn's bucket, as "≤ 2.5"; the last bucket has no bound.
+std::string SlowestText(double seconds) {
+  if (seconds == 0) {
+    return "-";
+  }
+  if (std::isinf(seconds)) {
+    return "over the last";
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "<= %g", seconds * 1000);
+  return text;
+}
+
+}  // namespace
+
 void ReportSoak(const RelayResult& r, double p999LimitMs, double maxLimitMs) {
   std::printf("soak: %d of %d idle connections open beside the pairs, windows of %.0f s\n", r.IdleOpen, r.IdleWanted,
               r.WindowSeconds);
-  std::printf("  window  relayed/s     p50 ms     p99 ms   p99.9 ms     max ms  server MiB  busy\n");
+  std::printf("  window  relayed/s     p50 ms     p99 ms   p99.9 ms     max ms  server MiB  busy  load  "
+              "turns>5ms  slowest turn ms\n");
   bool met = !r.Windows.empty();
   for (std::size_t w = 0; w < r.Windows.size(); ++w) {
     const LatencyHistogram& latency = r.Windows[w];
@@ -186,11 +213,14 @@ void ReportSoak(const RelayResult& r, double p999LimitMs, double maxLimitMs) {
     double max = latency.Percentile(1.0) / 1000;
     met = met && p999 < p999LimitMs && max < maxLimitMs;
     double seconds = std::min(r.WindowSeconds, r.Seconds - r.WindowSeconds * static_cast<double>(w));
-    std::printf("  %6zu %10.0f %10.3f %10.3f %10.3f %10.3f %11.1f %4.0f%%\n", w + 1,
+    bool sampled = w < r.WindowUsage.size();
+    std::printf("  %6zu %10.0f %10.3f %10.3f %10.3f %10.3f %11.1f %4.0f%% %5.1f %10llu %16s\n", w + 1,
                 static_cast<double>(r.WindowRelayed[w]) / seconds, latency.Percentile(0.5) / 1000,
                 latency.Percentile(0.99) / 1000, p999, max,
-                w < r.WindowServerBytes.size() ? static_cast<double>(r.WindowServerBytes[w]) / (1024.0 * 1024.0) : 0.0,
-                w < r.WindowUsage.size() ? r.WindowUsage[w].Server * 100 : 0.0);
+                sampled ? static_cast<double>(r.WindowServerBytes[w]) / (1024.0 * 1024.0) : 0.0,
+                sampled ? r.WindowUsage[w].Server * 100 : 0.0, sampled ? r.WindowLoad[w] : 0.0,
+                static_cast<unsigned long long>(sampled ? r.WindowLongTurns[w] : 0),
+                sampled ? SlowestText(r.WindowSlowestTurn[w]).c_str() : "");
   }
   std::printf("  p99.9 under %.0f ms and max under %.0f ms in every window: %s; missing %llu, out of order %llu, "
               "connections lost %d\n",

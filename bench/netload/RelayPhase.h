@@ -35,6 +35,11 @@ struct RelayResult {
   std::vector<std::uint64_t> WindowRelayed;
   std::vector<std::size_t> WindowServerBytes;
   std::vector<Busy> WindowUsage;
+  /// Per window: the machine's load average at its end, the server's loop
+  /// turns over 5 ms and the bound of its slowest turn's bucket (seconds).
+  std::vector<double> WindowLoad;
+  std::vector<std::uint64_t> WindowLongTurns;
+  std::vector<double> WindowSlowestTurn;
   double WindowSeconds = 0;
   int IdleWanted = 0;
   int IdleOpen = 0;
