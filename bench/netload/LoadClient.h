@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include <boost/asio/io_context.hpp>
@@ -20,8 +19,12 @@ enum class Transport { WebSocket, Framed };
 
 /// One connection speaking the protocol directly, on the thread of its I/O
 /// context: connects, upgrades, says hello and reads until the connection
-/// ends; requests are written in order, all that is queued in one write. A
-/// scenario derives from it and answers what arrives.
+/// ends. After the upgrade it reads and writes the socket itself: it reads
+/// all the socket holds and takes the frames apart (answering pings), and
+/// builds the frames of its requests into one buffer that leaves in one
+/// write, so that a request costs no allocation and the client stays cheap
+/// beside the server it loads. A scenario derives from it and answers what
+/// arrives.
 class LoadClient {
  public:
   LoadClient(boost::asio::io_context& io, boost::asio::ip::tcp::endpoint server,
@@ -52,24 +55,30 @@ class LoadClient {
   void OnConnect(boost::beast::error_code ec);
   void OnHandshake(boost::beast::error_code ec);
   void Read();
-  void OnRead(boost::beast::error_code ec, std::size_t bytes);
+  // Takes the whole messages out of the inbox; false once the connection has ended.
+  bool TakeMessages();
+  bool TakeFrames();
+  void Queue(std::uint8_t opcode, const char* payload, std::size_t size);
   void Write();
-  void CloseNow();
+  void ShutSending();
   void End(boost::beast::error_code ec);
   void Received(const char* data, std::size_t size);
-  void ReadFramed();
 
   Transport transport;
   boost::asio::ip::tcp::endpoint server;
+  // Used for the upgrade only; then its socket is read and written directly.
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws;
-  boost::beast::flat_buffer buffer;
-  std::deque<std::string> queue;
-  // Framed: what has arrived and not been taken. Both: the requests being written.
+  // What has arrived and not been taken.
   std::string inbox;
-  std::size_t writing = 0;
+  // Frames queued, and those being written.
+  std::string outbox;
+  std::string sending;
   bool open = false;
+  bool writing = false;
   bool welcomed = false;
   bool closing = false;
+  // The server's close frame came: its end of the connection follows.
+  bool closed = false;
   bool ended = false;
 };
 
