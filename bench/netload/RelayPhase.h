@@ -40,6 +40,8 @@ struct RelayResult {
   std::vector<double> WindowLoad;
   std::vector<std::uint64_t> WindowLongTurns;
   std::vector<double> WindowSlowestTurn;
+  /// Seconds the server's threads waited for a processor in each window.
+  std::vector<double> WindowWaiting;
   double WindowSeconds = 0;
   int IdleWanted = 0;
   int IdleOpen = 0;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -131,6 +132,20 @@ double ServerProcess::CpuSeconds() const {
   double user = 0, system = 0;
   fields >> user >> system;
   return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+double ServerProcess::WaitingSeconds() const {
+  std::error_code ec;
+  double waited = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    // Time on a processor, time waiting for one (nanoseconds), slices.
+    std::ifstream schedstat(task.path() / "schedstat");
+    unsigned long long running = 0, waiting = 0;
+    if (schedstat >> running >> waiting) {
+      waited += static_cast<double>(waiting) / 1e9;
+    }
+  }
+  return waited;
 }
 
 void ServerProcess::Stop() {

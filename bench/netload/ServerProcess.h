@@ -29,6 +29,10 @@ class ServerProcess {
   std::size_t ResidentBytes() const;
   /// Processor time (user and system) used so far, in seconds.
   double CpuSeconds() const;
+  /// Time its threads were ready to run but waited for a processor (the
+  /// scheduler's run-queue delay), in seconds: time the machine's other
+  /// work took from it.
+  double WaitingSeconds() const;
   /// SIGTERM, then waits for the exit: the server says goodbye to every
   /// client and closes their connections first.
   void Stop();

@@ -29,7 +29,6 @@ constexpr std::uint16_t CLOSE_TOO_BIG = 1009;
 // A write buffer that grew past this during a burst is given back afterwards.
 constexpr std::size_t KEPT_WRITE_CAPACITY = 16 * 1024;
 
-
 bool WouldBlock(const boost::system::error_code& ec) {
   return ec == boost::asio::error::would_block || ec == boost::asio::error::try_again;
 }

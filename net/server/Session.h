@@ -31,7 +31,7 @@ class Hub;
 /// into one buffer, which goes out in one write; what is queued while that
 /// write is under way leaves in the next. Every way the connection can end
 /// leads to Fail, which tells the hub exactly once.
-class Session : public std::enable_shared_from_this<Session>, public Heartbeat::Member {
+class Session final : public std::enable_shared_from_this<Session>, public Heartbeat::Member {
  public:
   Session(boost::asio::ip::tcp::socket socket, Hub& hub, ServerThread& thread);
   ~Session();
