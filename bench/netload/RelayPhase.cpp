@@ -1,5 +1,7 @@
 #include "RelayPhase.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -112,6 +114,7 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate, const Soa
     CpuSample windowFrom = from;
     LoopTurns turnsFrom = ReadLoopTurns(server.Port());
     double waitedFrom = server.WaitingSeconds();
+    double clientsWaitedFrom = RunQueueSeconds(getpid());
     for (auto end = measureFrom; end < measureTo;) {
       end = std::min(measureTo, end + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(soak->WindowSeconds)));
@@ -124,10 +127,13 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate, const Soa
       result.WindowLongTurns.push_back(turnsFrom.Over(turnsTo, LONG_TURN_SECONDS));
       result.WindowSlowestTurn.push_back(turnsFrom.Slowest(turnsTo));
       double waitedTo = server.WaitingSeconds();
+      double clientsWaitedTo = RunQueueSeconds(getpid());
       result.WindowWaiting.push_back(waitedTo - waitedFrom);
+      result.WindowClientsWaiting.push_back(clientsWaitedTo - clientsWaitedFrom);
       windowFrom = windowTo;
       turnsFrom = turnsTo;
       waitedFrom = waitedTo;
+      clientsWaitedFrom = clientsWaitedTo;
     }
   }
   std::this_thread::sleep_until(measureTo);
@@ -209,7 +215,7 @@ void ReportSoak(const RelayResult& r, double p999LimitMs, double maxLimitMs) {
   std::printf("soak: %d of %d idle connections open beside the pairs, windows of %.0f s\n", r.IdleOpen, r.IdleWanted,
               r.WindowSeconds);
   std::printf("  window  relayed/s     p50 ms     p99 ms   p99.9 ms     max ms  server MiB  busy  load  "
-              "waited ms  turns>5ms  slowest turn ms\n");
+              "waited ms (server clients)  turns>5ms  slowest turn ms\n");
   bool met = !r.Windows.empty();
   for (std::size_t w = 0; w < r.Windows.size(); ++w) {
     const LatencyHistogram& latency = r.Windows[w];
@@ -218,12 +224,12 @@ void ReportSoak(const RelayResult& r, double p999LimitMs, double maxLimitMs) {
     met = met && p999 < p999LimitMs && max < maxLimitMs;
     double seconds = std::min(r.WindowSeconds, r.Seconds - r.WindowSeconds * static_cast<double>(w));
     bool sampled = w < r.WindowUsage.size();
-    std::printf("  %6zu %10.0f %10.3f %10.3f %10.3f %10.3f %11.1f %4.0f%% %5.1f %10.1f %10llu %16s\n", w + 1,
+    std::printf("  %6zu %10.0f %10.3f %10.3f %10.3f %10.3f %11.1f %4.0f%% %5.1f %9.1f %9.1f %10llu %16s\n", w + 1,
                 static_cast<double>(r.WindowRelayed[w]) / seconds, latency.Percentile(0.5) / 1000,
                 latency.Percentile(0.99) / 1000, p999, max,
                 sampled ? static_cast<double>(r.WindowServerBytes[w]) / (1024.0 * 1024.0) : 0.0,
                 sampled ? r.WindowUsage[w].Server * 100 : 0.0, sampled ? r.WindowLoad[w] : 0.0,
-                sampled ? r.WindowWaiting[w] * 1000 : 0.0,
+                sampled ? r.WindowWaiting[w] * 1000 : 0.0, sampled ? r.WindowClientsWaiting[w] * 1000 : 0.0,
                 static_cast<unsigned long long>(sampled ? r.WindowLongTurns[w] : 0),
                 sampled ? SlowestText(r.WindowSlowestTurn[w]).c_str() : "");
   }

@@ -40,8 +40,10 @@ struct RelayResult {
   std::vector<double> WindowLoad;
   std::vector<std::uint64_t> WindowLongTurns;
   std::vector<double> WindowSlowestTurn;
-  /// Seconds the server's threads waited for a processor in each window.
+  /// Seconds the server's threads, and the load generator's, waited for a
+  /// processor in each window.
   std::vector<double> WindowWaiting;
+  std::vector<double> WindowClientsWaiting;
   double WindowSeconds = 0;
   int IdleWanted = 0;
   int IdleOpen = 0;

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -81,6 +82,20 @@ LoopTurns ReadLoopTurns(std::uint16_t port) {
     turns.Counts.push_back(std::stoull(line.substr(line.find(' ', close) + 1)));
   }
   return turns;
+}
+
+double RunQueueSeconds(int pid) {
+  std::error_code ec;
+  double waited = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+    // Time on a processor, time waiting for one (nanoseconds), slices.
+    std::ifstream schedstat(task.path() / "schedstat");
+    unsigned long long running = 0, waiting = 0;
+    if (schedstat >> running >> waiting) {
+      waited += static_cast<double>(waiting) / 1e9;
+    }
+  }
+  return waited;
 }
 
 double LoadAverage() {

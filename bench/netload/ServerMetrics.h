@@ -24,6 +24,10 @@ struct LoopTurns {
 /// (the reference relays have none).
 LoopTurns ReadLoopTurns(std::uint16_t port);
 
+/// Time the threads of process `pid` were ready to run but waited for a
+/// processor (the scheduler's run-queue delay), in seconds.
+double RunQueueSeconds(int pid);
+
 /// The system's load average over the last minute.
 double LoadAverage();
 

@@ -1,5 +1,7 @@
 #include "ServerProcess.h"
 
+#include "ServerMetrics.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -8,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <regex>
@@ -134,19 +135,7 @@ double ServerProcess::CpuSeconds() const {
   return (user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-double ServerProcess::WaitingSeconds() const {
-  std::error_code ec;
-  double waited = 0;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    // Time on a processor, time waiting for one (nanoseconds), slices.
-    std::ifstream schedstat(task.path() / "schedstat");
-    unsigned long long running = 0, waiting = 0;
-    if (schedstat >> running >> waiting) {
-      waited += static_cast<double>(waiting) / 1e9;
-    }
-  }
-  return waited;
-}
+double ServerProcess::WaitingSeconds() const { return RunQueueSeconds(pid); }
 
 void ServerProcess::Stop() {
   if (pid <= 0) {
