@@ -54,9 +54,10 @@ void RunComparison(const Scenario& scenario, const References& references, int r
         target.Rates.push_back(result.RelayedPerSecond());
         target.P99s.push_back(result.Latency.Percentile(0.99) / 1000);
         target.Busy.push_back(result.Usage.Server);
-        std::printf("  window %d, round %d, %-15s %9.0f relayed/s, p99 %7.3f ms, server %3.0f%% busy, clients %3.0f%%%s\n",
+        std::printf("  window %d, round %d, %-15s %9.0f relayed/s, p99 %7.3f ms, server %3.0f%% busy (%.0f%% waiting), "
+                    "clients %3.0f%%%s\n",
                     window, round + 1, target.Name, result.RelayedPerSecond(), target.P99s.back(),
-                    result.Usage.Server * 100, result.Usage.Clients * 100,
+                    result.Usage.Server * 100, result.ServerWaiting * 100, result.Usage.Clients * 100,
                     result.Lost || result.Errors || result.ReadyPairs < result.Pairs ? " (pairs lost or refused)" : "");
         std::fflush(stdout);
       }
@@ -135,9 +136,11 @@ void RunScaling(const Scenario& scenario, int rounds) {
     for (auto [run, rates] : {std::pair{&one, &oneRates}, std::pair{&many, &manyRates}}) {
       RelayResult result = RunRelay(*run, run->Pairs, 0);
       rates->push_back(result.RelayedPerSecond());
-      std::printf("  round %d, %s: %9.0f relayed/s, p99 %7.3f ms, server %3.0f%% busy, clients %3.0f%%\n", round + 1,
-                  run == &one ? "1 thread " : "N threads", result.RelayedPerSecond(),
-                  result.Latency.Percentile(0.99) / 1000, result.Usage.Server * 100, result.Usage.Clients * 100);
+      std::printf("  round %d, %s: %9.0f relayed/s, p99 %7.3f ms, server %3.0f%% busy, %3.0f%% waiting for a "
+                  "processor, clients %3.0f%%\n",
+                  round + 1, run == &one ? "1 thread " : "N threads", result.RelayedPerSecond(),
+                  result.Latency.Percentile(0.99) / 1000, result.Usage.Server * 100, result.ServerWaiting * 100,
+                  result.Usage.Clients * 100);
       std::fflush(stdout);
     }
     ratios.push_back(oneRates.back() > 0 ? manyRates.back() / oneRates.back() : 0);

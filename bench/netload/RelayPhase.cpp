@@ -109,11 +109,12 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate, const Soa
   });
   std::this_thread::sleep_until(measureFrom);
   CpuSample from = Sample(server);
+  double waitedFrom = server.WaitingSeconds();
   if (soak) {
     result.WindowSeconds = soak->WindowSeconds;
     CpuSample windowFrom = from;
     LoopTurns turnsFrom = ReadLoopTurns(server.Port());
-    double waitedFrom = server.WaitingSeconds();
+    double windowWaitedFrom = waitedFrom;
     double clientsWaitedFrom = RunQueueSeconds(getpid());
     for (auto end = measureFrom; end < measureTo;) {
       end = std::min(measureTo, end + std::chrono::duration_cast<Clock::duration>(
@@ -128,11 +129,11 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate, const Soa
       result.WindowSlowestTurn.push_back(turnsFrom.Slowest(turnsTo));
       double waitedTo = server.WaitingSeconds();
       double clientsWaitedTo = RunQueueSeconds(getpid());
-      result.WindowWaiting.push_back(waitedTo - waitedFrom);
+      result.WindowWaiting.push_back(waitedTo - windowWaitedFrom);
       result.WindowClientsWaiting.push_back(clientsWaitedTo - clientsWaitedFrom);
       windowFrom = windowTo;
       turnsFrom = turnsTo;
-      waitedFrom = waitedTo;
+      windowWaitedFrom = waitedTo;
       clientsWaitedFrom = clientsWaitedTo;
     }
   }
@@ -140,6 +141,7 @@ RelayResult RunRelay(const Scenario& scenario, int pairs, double rate, const Soa
   CpuSample to = Sample(server);
   result.Usage = Between(from, to, threads.Count());
   result.Seconds = std::chrono::duration<double>(measureTo - measureFrom).count();
+  result.ServerWaiting = (server.WaitingSeconds() - waitedFrom) / result.Seconds;
   std::this_thread::sleep_for(DRAIN);
 
   threads.OnEach([&](int i) {

@@ -25,6 +25,9 @@ struct RelayResult {
   std::uint64_t Relayed = 0;
   LatencyHistogram Latency;
   Busy Usage;
+  /// The share of the measured time the server's threads, in all, waited
+  /// for a processor: above a few percent, other work took its processors.
+  double ServerWaiting = 0;
   int Errors = 0;
   int Lost = 0;
   std::uint64_t Missing = 0;
