@@ -163,8 +163,9 @@ TEST(ThreadsTest, AJoinRightBehindTheHelloMovesTheSessionOnce) {
     hello.mutable_hello()->set_app_version("1.0");
     hello.mutable_hello()->set_region("eu");
     pb::ClientMessage join;
-    // Connections and rooms are spread over the threads in turn: the next
-    // thread's room is on another thread than this connection.
+    // The system spreads connections over the threads' listening sockets
+    // and rooms go to the thread that runs the fewest: most of these joins
+    // cross to another thread.
     join.mutable_join_room()->set_name("room-" + std::to_string((i + 1) % THREADS));
     // In one write, so that the server reads both at once.
     ASSERT_TRUE(peer.SendRaw(RawPeer::Frame(2, true, hello.SerializeAsString()) +
@@ -177,6 +178,18 @@ TEST(ThreadsTest, AJoinRightBehindTheHelloMovesTheSessionOnce) {
     EXPECT_TRUE(joined->has_room_joined());
     masters[(i + 1) % THREADS]->WaitFor(Kind::PlayerEntered);
   }
+}
+
+TEST(ThreadsTest, AServerOfSeveralThreadsRefusesAPortAnotherServerListensOn) {
+  // Its threads' sockets share their port with each other, and would with
+  // another server's of the same user.
+  TestServer first(Threaded());
+  Net::ServerSettings settings = Threaded();
+  settings.Port = first.Port;
+  Net::Server second(settings);
+  EXPECT_EQ(second.Start(), 0);
+  auto client = Connected(Settings(first.Port));
+  NetTest::Create(*client, "still-served", {});
 }
 
 }  // namespace
