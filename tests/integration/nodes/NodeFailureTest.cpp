@@ -12,17 +12,6 @@ namespace {
 using NetTest::Connected;
 using NetTest::Kind;
 
-bool Eventually(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + NetTest::WAIT_LIMIT;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // Two players in one room, the second sent there from `home` by a random join.
 struct Match {
   std::unique_ptr<NetTest::TestClient> Waiting;

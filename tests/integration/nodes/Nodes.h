@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -51,5 +54,18 @@ inline const Net::PropertyMap GAME = {{"Gametype", std::string("dropfour")}};
 /// A random join for the game, asked again until it lands in a room (the
 /// waiting room may take a moment to be shared); whether it did.
 bool JoinRandomly(NetTest::TestClient& client);
+
+/// Whether the condition comes to hold within the tests' wait limit,
+/// looked at every 10 ms.
+inline bool Eventually(const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + NetTest::WAIT_LIMIT;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
 
 }  // namespace NodesTest

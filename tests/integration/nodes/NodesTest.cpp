@@ -9,17 +9,6 @@ namespace {
 using NetTest::Connected;
 using NetTest::Kind;
 
-bool Eventually(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + NetTest::WAIT_LIMIT;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 TEST_F(NodesTest, PlayersOfDifferentNodesArePairedAndPlayThroughTheWaitingPlayersNode) {
   auto waiting = Connected(At(0), "ann");
   waiting->Client.SetPlayerProperties({{"avatar", 7}});
