@@ -61,15 +61,16 @@ std::optional<KeptPlace> KeptPlace::Load(std::int64_t now) {
     Forget();
     return std::nullopt;
   }
-  // The place lapses the room's time-to-live after the break, which came
-  // at most one refresh after the last save.
-  std::int64_t lapses = place.savedAt + REFRESH_SECONDS * 1000 + place.keptMs;
-  if (place.room.empty() || place.token.empty() || place.since < 0 || now >= lapses || now < place.savedAt) {
+  if (place.room.empty() || place.token.empty() || place.since < 0 || !place.InTime(now)) {
     Log::Info("the kept place in room {} has lapsed; it is dropped", place.room);
     Forget();
     return std::nullopt;
   }
   return place;
+}
+
+bool KeptPlace::InTime(std::int64_t now) const {
+  return now >= savedAt && now < savedAt + REFRESH_SECONDS * 1000 + keptMs;
 }
 
 void KeptPlace::Forget() {
@@ -88,8 +89,8 @@ void KeptPlace::Arrange(Resume resume) { arranged = std::move(resume); }
 
 std::optional<KeptPlace::Resume> KeptPlace::TakeResume(const std::string& screen, const std::string& room) {
   std::optional<Resume> resume = std::exchange(arranged, std::nullopt);
-  if (resume && (resume->screen != screen || resume->room != room)) {
-    Log::Warn("the match taken back in room {} is dropped: {} loaded in room {}", resume->room, screen, room);
+  if (resume && (resume->place.screen != screen || resume->place.room != room)) {
+    Log::Warn("the match taken back in room {} is dropped: {} loaded in room {}", resume->place.room, screen, room);
     return std::nullopt;
   }
   return resume;

@@ -41,6 +41,10 @@ struct KeptPlace {
   /// Writes the place to the profile's folder; false, logged, if it cannot
   /// be written or no folder is open.
   bool Save() const;
+  /// The room may still keep the place at `now`: the break came at most
+  /// one refresh after the last save, and the place lapses the room's
+  /// time-to-live after it.
+  bool InTime(std::int64_t now) const;
   /// The kept place, when one was saved and the room may still keep it at
   /// `now`. A stale or unreadable file is removed.
   static std::optional<KeptPlace> Load(std::int64_t now);
@@ -50,17 +54,15 @@ struct KeptPlace {
 
   /// A match taken back: what the match frame of the screen that loads
   /// next needs to rebuild it.
-  struct Resume {
-    std::string screen;
-    std::string room;
-    bool movesFirst = false;
-    int since = 0;
-    std::string state;
-    /// The room's record of this match, oldest first.
-    std::vector<Match::Recorded> record;
-  };
+  struct Resume;
   static void Arrange(Resume resume);
   /// The arranged match, taken once, if it is for `screen` in `room`; an
   /// arrangement for another is dropped.
   static std::optional<Resume> TakeResume(const std::string& screen, const std::string& room);
+};
+
+struct KeptPlace::Resume {
+  KeptPlace place;
+  /// The room's record of this match, oldest first.
+  std::vector<Match::Recorded> record;
 };

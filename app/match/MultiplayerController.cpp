@@ -90,7 +90,7 @@ void MultiplayerController::OnStartUp() {
       match.Replay(std::exchange(record, {}));
       if (!match.IsOver()) AskForTime();
     }, 0);
-  // Once more when every start-up call has run: a game keeps what it made.
+  // Once every start-up call has run, so that a game's kept state is in.
   if (!practice) {
     CallLater([this] { KeepPlace(); }, 0);
     CallRepeating([this] { KeepPlace(); }, KeptPlace::REFRESH_SECONDS, KeptPlace::REFRESH_SECONDS);
@@ -135,8 +135,8 @@ void MultiplayerController::BeginMatch() {
   if (!practice) {
     std::string screen = Engine::Runtime::Get().ActiveScreen();
     std::optional<KeptPlace::Resume> resume = KeptPlace::TakeResume(screen, room ? room->Name : std::string());
-    bool first = resume ? resume->movesFirst : next ? next->movesFirst : Client().IsMaster();
-    since = resume ? resume->since : next ? next->since : LatestSeq();
+    bool first = resume ? resume->place.movesFirst : next ? next->movesFirst : Client().IsMaster();
+    since = resume ? resume->place.since : next ? next->since : LatestSeq();
     if (resume) record = std::move(resume->record);
     if (next) {
       held = std::move(next->held);
@@ -144,8 +144,7 @@ void MultiplayerController::BeginMatch() {
       opponent = {next->opponentName, next->opponentAvatar};
     }
     match.Begin(&link, std::move(frame), first);
-    if (resume) match.SetKeptState(std::move(resume->state));
-    KeepPlace();
+    if (resume) match.SetKeptState(std::move(resume->place.state));
     return;
   }
   std::random_device entropy;

@@ -81,7 +81,7 @@ void MatchReturn::OnEvent(int code, const Net::Value& payload, int sender) {
 void MatchReturn::Open() {
   if (!place || !Client().CurrentRoom()) return Stop("The match could not be taken back");
   Log::Info("the match in room {} is taken back with {} events", place->room, record.size());
-  KeptPlace::Arrange({place->screen, place->room, place->movesFirst, place->since, place->state, std::move(record)});
+  KeptPlace::Arrange({*place, std::move(record)});
   std::string screen = place->screen;
   place.reset();
   rejoined = false;
@@ -91,7 +91,7 @@ void MatchReturn::Open() {
 void MatchReturn::OnRejoinFailed(Net::ErrorCode code, const std::string& message) {
   if (!place) return;
   // The server has not yet seen the old app's connection end.
-  if (code == Net::ErrorCode::PlayerStillConnected && KeptPlace::Load(KeptPlace::Now())) {
+  if (code == Net::ErrorCode::PlayerStillConnected && place->InTime(KeptPlace::Now())) {
     retrying = true;
     Client().Disconnect();
     CallLater([this] { Ask(); }, RETRY_SECONDS);

@@ -231,10 +231,10 @@ bool ServiceClient::SendEvent(int code, const Value& payload, Receivers receiver
 }
 
 void ServiceClient::KeepSent(const pb::ClientMessage& message) {
-  ++sentInRoom;
-  recentSent.push_back(message.SerializeAsString());
-  if (recentSent.size() > MAX_RESENT_EVENTS) {
-    recentSent.pop_front();
+  ++sent.Count;
+  sent.Latest.push_back(message.SerializeAsString());
+  if (sent.Latest.size() > MAX_RESENT_EVENTS) {
+    sent.Latest.pop_front();
   }
 }
 
@@ -284,8 +284,7 @@ void ServiceClient::Forget() {
   followingRandom = false;
   place.reset();
   returning.reset();
-  sentInRoom = 0;
-  recentSent.clear();
+  sent = {};
 }
 
 }  // namespace Net

@@ -252,8 +252,11 @@ class ServiceClient {
   bool replaying = false;
   // This client's events in the current room: how many it sent, and the
   // latest of them.
-  std::uint64_t sentInRoom = 0;
-  std::deque<std::string> recentSent;
+  struct SentEvents {
+    std::uint64_t Count = 0;
+    std::deque<std::string> Latest;
+  };
+  SentEvents sent;
   std::vector<std::unique_ptr<Connection>> closing;
   std::vector<Ending> localEndings;
   std::vector<ServiceHandler*> handlers;

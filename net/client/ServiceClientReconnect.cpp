@@ -110,14 +110,14 @@ void ServiceClient::SendMissing(const pb::RoomJoined& joined) {
   std::uint64_t logged = joined.events_from_you();
   // An app started anew sent nothing on this client; its events are in the
   // replay.
-  if (sentInRoom <= logged) {
-    sentInRoom = logged;
+  if (sent.Count <= logged) {
+    sent.Count = logged;
     return;
   }
-  std::uint64_t missing = std::min<std::uint64_t>(sentInRoom - logged, recentSent.size());
+  std::uint64_t missing = std::min<std::uint64_t>(sent.Count - logged, sent.Latest.size());
   spdlog::info("sending again {} events the server did not get", missing);
   pb::ClientMessage message;
-  for (auto it = recentSent.end() - static_cast<std::ptrdiff_t>(missing); it != recentSent.end(); ++it) {
+  for (auto it = sent.Latest.end() - static_cast<std::ptrdiff_t>(missing); it != sent.Latest.end(); ++it) {
     if (message.ParseFromString(*it)) {
       connection->Send(message);
     }

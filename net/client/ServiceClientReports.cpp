@@ -87,8 +87,7 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
         return OnRoomRejoined(message.room_joined());
       }
       place = RejoinInfo{room->Name, message.room_joined().rejoin_token(), 0};
-      sentInRoom = 0;
-      recentSent.clear();
+      sent = {};
       if (message.room_joined().created()) {
         Notify([](ServiceHandler& h) { h.OnRoomCreated(); });
       }
@@ -97,8 +96,7 @@ void ServiceClient::Apply(const pb::ServerMessage& message) {
     case pb::ServerMessage::kRoomLeft:
       room.reset();
       place.reset();
-      sentInRoom = 0;
-      recentSent.clear();
+      sent = {};
       localNumber = 0;
       return Notify([](ServiceHandler& h) { h.OnRoomLeft(); });
     case pb::ServerMessage::kEvent: {

@@ -1,8 +1,6 @@
 // The room requests a node cannot answer alone: a random join with no room
 // here, a room or a code that may live on another node, a name or a code
 // that must be unique in the whole cluster.
-#include <random>
-
 #include <boost/asio/post.hpp>
 #include <spdlog/spdlog.h>
 
@@ -12,6 +10,7 @@
 #include "net/server/ClusterNode.h"
 #include "net/server/Hub.h"
 #include "net/server/Room.h"
+#include "net/server/RoomCodes.h"
 #include "net/server/Session.h"
 
 namespace Net {
@@ -29,18 +28,6 @@ constexpr int CODE_TRIES = 5;
 
 std::string QueueText(const cluster::QueueName& queue) {
   return cluster::StoreKeys::Queue(queue.World, queue.GameType);
-}
-
-// From the kernel's generator: the processor's seed source, the default,
-// is shared by the whole machine and slows down as more processes draw on it.
-std::string DrawCode() {
-  std::random_device entropy("/dev/urandom");
-  std::uniform_int_distribution<std::size_t> pick(0, RoomCode::ALPHABET.size() - 1);
-  std::string code;
-  for (std::size_t i = 0; i < RoomCode::LENGTH; ++i) {
-    code += RoomCode::ALPHABET[pick(entropy)];
-  }
-  return code;
 }
 
 }  // namespace
@@ -223,7 +210,7 @@ void ClusterNode::CreateHere(Weak session, cluster::WorldName world, Message mes
 }
 
 void ClusterNode::ReserveCode(Weak session, cluster::WorldName world, Message message, int tries) {
-  std::string code = DrawCode();
+  std::string code = RoomCodes::Draw();
   directory.TakeCode(world, code, "#" + code, [=, this](cluster::Result<bool> taken) {
     if (taken.Ok() && !taken.Value && tries > 1) {
       return ReserveCode(session, world, message, tries - 1);

@@ -8,16 +8,19 @@ std::string RoomCodes::Assign(Room* room, const std::string& wanted) {
   if (!wanted.empty() && rooms.emplace(wanted, room).second) {
     return wanted;
   }
-  // Codes stand for a right to join, so they are not drawn from a sequence
-  // that one code would reveal.
-  std::random_device entropy;
-  std::uniform_int_distribution<std::size_t> pick(0, RoomCode::ALPHABET.size() - 1);
   std::string code;
   do {
-    code.clear();
-    for (std::size_t i = 0; i < RoomCode::LENGTH; ++i) code += RoomCode::ALPHABET[pick(entropy)];
+    code = Draw();
   } while (rooms.count(code) != 0);
   rooms.emplace(code, room);
+  return code;
+}
+
+std::string RoomCodes::Draw() {
+  std::random_device entropy("/dev/urandom");
+  std::uniform_int_distribution<std::size_t> pick(0, RoomCode::ALPHABET.size() - 1);
+  std::string code;
+  for (std::size_t i = 0; i < RoomCode::LENGTH; ++i) code += RoomCode::ALPHABET[pick(entropy)];
   return code;
 }
 

@@ -21,6 +21,11 @@ class RoomCodes {
   /// other room; `wanted` instead when it is given and free (a code the
   /// cluster has already reserved for this room).
   std::string Assign(Room* room, const std::string& wanted = "");
+  /// A code drawn at random from the kernel's generator. Codes stand for a
+  /// right to join, so they come from no sequence that one code would
+  /// reveal; the processor's seed source, the default, is shared by the
+  /// whole machine and slows as more processes draw on it.
+  static std::string Draw();
   /// The room of a normalized code, or null.
   Room* Find(const std::string& code) const;
   /// The code is free again.

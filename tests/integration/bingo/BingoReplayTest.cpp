@@ -169,7 +169,12 @@ TEST_F(BingoReplay, AMatchTakenBackAfterARestartHasItsCardBackCellForCell) {
 
   // As the menu of an app started anew arranges it: the frame of the next
   // screen takes the kept card and the record.
-  KeptPlace::Arrange({"Bingo", room, before.MovesFirst(), 0, before.KeptState(), record});
+  KeptPlace place;
+  place.room = room;
+  place.screen = "Bingo";
+  place.movesFirst = before.MovesFirst();
+  place.state = before.KeptState();
+  KeptPlace::Arrange({place, record});
   Engine::Runtime::Get().LoadScreenNow("Bingo");
   Engine::Runtime::Get().Frame(0);
   Engine::Runtime::Get().Frame(0);

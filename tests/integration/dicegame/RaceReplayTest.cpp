@@ -63,15 +63,8 @@ TEST_F(RaceReplay, ARecordedRaceReplayedOntoAFreshScreenGivesTheSameBoardAtOnce)
     for (size_t i = 0; i < c.rolls.size(); ++i) {
       bool ends = c.ends && i + 1 == c.rolls.size();
       if ((i % 2 == 0) == c.master) {
-        size_t rolls = PeerEvents(GameManager::ROLL).size(), turns = PeerEvents(GameManager::TURN).size();
-        Game().CallDice(c.rolls[i]);
-        ASSERT_TRUE(RollArrived());
-        Advance(WHOLE_MOVE);
-        ASSERT_TRUE(Settle([&] {
-          return PeerEvents(GameManager::ROLL).size() == rolls + 1 &&
-                 PeerEvents(GameManager::TURN).size() == turns + (ends ? 0 : 1);
-        }));
-        RecordMine();
+        MyRoll(Game(), c.rolls[i], ends, WHOLE_MOVE);
+        if (HasFatalFailure()) return;
       } else {
         PeerRolls(c.rolls[i], !ends);
         Advance(WHOLE_MOVE);

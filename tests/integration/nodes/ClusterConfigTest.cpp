@@ -1,42 +1,27 @@
-#include <map>
-
 #include <gtest/gtest.h>
 
+#include "ConfigFlags.h"
 #include "net/server/ClusterAddress.h"
 #include "net/server/ServerConfig.h"
 
 namespace NodesTest {
 namespace {
 
-using Variables = std::map<std::string, std::string>;
-
-Net::ConfigOutcome Read(std::vector<std::string> flags, const Variables& variables = {}) {
-  flags.insert(flags.begin(), "zentoro-server");
-  std::vector<const char*> argv;
-  for (const std::string& flag : flags) {
-    argv.push_back(flag.c_str());
-  }
-  return Net::ReadServerConfig(static_cast<int>(argv.size()), argv.data(),
-                               [&](const std::string& name) -> std::optional<std::string> {
-                                 auto found = variables.find(name);
-                                 return found == variables.end() ? std::nullopt
-                                                                 : std::optional<std::string>(found->second);
-                               });
-}
+using ServerTest::ReadFlags;
 
 TEST(ClusterConfigTest, TheClusterSettingsComeFromFlagsOrVariablesAndGoTogether) {
-  Net::ConfigOutcome alone = Read({});
+  Net::ConfigOutcome alone = ReadFlags({});
   ASSERT_TRUE(alone.Config);
   EXPECT_TRUE(alone.Config->Settings.Cluster.Store.empty());
 
-  Net::ConfigOutcome flags = Read({"--redis", "redis://10.0.0.5:6380/2", "--node-id", "eu-1", "--advertise",
+  Net::ConfigOutcome flags = ReadFlags({"--redis", "redis://10.0.0.5:6380/2", "--node-id", "eu-1", "--advertise",
                                    "game1.example.org:47000"});
   ASSERT_TRUE(flags.Config) << flags.Error;
   EXPECT_EQ(flags.Config->Settings.Cluster.Store, "redis://10.0.0.5:6380/2");
   EXPECT_EQ(flags.Config->Settings.Cluster.NodeId, "eu-1");
   EXPECT_EQ(flags.Config->Settings.Cluster.Advertise, "game1.example.org:47000");
 
-  Net::ConfigOutcome variables = Read({}, {{"ZENTORO_REDIS", "redis://store"}, {"ZENTORO_NODE_ID", "n2"},
+  Net::ConfigOutcome variables = ReadFlags({}, {{"ZENTORO_REDIS", "redis://store"}, {"ZENTORO_NODE_ID", "n2"},
                                            {"ZENTORO_ADVERTISE", "[::1]:0"}});
   ASSERT_TRUE(variables.Config) << variables.Error;
   EXPECT_EQ(variables.Config->Settings.Cluster.NodeId, "n2");
@@ -55,7 +40,7 @@ TEST(ClusterConfigTest, TheClusterSettingsComeFromFlagsOrVariablesAndGoTogether)
       {{"--redis", "redis://store", "--node-id", "n1", "--advertise", "h:70000"}, "--advertise"},
   };
   for (const Case& one : refused) {
-    Net::ConfigOutcome outcome = Read(one.Flags);
+    Net::ConfigOutcome outcome = ReadFlags(one.Flags);
     EXPECT_FALSE(outcome.Config) << one.Named;
     EXPECT_EQ(outcome.ExitCode, Net::EXIT_USAGE);
     EXPECT_NE(outcome.Error.find(one.Named), std::string::npos) << outcome.Error;

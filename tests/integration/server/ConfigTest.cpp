@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ConfigFlags.h"
 #include "net/server/ServerConfig.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace ServerTest {
 namespace {
-
-using Variables = std::map<std::string, std::string>;
 
 class ConfigTest : public ::testing::Test {
  protected:
@@ -23,27 +22,13 @@ class ConfigTest : public ::testing::Test {
     return path.string();
   }
 
-  static Net::ConfigOutcome Read(std::vector<std::string> flags, const Variables& variables = {}) {
-    flags.insert(flags.begin(), "zentoro-server");
-    std::vector<const char*> argv;
-    for (const std::string& flag : flags) {
-      argv.push_back(flag.c_str());
-    }
-    return Net::ReadServerConfig(static_cast<int>(argv.size()), argv.data(),
-                                 [&](const std::string& name) -> std::optional<std::string> {
-                                   auto found = variables.find(name);
-                                   return found == variables.end() ? std::nullopt
-                                                                   : std::optional<std::string>(found->second);
-                                 });
-  }
-
   std::filesystem::path folder = FreshScratchFolder("zentoro-server-config");
 };
 
 TEST_F(ConfigTest, AFlagWinsOverAVariableAndAVariableOverTheFile) {
   std::string file = File("server.toml",
                           "port = 1000\napp-id = \"file\"\nbind = \"0.0.0.0\"\nmax-events-per-second = 20\n");
-  Net::ConfigOutcome outcome = Read({"--config", file, "--port", "3000"},
+  Net::ConfigOutcome outcome = ReadFlags({"--config", file, "--port", "3000"},
                                     {{"ZENTORO_PORT", "2000"}, {"ZENTORO_APP_ID", "env"}, {"ZENTORO_BIND", ""}});
   ASSERT_TRUE(outcome.Config) << outcome.Error;
   const Net::ServerSettings& s = outcome.Config->Settings;
@@ -74,7 +59,7 @@ TEST_F(ConfigTest, ReadsTomlIniAndJsonFilesNamedByFlagOrVariable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::string file = File(c.Name, c.Content);
-    for (const Net::ConfigOutcome& outcome : {Read({"--config", file}), Read({}, {{"ZENTORO_CONFIG", file}})}) {
+    for (const Net::ConfigOutcome& outcome : {ReadFlags({"--config", file}), ReadFlags({}, {{"ZENTORO_CONFIG", file}})}) {
       ASSERT_TRUE(outcome.Config) << outcome.Error;
       EXPECT_EQ(outcome.Config->Settings.AppId, "a \"quoted\" id");
       EXPECT_EQ(outcome.Config->Settings.MetricsPort, std::optional<std::uint16_t>(9100));
@@ -115,7 +100,7 @@ TEST_F(ConfigTest, AWrongVariableOrFileLineIsNamedAndStopsTheStart) {
       flags.push_back("--config");
       flags.push_back(File("server.toml", c.FileContent));
     }
-    Net::ConfigOutcome outcome = Read(flags, c.Environment);
+    Net::ConfigOutcome outcome = ReadFlags(flags, c.Environment);
     EXPECT_FALSE(outcome.Config);
     EXPECT_EQ(outcome.ExitCode, Net::EXIT_USAGE);
     EXPECT_NE(outcome.Error.find(c.Complaint), std::string::npos) << outcome.Error;
@@ -125,7 +110,7 @@ TEST_F(ConfigTest, AWrongVariableOrFileLineIsNamedAndStopsTheStart) {
 TEST_F(ConfigTest, AnEmptyFileKeepsTheDefaults) {
   for (const char* name : {"empty.toml", "empty.ini", "empty.conf"}) {
     SCOPED_TRACE(name);
-    Net::ConfigOutcome outcome = Read({"--config", File(name, "")});
+    Net::ConfigOutcome outcome = ReadFlags({"--config", File(name, "")});
     ASSERT_TRUE(outcome.Config) << outcome.Error;
     EXPECT_EQ(outcome.Config->Settings.Port, Net::DEFAULT_PORT);
     EXPECT_EQ(outcome.Config->LogLevel, "info");
@@ -133,12 +118,12 @@ TEST_F(ConfigTest, AnEmptyFileKeepsTheDefaults) {
 }
 
 TEST_F(ConfigTest, VersionAndHelpExitWithoutStarting) {
-  Net::ConfigOutcome version = Read({"--version"});
+  Net::ConfigOutcome version = ReadFlags({"--version"});
   EXPECT_FALSE(version.Config);
   EXPECT_EQ(version.ExitCode, 0);
   EXPECT_EQ(version.Output, "zentoro-server " ZENTORO_VERSION "\n");
 
-  Net::ConfigOutcome help = Read({"--help"});
+  Net::ConfigOutcome help = ReadFlags({"--help"});
   EXPECT_FALSE(help.Config);
   EXPECT_EQ(help.ExitCode, 0);
   for (const char* flag : {"--drain-seconds", "--metrics-port", "--log-level", "ZENTORO_"}) {

@@ -49,6 +49,22 @@ class DieMatch : public MatchFixture {
     if (thenHandsOver) Drain();
   }
 
+  /// This device rolls `value` and its token walks for `wholeMove` seconds;
+  /// the roll and, unless it ends the match, the hand-over reach the peer
+  /// and go into the record.
+  template <typename Game>
+  void MyRoll(Game& game, int value, bool ends, double wholeMove) {
+    size_t rolls = PeerEvents(Die::RollHandOver::ROLL).size(), turns = PeerEvents(Die::RollHandOver::TURN).size();
+    game.CallDice(value);
+    ASSERT_TRUE(RollArrived());
+    Advance(wholeMove);
+    ASSERT_TRUE(Settle([&] {
+      return PeerEvents(Die::RollHandOver::ROLL).size() == rolls + 1 &&
+             PeerEvents(Die::RollHandOver::TURN).size() == turns + (ends ? 0 : 1);
+    }));
+    RecordMine();
+  }
+
   /// Adds to the record this device's events that reached the peer since
   /// the last call; the peer's own rolls, which come back to it, are in it
   /// already.

@@ -59,18 +59,6 @@ class SnakesReplay : public DieMatch {
            (MultiplayerController::IsGameOver() ? "yes" : "no");
   }
 
-  void MyRoll(int value, bool ends) {
-    size_t rolls = PeerEvents(GameManager::ROLL).size(), turns = PeerEvents(GameManager::TURN).size();
-    Game().CallDice(value);
-    ASSERT_TRUE(RollArrived());
-    Advance(WHOLE_MOVE);
-    ASSERT_TRUE(Settle([&] {
-      return PeerEvents(GameManager::ROLL).size() == rolls + 1 &&
-             PeerEvents(GameManager::TURN).size() == turns + (ends ? 0 : 1);
-    }));
-    RecordMine();
-  }
-
   void TheirRoll(int value, bool ends) {
     PeerRolls(value, !ends);
     Advance(WHOLE_MOVE);
@@ -109,7 +97,7 @@ TEST_F(SnakesReplay, ARecordedMatchReplayedOntoAFreshScreenGivesTheSameBoardAtOn
     BoardManager::Instance->AllLadders = c.ladders;
     for (size_t i = 0; i < c.rolls.size(); ++i) {
       bool last = i + 1 == c.rolls.size();
-      if ((i % 2 == 0) == c.master) MyRoll(c.rolls[i], last && c.ends);
+      if ((i % 2 == 0) == c.master) MyRoll(Game(), c.rolls[i], last && c.ends, WHOLE_MOVE);
       else TheirRoll(c.rolls[i], last && c.ends);
     }
     Drain();
@@ -126,7 +114,7 @@ TEST_F(SnakesReplay, ARecordedMatchReplayedOntoAFreshScreenGivesTheSameBoardAtOn
 
 TEST_F(SnakesReplay, AHandOverMissingAfterMyLastRollGoesOutOnceTheReplayIsOver) {
   EnterMatch(true, "Snakes");
-  MyRoll(1, false);
+  MyRoll(Game(), 1, false, WHOLE_MOVE);
   ASSERT_EQ(record.back().code, GameManager::TURN);
   // The app stopped after its roll, before its walk ended and handed over.
   record.pop_back();
