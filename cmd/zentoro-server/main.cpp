@@ -5,6 +5,7 @@
 #include <ctime>
 #include <iostream>
 
+#include <spdlog/async.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -16,6 +17,13 @@ namespace {
 
 // How often a drain looks whether the last match has ended.
 constexpr long DRAIN_POLL_MS = 200;
+// Lines the log holds before a thread that logs waits for the writer.
+constexpr std::size_t LOG_QUEUE_LINES = 16384;
+
+// Every line logged so far reaches standard error before the program ends.
+struct LogWrittenAtExit {
+  ~LogWrittenAtExit() { spdlog::shutdown(); }
+};
 
 const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
 
@@ -54,16 +62,22 @@ int main(int argc, char** argv) {
   }
   const Net::ServerConfig& config = *outcome.Config;
 
-  spdlog::set_default_logger(spdlog::stderr_color_mt("zentoro-server"));
-  spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
-  spdlog::set_level(spdlog::level::from_str(config.LogLevel));
-
-  // The server's threads inherit this mask, so the signals reach sigwait below.
+  // The server's threads, the log's writer among them, inherit this mask, so
+  // the signals reach sigwait below.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  // A thread of its own writes the lines, in the order they were logged: an
+  // I/O thread that logs one only queues it, and never holds a lock that the
+  // others want while standard error takes it.
+  spdlog::init_thread_pool(LOG_QUEUE_LINES, 1);
+  spdlog::set_default_logger(spdlog::create_async<spdlog::sinks::stderr_color_sink_mt>("zentoro-server"));
+  LogWrittenAtExit logWritten;
+  spdlog::set_pattern("%Y-%m-%d %H:%M:%S.%e %^%l%$ %v");
+  spdlog::set_level(spdlog::level::from_str(config.LogLevel));
 
   Net::Server server(config.Settings);
   std::uint16_t port = server.Start();

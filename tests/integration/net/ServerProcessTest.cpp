@@ -35,6 +35,10 @@ TEST(ServerProcessTest, ListensOnAPickedPortAndStopsCleanlyOnSigterm) {
   server.Signal(SIGTERM);
   EXPECT_EQ(client->WaitFor(Kind::Disconnected).Cause, Net::DisconnectCause::ServerShutdown);
   EXPECT_EQ(server.Wait(), 0);
+  // The log's writer is a thread of its own; the line logged last before
+  // the exit is written all the same.
+  std::string log = server.ErrorOutput();
+  EXPECT_NE(log.find("server stopped"), std::string::npos) << log;
 }
 
 TEST(ServerProcessTest, TakesSettingsFromAConfigFileUnlessGivenAsFlags) {
