@@ -29,6 +29,9 @@ constexpr int TARGET_CONNECTIONS = 10'000;
 constexpr double TARGET_RELAYED = 200'000;
 constexpr double TARGET_P99_MS = 2;
 constexpr double TARGET_PAIRINGS = 5'000;
+// Four times what four threads paired before the server had a thread per core
+// (2,500/s), with four threads or more.
+constexpr double TARGET_PAIRINGS_FOUR_THREADS = 10'000;
 constexpr double TARGET_KIB = 16;
 constexpr double TARGET_SOAK_P999_MS = 10;
 constexpr double TARGET_SOAK_MAX_MS = 50;
@@ -74,12 +77,15 @@ bool ParseCpus(const std::string& list, cpu_set_t& set) {
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
-std::string Limiter(const Busy& busy) {
-  if (busy.Server >= 0.9 && busy.Clients >= 0.9) {
-    return "the server thread and the client threads are both saturated";
+// `threads`: the server's I/O threads, each of which can be one processor busy.
+std::string Limiter(const Busy& busy, int threads) {
+  bool server = busy.Server >= 0.9 * threads;
+  if (server && busy.Clients >= 0.9) {
+    return threads == 1 ? "the server thread and the client threads are both saturated"
+                        : "the server threads and the client threads are all saturated";
   }
-  if (busy.Server >= 0.9) {
-    return "the one server thread is saturated";
+  if (server) {
+    return threads == 1 ? "the one server thread is saturated" : "the server threads are all saturated";
   }
   if (busy.Clients >= 0.9) {
     return "the client threads are saturated, not the server";
@@ -94,7 +100,7 @@ struct Results {
   std::vector<RelayResult> Paced;
 };
 
-void ReportTargets(const Scenario& s, const Results& r) {
+void ReportTargets(const Scenario& s, const Results& r, int threads) {
   std::printf("\ntargets\n");
   if (r.Idle) {
     bool all = r.Idle->Welcomed == r.Idle->Wanted && r.Idle->Answered == r.Idle->Welcomed;
@@ -108,7 +114,7 @@ void ReportTargets(const Scenario& s, const Results& r) {
   if (r.Saturated) {
     double rate = r.Saturated->RelayedPerSecond();
     std::printf("  at least %.0f relayed events/s per server thread: %s (%.0f/s; %s)\n", TARGET_RELAYED,
-                Verdict(rate >= TARGET_RELAYED), rate, Limiter(r.Saturated->Usage).c_str());
+                Verdict(rate >= TARGET_RELAYED), rate, Limiter(r.Saturated->Usage, threads).c_str());
   }
   auto atHalf = std::find_if(r.Paced.begin(), r.Paced.end(),
                              [](const RelayResult& run) { return run.OfferedRate == TARGET_RELAYED / 2; });
@@ -116,7 +122,7 @@ void ReportTargets(const Scenario& s, const Results& r) {
     double p99 = atHalf->Latency.Percentile(0.99) / 1000;
     std::printf("  p99 under %.0f ms at %.0f events/s: %s (p99 %.3f ms, %.0f relayed/s; %s)\n", TARGET_P99_MS,
                 TARGET_RELAYED / 2, Verdict(p99 < TARGET_P99_MS), p99, atHalf->RelayedPerSecond(),
-                Limiter(atHalf->Usage).c_str());
+                Limiter(atHalf->Usage, threads).c_str());
   }
   for (const RelayResult& run : r.Paced) {
     std::printf("    paced at %.0f/s: %.0f relayed/s, p50 %.3f ms, p99 %.3f ms, server thread %.0f%% busy\n",
@@ -125,8 +131,9 @@ void ReportTargets(const Scenario& s, const Results& r) {
   }
   if (r.Pairing) {
     double rate = r.Pairing->PairingsPerSecond();
-    std::printf("  at least %.0f pairings/s: %s (%.0f/s; %s)\n", TARGET_PAIRINGS, Verdict(rate >= TARGET_PAIRINGS),
-                rate, Limiter(r.Pairing->Usage).c_str());
+    double target = threads >= 4 ? TARGET_PAIRINGS_FOUR_THREADS : TARGET_PAIRINGS;
+    std::printf("  at least %.0f pairings/s on %d server thread(s): %s (%.0f/s; %s)\n", target, threads,
+                Verdict(rate >= target), rate, Limiter(r.Pairing->Usage, threads).c_str());
   }
 }
 
@@ -280,6 +287,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  ReportTargets(scenario, results);
+  ReportTargets(scenario, results,
+                serverThreads > 0 ? serverThreads : static_cast<int>(std::thread::hardware_concurrency()));
   return 0;
 }
