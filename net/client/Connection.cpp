@@ -39,15 +39,16 @@ Connection::Connection(const ConnectionSettings& settings, std::function<void()>
     : settings(settings),
       arrived(std::move(arrived)),
       resolver(io),
-      tls(boost::asio::ssl::context::tls_client),
-      ws(settings.Secure ? std::variant<PlainStream, TlsStream>(std::in_place_type<TlsStream>, io, tls)
+      tls(settings.Secure ? std::optional<boost::asio::ssl::context>(std::in_place, boost::asio::ssl::context::tls_client)
+                          : std::nullopt),
+      ws(settings.Secure ? std::variant<PlainStream, TlsStream>(std::in_place_type<TlsStream>, io, *tls)
                          : std::variant<PlainStream, TlsStream>(std::in_place_type<PlainStream>, io)) {
   if (settings.Secure) {
     boost::system::error_code ec;
     if (settings.TrustedCertificates.empty()) {
-      tls.set_default_verify_paths(ec);
+      tls->set_default_verify_paths(ec);
     } else {
-      tls.load_verify_file(settings.TrustedCertificates, ec);
+      tls->load_verify_file(settings.TrustedCertificates, ec);
     }
     if (ec) {
       Finish(DisconnectCause::ConnectFailed, "cannot load the trusted certificates" +
@@ -64,8 +65,19 @@ Connection::Connection(const ConnectionSettings& settings, std::function<void()>
   hello.mutable_hello()->set_app_version(settings.AppVersion);
   hello.mutable_hello()->set_region(settings.Region);
   queue.push_back(hello.SerializeAsString());
-  resolver.async_resolve(settings.Host, std::to_string(settings.Port),
-                         beast::bind_front_handler(&Connection::OnResolve, this));
+  // An address needs no resolver, whose first lookup starts a thread of its own.
+  boost::system::error_code notAddress;
+  boost::asio::ip::address address = boost::asio::ip::make_address(settings.Host, notAddress);
+  if (!notAddress) {
+    boost::asio::post(io, [this, endpoint = boost::asio::ip::tcp::endpoint(address, settings.Port)] {
+      if (!ended) {
+        ConnectTo(endpoint);
+      }
+    });
+  } else {
+    resolver.async_resolve(settings.Host, std::to_string(settings.Port),
+                           beast::bind_front_handler(&Connection::OnResolve, this));
+  }
   thread = std::thread([this] {
     io.run();
     finished = true;
@@ -118,6 +130,14 @@ void Connection::OnResolve(beast::error_code ec, boost::asio::ip::tcp::resolver:
   WithStream([&](auto& stream) {
     beast::get_lowest_layer(stream).expires_after(std::chrono::milliseconds(settings.KeepAliveMs));
     beast::get_lowest_layer(stream).async_connect(results, beast::bind_front_handler(&Connection::OnConnect, this));
+  });
+}
+
+void Connection::ConnectTo(const boost::asio::ip::tcp::endpoint& endpoint) {
+  WithStream([&](auto& stream) {
+    beast::get_lowest_layer(stream).expires_after(std::chrono::milliseconds(settings.KeepAliveMs));
+    beast::get_lowest_layer(stream).async_connect(
+        endpoint, [this, endpoint](beast::error_code ec) { OnConnect(ec, endpoint); });
   });
 }
 

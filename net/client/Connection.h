@@ -52,6 +52,8 @@ class Connection {
 
  private:
   void OnResolve(boost::beast::error_code ec, boost::asio::ip::tcp::resolver::results_type results);
+  /// Connects to one endpoint, as to an address given as numbers.
+  void ConnectTo(const boost::asio::ip::tcp::endpoint& endpoint);
   void OnConnect(boost::beast::error_code ec, boost::asio::ip::tcp::endpoint endpoint);
   void OnTlsHandshake(boost::beast::error_code ec);
   void Handshake();
@@ -77,7 +79,8 @@ class Connection {
   std::function<void()> arrived;
   boost::asio::io_context io;
   boost::asio::ip::tcp::resolver resolver;
-  boost::asio::ssl::context tls;
+  // Made for a secure connection only: a TLS context costs more than the rest of a connection.
+  std::optional<boost::asio::ssl::context> tls;
   std::variant<PlainStream, TlsStream> ws;
   boost::beast::flat_buffer buffer;
   // Touched on the I/O thread only.
