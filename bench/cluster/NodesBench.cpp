@@ -31,7 +31,7 @@ struct Options {
   int SeekersPerNode = 64;
   int PairsPerNode = 32;
   int InFlight = 4;
-  int LatencyRounds = 300;
+  int LatencyRounds = 1000;
 };
 
 class Cluster {

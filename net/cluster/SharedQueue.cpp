@@ -49,32 +49,60 @@ redis.call('ZADD', KEYS[1], now, id)
 return id
 )lua");
 
-// KEYS: queue, claims, sequence. ARGV: entry prefix, node prefix, claimer,
-// lease in ms. Skips the claimer's own players, drops those whose node has
-// gone.
-const StoreScript CLAIM(NOW + SWEEP + LIVE + R"lua(
-sweep(KEYS[1], KEYS[2], ARGV[1])
-local kept = 0
-while true do
-  local ids = redis.call('ZRANGE', KEYS[1], kept, kept + 63)
-  if #ids == 0 then return false end
-  for _, id in ipairs(ids) do
-    local key = ARGV[1] .. id
-    local entry = redis.call('HMGET', key, 'node', 'instance', 'player', 'enqueued')
-    if not live(ARGV[2], entry[1], entry[2]) then
-      redis.call('ZREM', KEYS[1], id)
-      redis.call('DEL', key)
-    elseif entry[1] == ARGV[3] then
-      kept = kept + 1
-    else
-      local token = tostring(redis.call('INCR', KEYS[3]))
-      redis.call('ZREM', KEYS[1], id)
-      redis.call('ZADD', KEYS[2], now + tonumber(ARGV[4]), id)
-      redis.call('HSET', key, 'claimer', ARGV[3], 'token', token)
-      return {id, entry[1], entry[3], entry[4], token}
+// The oldest entry of a queue whose node is not ARGV[3], as its number, its
+// key and its node, instance, player and time added; entries whose node has
+// gone are dropped on the way. Nothing when there is none.
+const std::string OLDEST = R"lua(
+local function oldest(queue, entries, nodes, claimer)
+  local kept = 0
+  while true do
+    local ids = redis.call('ZRANGE', queue, kept, kept + 63)
+    if #ids == 0 then return nil end
+    for _, id in ipairs(ids) do
+      local key = entries .. id
+      local entry = redis.call('HMGET', key, 'node', 'instance', 'player', 'enqueued')
+      if not live(nodes, entry[1], entry[2]) then
+        redis.call('ZREM', queue, id)
+        redis.call('DEL', key)
+      elseif entry[1] == claimer then
+        kept = kept + 1
+      else
+        return id, key, entry
+      end
     end
   end
 end
+)lua";
+
+// KEYS: queue, claims, sequence. ARGV: entry prefix, node prefix, claimer,
+// lease in ms. Skips the claimer's own players, drops those whose node has
+// gone.
+const StoreScript CLAIM(NOW + SWEEP + LIVE + OLDEST + R"lua(
+sweep(KEYS[1], KEYS[2], ARGV[1])
+local id, key, entry = oldest(KEYS[1], ARGV[1], ARGV[2], ARGV[3])
+if not id then return false end
+local token = tostring(redis.call('INCR', KEYS[3]))
+redis.call('ZREM', KEYS[1], id)
+redis.call('ZADD', KEYS[2], now + tonumber(ARGV[4]), id)
+redis.call('HSET', key, 'claimer', ARGV[3], 'token', token)
+return {id, entry[1], entry[3], entry[4], token}
+)lua");
+
+// KEYS: queue, claims. ARGV: entry prefix, node prefix, claimer, note,
+// paired prefix, pairing lifetime in ms. A claim and its confirmation at
+// once; the player's node address comes back with it.
+const StoreScript PAIR(NOW + SWEEP + LIVE + OLDEST + R"lua(
+sweep(KEYS[1], KEYS[2], ARGV[1])
+local id, key, entry = oldest(KEYS[1], ARGV[1], ARGV[2], ARGV[3])
+if not id then return false end
+redis.call('ZREM', KEYS[1], id)
+redis.call('HSET', key, 'claimer', ARGV[3], 'paired', ARGV[4])
+redis.call('PEXPIRE', key, ARGV[6])
+local inbox = ARGV[5] .. entry[1]
+redis.call('RPUSH', inbox, id)
+redis.call('PEXPIRE', inbox, ARGV[6])
+local address = redis.call('HGET', ARGV[2] .. entry[1], 'address') or ''
+return {id, entry[1], entry[3], entry[4], address}
 )lua");
 
 // KEYS: entry. ARGV: entry number, token, note, paired prefix, pairing
@@ -196,6 +224,19 @@ void SharedQueue::Claim(const QueueName& queue, Done<std::optional<QueueClaim>> 
               if (!IsRecord(reply, 5)) return done(Answer::Malformed("claiming a waiting player"));
               done(Answer::Of(QueueClaim{ReadWaiting(reply), reply.Items[4].Text}));
             });
+}
+
+void SharedQueue::Pair(const QueueName& queue, const std::string& note, Done<std::optional<RemotePairing>> done) {
+  PAIR.Run(link, {StoreKeys::Queue(queue.World, queue.GameType), StoreKeys::Claims(queue.World, queue.GameType)},
+           {StoreKeys::EntryPrefix(), StoreKeys::Node(""), node, note, StoreKeys::PairedPrefix(),
+            std::to_string(settings.PairingLifetime.count())},
+           [done = std::move(done)](StoreReply reply) {
+             using Answer = Result<std::optional<RemotePairing>>;
+             if (reply.Failed()) return done(Answer::From(reply, "pairing with a waiting player"));
+             if (reply.Type == StoreReply::Kind::Nil) return done(Answer::Of(std::nullopt));
+             if (!IsRecord(reply, 5)) return done(Answer::Malformed("pairing with a waiting player"));
+             done(Answer::Of(RemotePairing{ReadWaiting(reply), reply.Items[4].Text}));
+           });
 }
 
 void SharedQueue::Confirm(const QueueClaim& claim, const std::string& note, Done<bool> done) {

@@ -35,6 +35,13 @@ struct QueueClaim {
   std::string Token;
 };
 
+/// A waiting player of another node, paired with one of this node's in one
+/// step, and where the player's node is reached.
+struct RemotePairing {
+  WaitingPlayer Waiting;
+  std::string Address;
+};
+
 /// A waiting player of this node whom another node has confirmed.
 struct Pairing {
   std::string Entry;
@@ -68,6 +75,9 @@ struct QueueSettings {
 /// where it was in the queue. A player is thus always in exactly one of:
 /// waiting, held by one live claim, or paired.
 ///
+/// A claimer that needs nothing checked between the claim and the
+/// confirmation pairs in one step instead, and one round trip to the store.
+///
 /// A node never claims its own players (it pairs them itself). A player
 /// whose node has left the registry, or restarted since, left with it: the
 /// next claim or listing on its queue drops it.
@@ -97,6 +107,11 @@ class SharedQueue {
   /// node. False when the claim had lapsed or the player was withdrawn:
   /// the player is not this claimer's.
   void Confirm(const QueueClaim& claim, const std::string& note, Done<bool> done);
+  /// Claims the oldest waiting player of another node and confirms the
+  /// claim with `note` at once, in one atomic step: for a claimer with
+  /// nothing to check in between. None when nobody waits. A claimer that
+  /// dies right after leaves a pairing its player's node takes as any other.
+  void Pair(const QueueName& queue, const std::string& note, Done<std::optional<RemotePairing>> done);
   /// Puts a claimed player back at its place at once.
   void Release(const QueueClaim& claim, Done<bool> done);
   /// Takes a waiting player of this node out, claimed or not.

@@ -74,7 +74,7 @@ class ClusterNode {
   using Weak = std::weak_ptr<Session>;
 
   // Each runs on the cluster's thread and ends by answering the session.
-  void PairElsewhere(Weak session, Cluster::QueueName queue, Message message, int tries);
+  void PairElsewhere(Weak session, Cluster::QueueName queue, Message message);
   void FindElsewhere(Weak session, Cluster::WorldName world, Message message);
   void CreateHere(Weak session, Cluster::WorldName world, Message message, bool redirectIfTaken);
   void ReserveCode(Weak session, Cluster::WorldName world, Message message, int tries);

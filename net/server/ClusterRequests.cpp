@@ -20,9 +20,6 @@ namespace cluster = Net::Cluster;
 
 namespace {
 
-// Claims tried for one random join before it is served locally: a claim
-// lost to a withdrawal is tried again.
-constexpr int CLAIM_TRIES = 3;
 // Codes drawn before a private room takes a code held by this node alone.
 constexpr int CODE_TRIES = 5;
 
@@ -92,7 +89,7 @@ bool ClusterNode::Intercept(Session& session, const Message& message) {
           return false;
         }
       }
-      return later([=, this] { PairElsewhere(weak, queueName, message, CLAIM_TRIES); });
+      return later([=, this] { PairElsewhere(weak, queueName, message); });
     }
     case Message::kJoinRoom:
       // Private rooms are not found by name, here or elsewhere.
@@ -130,31 +127,24 @@ bool ClusterNode::Intercept(Session& session, const Message& message) {
   }
 }
 
-void ClusterNode::PairElsewhere(Weak session, cluster::QueueName queueName, Message message, int tries) {
-  queue.Claim(queueName, [=, this](cluster::Result<std::optional<cluster::QueueClaim>> claimed) {
-    if (claimed.Ok() && !claimed.Value) {
-      std::lock_guard lock(emptyMutex);
-      emptyQueues[QueueText(queueName)] = std::chrono::steady_clock::now() + EMPTY_QUEUE_PAUSE;
-    }
-    if (!claimed.Ok() || !claimed.Value) {
-      return ServeLocally(session, message);
-    }
-    cluster::QueueClaim claim = *claimed.Value;
-    AddressOf(claim.Waiting.Node, [=, this](std::optional<std::string> at) {
-      // The claim named a node that has just left: its player is let go.
-      if (!at) {
-        queue.Release(claim, {});
-        return ServeLocally(session, message);
-      }
-      queue.Confirm(claim, settings.Cluster.NodeId, [=, this](cluster::Result<bool> confirmed) {
-        if (!confirmed.Ok() || !confirmed.Value) {
-          return tries > 1 ? PairElsewhere(session, queueName, message, tries - 1) : ServeLocally(session, message);
-        }
-        ++remotePairings;
-        Redirect(session, *at, claim.Waiting.Player);
-      });
-    });
-  });
+void ClusterNode::PairElsewhere(Weak session, cluster::QueueName queueName, Message message) {
+  // The claim and its confirmation are one step in the store: the waiting
+  // player is this session's opponent as soon as the answer comes.
+  queue.Pair(queueName, settings.Cluster.NodeId,
+             [=, this](cluster::Result<std::optional<cluster::RemotePairing>> paired) {
+               if (paired.Ok() && !paired.Value) {
+                 std::lock_guard lock(emptyMutex);
+                 emptyQueues[QueueText(queueName)] = std::chrono::steady_clock::now() + EMPTY_QUEUE_PAUSE;
+               }
+               // A node registered without an address cannot be sent to; its
+               // player's node takes the pairing and, nobody coming, offers
+               // the room again.
+               if (!paired.Ok() || !paired.Value || paired.Value->Address.empty()) {
+                 return ServeLocally(session, message);
+               }
+               ++remotePairings;
+               Redirect(session, paired.Value->Address, paired.Value->Waiting.Player);
+             });
 }
 
 void ClusterNode::FindElsewhere(Weak session, cluster::WorldName world, Message message) {

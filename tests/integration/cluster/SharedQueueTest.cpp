@@ -72,6 +72,11 @@ class SharedQueueTest : public ClusterTest {
     EXPECT_TRUE(confirmed.Ok()) << confirmed.Error;
     return confirmed.Value;
   }
+  std::optional<RemotePairing> Pair(TestNode& node, const std::string& note = "room") {
+    auto paired = Await<std::optional<RemotePairing>>(io, [&](auto done) { node.queue.Pair(DROP_FOUR, note, done); });
+    EXPECT_TRUE(paired.Ok()) << paired.Error;
+    return paired.Value;
+  }
   std::vector<Pairing> Pairings(TestNode& node) {
     auto taken = Await<std::vector<Pairing>>(io, [&](auto done) { node.queue.TakePairings(done); });
     EXPECT_TRUE(taken.Ok()) << taken.Error;
@@ -132,6 +137,36 @@ TEST_F(SharedQueueTest, AConfirmedClaimIsHandedToThePlayersNodeOnce) {
   EXPECT_EQ(pairings[0].Note, "room-7");
   EXPECT_TRUE(Pairings(*a).empty());
   EXPECT_TRUE(Pairings(*b).empty());
+}
+
+TEST_F(SharedQueueTest, APairingClaimsAndConfirmsInOneStepAndNamesWhereThePlayersNodeIs) {
+  auto a = Node("node-a");
+  auto b = Node("node-b");
+  std::string ann = Add(*a, "ann");
+  Add(*b, "bob");
+  std::string amy = Add(*a, "amy");
+
+  auto first = Pair(*b, "room-7");
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->Waiting.Entry, ann);
+  EXPECT_EQ(first->Waiting.Node, "node-a");
+  EXPECT_EQ(first->Address, "node-a:7000");
+  // Paired at once: not waiting, not claimable, not withdrawable.
+  EXPECT_EQ(Waiting(*a), (std::vector<std::string>{"bob", "amy"}));
+  EXPECT_EQ(Withdraw(*a, ann), Withdrawal::AlreadyPaired);
+  EXPECT_EQ(Pair(*b)->Waiting.Entry, amy);
+  EXPECT_FALSE(Pair(*b).has_value());
+  EXPECT_FALSE(Claim(*b).has_value());
+
+  auto pairings = Pairings(*a);
+  ASSERT_EQ(pairings.size(), 2u);
+  EXPECT_EQ(pairings[0].Entry, ann);
+  EXPECT_EQ(pairings[0].Player, "ann");
+  EXPECT_EQ(pairings[0].Claimer, "node-b");
+  EXPECT_EQ(pairings[0].Note, "room-7");
+  EXPECT_EQ(pairings[1].Entry, amy);
+  EXPECT_TRUE(Pairings(*a).empty());
+  EXPECT_EQ(Pair(*a)->Waiting.Player, "bob");
 }
 
 TEST_F(SharedQueueTest, AClaimNeverConfirmedPutsThePlayerBackAtItsPlace) {
@@ -236,8 +271,8 @@ TEST_F(SharedQueueTest, ANodeNotRegisteredAsThisProcessCannotAddPlayers) {
 }
 
 // Two nodes, each on a thread of its own, race for one waiting player, round
-// after round: exactly one claims it, and its pairing reaches the player's
-// node exactly once.
+// after round, by claim and confirmation and by pairing in one step:
+// exactly one gets it, and its pairing reaches the player's node exactly once.
 TEST_F(SharedQueueTest, TwoClaimersNeverTakeOnePlayerTwice) {
   auto a = Node("node-a");
   boost::asio::io_context ioB, ioC;
@@ -251,7 +286,7 @@ TEST_F(SharedQueueTest, TwoClaimersNeverTakeOnePlayerTwice) {
   Running runningC(ioC);
 
   // Claims on a node's own thread; the winner confirms, the loser looks again.
-  auto race = [](boost::asio::io_context& io, TestNode& node) {
+  auto claimRace = [](boost::asio::io_context& io, TestNode& node) {
     auto outcome = std::make_shared<std::promise<std::string>>();
     boost::asio::post(io, [&node, outcome] {
       node.queue.Claim(DROP_FOUR, [&node, outcome](Result<std::optional<QueueClaim>> claimed) {
@@ -269,31 +304,50 @@ TEST_F(SharedQueueTest, TwoClaimersNeverTakeOnePlayerTwice) {
     });
     return outcome->get_future();
   };
+  // Pairs on a node's own thread; the loser looks again.
+  auto pairRace = [](boost::asio::io_context& io, TestNode& node) {
+    auto outcome = std::make_shared<std::promise<std::string>>();
+    boost::asio::post(io, [&node, outcome] {
+      node.queue.Pair(DROP_FOUR, node.registry.Self().Id,
+                      [&node, outcome](Result<std::optional<RemotePairing>> paired) {
+                        if (!paired.Ok()) return outcome->set_value("error: " + paired.Error);
+                        if (paired.Value) return outcome->set_value(paired.Value->Waiting.Entry);
+                        node.queue.Pair(DROP_FOUR, node.registry.Self().Id,
+                                        [outcome](Result<std::optional<RemotePairing>> again) {
+                                          outcome->set_value(again.Value ? "paired on a second look" : "");
+                                        });
+                      });
+    });
+    return outcome->get_future();
+  };
 
   const int ROUNDS = 300;
-  std::map<std::string, int> wins;
-  std::vector<std::string> entries;
-  for (int round = 0; round < ROUNDS; ++round) {
-    entries.push_back(Add(*a, "player-" + std::to_string(round)));
-    auto byB = race(ioB, b);
-    auto byC = race(ioC, c);
-    std::string fromB = byB.get();
-    std::string fromC = byC.get();
-    ASSERT_TRUE(fromB.empty() != fromC.empty()) << "round " << round << ": " << fromB << " | " << fromC;
-    ASSERT_EQ(fromB.empty() ? fromC : fromB, entries.back()) << "round " << round;
-    ++wins[fromB.empty() ? "node-c" : "node-b"];
+  for (bool inOneStep : {false, true}) {
+    SCOPED_TRACE(inOneStep ? "pairing in one step" : "claim and confirmation");
+    auto race = inOneStep ? std::function(pairRace) : std::function(claimRace);
+    std::map<std::string, int> wins;
+    std::vector<std::string> entries;
+    for (int round = 0; round < ROUNDS; ++round) {
+      entries.push_back(Add(*a, "player-" + std::to_string(round)));
+      auto byB = race(ioB, b);
+      auto byC = race(ioC, c);
+      std::string fromB = byB.get();
+      std::string fromC = byC.get();
+      ASSERT_TRUE(fromB.empty() != fromC.empty()) << "round " << round << ": " << fromB << " | " << fromC;
+      ASSERT_EQ(fromB.empty() ? fromC : fromB, entries.back()) << "round " << round;
+      ++wins[fromB.empty() ? "node-c" : "node-b"];
+    }
+    auto pairings = Pairings(*a);
+    ASSERT_EQ(pairings.size(), static_cast<std::size_t>(ROUNDS));
+    for (int round = 0; round < ROUNDS; ++round) {
+      EXPECT_EQ(pairings[round].Entry, entries[round]);
+      EXPECT_EQ(pairings[round].Note, pairings[round].Claimer);
+    }
+    EXPECT_TRUE(Waiting(*a).empty());
+    EXPECT_EQ(wins["node-b"] + wins["node-c"], ROUNDS);
   }
   runningB.Stop();
   runningC.Stop();
-
-  auto pairings = Pairings(*a);
-  ASSERT_EQ(pairings.size(), static_cast<std::size_t>(ROUNDS));
-  for (int round = 0; round < ROUNDS; ++round) {
-    EXPECT_EQ(pairings[round].Entry, entries[round]);
-    EXPECT_EQ(pairings[round].Note, pairings[round].Claimer);
-  }
-  EXPECT_TRUE(Waiting(*a).empty());
-  EXPECT_EQ(wins["node-b"] + wins["node-c"], ROUNDS);
 }
 
 }  // namespace
