@@ -118,16 +118,22 @@ bool Until(const std::vector<Net::ServiceClient*>& clients, const std::function<
   return true;
 }
 
-// Counted over `seconds` after a second of warming up; says how busy the
+struct Measured {
+  double PerSecond = 0;
+  /// Of one node's processor, on average over the nodes.
+  double Busy = 0;
+};
+
+// Counted over `seconds` after a second of warming up, with how busy the
 // nodes were meanwhile.
-double Rate(const Cluster& cluster, const std::atomic<std::uint64_t>& counter, int seconds) {
+Measured Rate(const Cluster& cluster, const std::atomic<std::uint64_t>& counter, int seconds) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   std::uint64_t before = counter.load();
   double cpu = cluster.CpuSeconds();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   double busy = (cluster.CpuSeconds() - cpu) / seconds / static_cast<double>(cluster.Count());
   std::printf("  nodes busy %.0f%% of their processor\n", 100 * busy);
-  return static_cast<double>(counter.load() - before) / seconds;
+  return {static_cast<double>(counter.load() - before) / seconds, busy};
 }
 
 double PairingsPerSecond(const Cluster& cluster, int count, const Options& options, std::uint64_t& failures) {
@@ -143,7 +149,7 @@ double PairingsPerSecond(const Cluster& cluster, int count, const Options& optio
   for (int i = 0; i < static_cast<int>(seekers.size()); ++i) {
     seekers[i]->Client.Connect(cluster.At(i));
   }
-  double rate = Rate(cluster, counts.Pairings, options.Seconds);
+  double rate = Rate(cluster, counts.Pairings, options.Seconds).PerSecond;
   drivers.Stop();
   // The clients go before the drivers, whose signals they call.
   seekers.clear();
@@ -155,7 +161,9 @@ double PairingsPerSecond(const Cluster& cluster, int count, const Options& optio
   return rate;
 }
 
-double EventsPerSecond(const Cluster& cluster, int count, const Options& options, std::uint64_t& failures) {
+// Also says how many events a node relays per second of its processor, which
+// holds when the clients, not the nodes, are the limit.
+Measured EventsPerSecond(const Cluster& cluster, int count, const Options& options, std::uint64_t& failures) {
   Counts counts;
   std::vector<std::unique_ptr<Relayer>> relayers;
   std::vector<Player*> clients;
@@ -179,7 +187,7 @@ double EventsPerSecond(const Cluster& cluster, int count, const Options& options
     relayers.push_back(std::move(second));
   }
   Drivers drivers(clients, 8);
-  double rate = Rate(cluster, counts.Events, options.Seconds);
+  Measured rate = Rate(cluster, counts.Events, options.Seconds);
   drivers.Stop();
   relayers.clear();
   failures += counts.Failures;
@@ -266,18 +274,22 @@ int main(int argc, char** argv) {
   sched_setaffinity(0, sizeof(clientCpus), &clientCpus);
   std::printf("nodes on processors %d.., redis on %d, clients on %s\n", FIRST_NODE_CPU, REDIS_CPU, CLIENT_CPUS);
 
-  std::map<int, std::vector<double>> pairings, events;
+  std::map<int, std::vector<double>> pairings, events, perProcessor;
   std::uint64_t failures = 0;
   for (int round = 1; round <= options.Rounds; ++round) {
     for (int count : counts) {
       Cluster cluster(count);
       int nodes = std::max(count, 1);
       double paired = PairingsPerSecond(cluster, nodes, options, failures);
-      double relayed = EventsPerSecond(cluster, nodes, options, failures);
+      Measured relay = EventsPerSecond(cluster, nodes, options, failures);
+      double relayed = relay.PerSecond;
+      double perBusySecond = relay.Busy > 0 ? relayed / nodes / relay.Busy : 0;
       pairings[count].push_back(paired);
       events[count].push_back(relayed);
-      std::printf("round %d, %d node(s)%s: %.0f pairings/s, %.0f events/s (%.0f per node)\n", round, nodes,
-                  count == 0 ? " alone, no store" : "", paired, relayed, relayed / nodes);
+      perProcessor[count].push_back(perBusySecond);
+      std::printf("round %d, %d node(s)%s: %.0f pairings/s, %.0f events/s (%.0f per node, %.0f per second of a "
+                  "node's processor)\n",
+                  round, nodes, count == 0 ? " alone, no store" : "", paired, relayed, relayed / nodes, perBusySecond);
       std::fflush(stdout);
     }
   }
@@ -285,9 +297,10 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(failures));
   for (int count : counts) {
     int nodes = std::max(count, 1);
-    std::printf("%d node(s)%s: %.0f pairings/s (%.2fx of one node), %.0f events/s (%.0f per node)\n", nodes,
-                count == 0 ? " alone" : "", Median(pairings[count]), Median(pairings[count]) / Median(pairings[1]),
-                Median(events[count]), Median(events[count]) / nodes);
+    std::printf("%d node(s)%s: %.0f pairings/s (%.2fx of one node), %.0f events/s (%.0f per node, %.0f per second "
+                "of a node's processor)\n",
+                nodes, count == 0 ? " alone" : "", Median(pairings[count]), Median(pairings[count]) / Median(pairings[1]),
+                Median(events[count]), Median(events[count]) / nodes, Median(perProcessor[count]));
   }
 
   Cluster two(2);
