@@ -89,6 +89,13 @@ class SharedQueueTest : public ClusterTest {
     for (const WaitingPlayer& player : waiting.Value) players.push_back(player.Player);
     return players;
   }
+  static void ExpectPairing(const Pairing& pairing, const std::string& entry, const std::string& player,
+                            const std::string& claimer, const std::string& note) {
+    EXPECT_EQ(pairing.Entry, entry);
+    EXPECT_EQ(pairing.Player, player);
+    EXPECT_EQ(pairing.Claimer, claimer);
+    EXPECT_EQ(pairing.Note, note);
+  }
   Withdrawal Withdraw(TestNode& node, const std::string& entry) {
     return Await<Withdrawal>(io, [&](auto done) { node.queue.Withdraw(entry, done); }).Value;
   }
@@ -131,10 +138,7 @@ TEST_F(SharedQueueTest, AConfirmedClaimIsHandedToThePlayersNodeOnce) {
 
   auto pairings = Pairings(*a);
   ASSERT_EQ(pairings.size(), 1u);
-  EXPECT_EQ(pairings[0].Entry, entry);
-  EXPECT_EQ(pairings[0].Player, "ann");
-  EXPECT_EQ(pairings[0].Claimer, "node-b");
-  EXPECT_EQ(pairings[0].Note, "room-7");
+  ExpectPairing(pairings[0], entry, "ann", "node-b", "room-7");
   EXPECT_TRUE(Pairings(*a).empty());
   EXPECT_TRUE(Pairings(*b).empty());
 }
@@ -160,11 +164,8 @@ TEST_F(SharedQueueTest, APairingClaimsAndConfirmsInOneStepAndNamesWhereThePlayer
 
   auto pairings = Pairings(*a);
   ASSERT_EQ(pairings.size(), 2u);
-  EXPECT_EQ(pairings[0].Entry, ann);
-  EXPECT_EQ(pairings[0].Player, "ann");
-  EXPECT_EQ(pairings[0].Claimer, "node-b");
-  EXPECT_EQ(pairings[0].Note, "room-7");
-  EXPECT_EQ(pairings[1].Entry, amy);
+  ExpectPairing(pairings[0], ann, "ann", "node-b", "room-7");
+  ExpectPairing(pairings[1], amy, "amy", "node-b", "room");
   EXPECT_TRUE(Pairings(*a).empty());
   EXPECT_EQ(Pair(*a)->Waiting.Player, "bob");
 }
