@@ -113,8 +113,10 @@ void ReportTargets(const Scenario& s, const Results& r, int threads) {
   }
   if (r.Saturated) {
     double rate = r.Saturated->RelayedPerSecond();
-    std::printf("  at least %.0f relayed events/s per server thread: %s (%.0f/s; %s)\n", TARGET_RELAYED,
-                Verdict(rate >= TARGET_RELAYED), rate, Limiter(r.Saturated->Usage, threads).c_str());
+    double perThread = rate / threads;
+    std::printf("  at least %.0f relayed events/s per server thread: %s (%.0f/s on %d thread(s), %.0f/s each; %s)\n",
+                TARGET_RELAYED, Verdict(perThread >= TARGET_RELAYED), rate, threads, perThread,
+                Limiter(r.Saturated->Usage, threads).c_str());
   }
   auto atHalf = std::find_if(r.Paced.begin(), r.Paced.end(),
                              [](const RelayResult& run) { return run.OfferedRate == TARGET_RELAYED / 2; });
@@ -287,7 +289,10 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   }
-  ReportTargets(scenario, results,
-                serverThreads > 0 ? serverThreads : static_cast<int>(std::thread::hardware_concurrency()));
+  // The reference relays run on one thread whatever was asked.
+  int threads = !reference.empty() ? 1
+                : serverThreads > 0 ? serverThreads
+                                    : static_cast<int>(std::thread::hardware_concurrency());
+  ReportTargets(scenario, results, threads);
   return 0;
 }
