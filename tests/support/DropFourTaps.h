@@ -22,6 +22,23 @@ inline std::string OverColumn(AppProcess& player, int column) {
   return std::to_string(x) + " " + std::to_string(y);
 }
 
+/// The name of the piece that rests in a cell of the board.
+inline std::string PieceAt(int column, int row) {
+  return "Field/Piece[" + std::to_string(column) + "," + std::to_string(row) + "]";
+}
+
+/// The mover taps over the column; the piece lands in `row` on both devices
+/// within 10 s of game time, or the test fails.
+inline void Drop(MatchProcesses& match, AppProcess& mover, AppProcess& other, int column, int row) {
+  std::string at = OverColumn(mover, column);
+  mover.Send("pointer " + at);
+  mover.Send("tap " + at);
+  std::string landed = PieceAt(column, row);
+  ASSERT_TRUE(match.AdvanceUntil(10, [&] {
+    return MatchProcesses::IsActive(mover, landed) && MatchProcesses::IsActive(other, landed);
+  })) << landed;
+}
+
 /// The waiting piece above the board is shown, in this picture.
 inline bool WaitingPieceIs(AppProcess& player, const std::string& sprite) {
   nlohmann::json piece = MatchProcesses::Find(player, "gameObjectTurn");

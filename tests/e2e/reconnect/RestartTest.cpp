@@ -12,7 +12,7 @@
 
 namespace {
 
-using DropFourTaps::OverColumn;
+using DropFourTaps::PieceAt;
 using DropFourTaps::WaitingPieceIs;
 using nlohmann::json;
 
@@ -21,22 +21,12 @@ using DropFourTaps::YELLOW;
 constexpr int COLUMNS = 7;
 constexpr int ROWS = 6;
 
-std::string Piece(int column, int row) {
-  return "Field/Piece[" + std::to_string(column) + "," + std::to_string(row) + "]";
-}
-
 class AppRestart : public GameMatchTest {
  protected:
   AppRestart() : GameMatchTest(Games::Drop4, "Drop4") {}
 
-  // The mover taps over the column; the piece lands in `row` on both devices.
   void Drop(AppProcess& mover, AppProcess& other, int column, int row) {
-    std::string at = OverColumn(mover, column);
-    mover.Send("pointer " + at);
-    mover.Send("tap " + at);
-    ASSERT_TRUE(match.AdvanceUntil(10, [&] {
-      return MatchProcesses::IsActive(mover, Piece(column, row)) && MatchProcesses::IsActive(other, Piece(column, row));
-    })) << Piece(column, row);
+    DropFourTaps::Drop(match, mover, other, column, row);
   }
 
   void WaitForTurn(AppProcess& next, AppProcess& waiting, const std::string& sprite) {
@@ -46,7 +36,7 @@ class AppRestart : public GameMatchTest {
   // What a cell of the board shows: nothing, or a piece's picture where it
   // rests.
   static std::string CellOf(AppProcess& player, int column, int row) {
-    json piece = MatchProcesses::Find(player, Piece(column, row));
+    json piece = MatchProcesses::Find(player, PieceAt(column, row));
     if (!piece.is_object() || !piece.value("active", false)) return "empty";
     return piece.value("sprite", "") + " at " + piece["position"].dump();
   }
@@ -75,7 +65,7 @@ TEST_F(AppRestart, AnAppKilledAndOpenedAgainTakesItsPlaceBackWithTheBoardAsItWas
 
   for (int column = 0; column < COLUMNS; ++column)
     for (int row = 0; row < ROWS; ++row)
-      EXPECT_EQ(CellOf(bob(), column, row), CellOf(ann(), column, row)) << Piece(column, row);
+      EXPECT_EQ(CellOf(bob(), column, row), CellOf(ann(), column, row)) << PieceAt(column, row);
   EXPECT_EQ(CellOf(bob(), 0, 3), RED + " at [0.0,-3.0,0.0]");
   EXPECT_EQ(CellOf(bob(), 1, 4), YELLOW + " at [1.0,-4.0,0.0]");
   EXPECT_TRUE(match.AdvanceUntil(2, [&] { return WaitingPieceIs(bob(), YELLOW); }))

@@ -14,7 +14,6 @@
 
 namespace {
 
-using DropFourTaps::OverColumn;
 using DropFourTaps::WaitingPieceIs;
 using nlohmann::json;
 
@@ -44,15 +43,8 @@ class RematchMatch : public ::testing::Test {
     EXPECT_EQ(player.Send("click " + object)["hit"], object);
   }
 
-  // The mover drops into `column`; the piece lands in `row` on both devices.
   void Drop(AppProcess& mover, AppProcess& other, int column, int row) {
-    std::string at = OverColumn(mover, column);
-    mover.Send("pointer " + at);
-    mover.Send("tap " + at);
-    std::string landed = "Field/Piece[" + std::to_string(column) + "," + std::to_string(row) + "]";
-    ASSERT_TRUE(match.AdvanceUntil(10, [&] {
-      return MatchProcesses::IsActive(mover, landed) && MatchProcesses::IsActive(other, landed);
-    })) << landed;
+    DropFourTaps::Drop(match, mover, other, column, row);
   }
 
   // The first mover, in red, drops four into column 0 while the other
